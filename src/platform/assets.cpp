@@ -1,0 +1,62 @@
+#include "platform/assets.h"
+
+#include <array>
+#include <fstream>
+
+namespace sc {
+
+Assets::Assets(std::filesystem::path root) : root_(std::move(root)) {}
+
+std::filesystem::path Assets::Require(const std::filesystem::path& relative) const {
+  auto full = root_ / relative;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(full, ec)) throw AssetError("missing asset: " + full.string());
+  return full;
+}
+
+namespace {
+// Reads width and height from a PNG's header chunk without decoding the picture.
+bool ReadPngSize(const std::filesystem::path& file, int& w, int& h) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<unsigned char, 24> head{};
+  if (!in.read(reinterpret_cast<char*>(head.data()), head.size())) return false;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  for (int i = 0; i < 8; ++i)
+    if (head[i] != kSignature[i]) return false;
+  auto be32 = [&](int at) {
+    return static_cast<int>((head[at] << 24) | (head[at + 1] << 16) | (head[at + 2] << 8) | head[at + 3]);
+  };
+  w = be32(16);
+  h = be32(20);
+  return w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+}  // namespace
+
+const Sprite& Assets::GetSprite(std::string_view name) {
+  if (auto it = sprites_.find(name); it != sprites_.end()) return *it->second;
+  auto sprite = std::make_unique<Sprite>();
+  sprite->name = std::string(name);
+  sprite->path = Require(std::filesystem::path("sprites") / (std::string(name) + ".png"));
+  if (!ReadPngSize(sprite->path, sprite->width, sprite->height))
+    throw AssetError("not a valid PNG: " + sprite->path.string());
+  return *sprites_.emplace(std::string(name), std::move(sprite)).first->second;
+}
+
+const AudioClip& Assets::GetClip(std::string_view name) {
+  if (auto it = clips_.find(name); it != clips_.end()) return *it->second;
+  auto clip = std::make_unique<AudioClip>();
+  clip->name = std::string(name);
+  clip->path = Require(std::filesystem::path("sounds") / (std::string(name) + ".wav"));
+  return *clips_.emplace(std::string(name), std::move(clip)).first->second;
+}
+
+std::filesystem::path Assets::FontPath() const {
+  static constexpr std::array<const char*, 2> kCandidates = {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  std::error_code ec;
+  for (const char* c : kCandidates)
+    if (std::filesystem::is_regular_file(c, ec)) return c;
+  throw AssetError("missing font: /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf (install fonts-dejavu-core)");
+}
+
+}  // namespace sc

@@ -1,0 +1,48 @@
+#pragma once
+// Assets loaded by name from the assets folder: sprites (sprites/<name>.png), sound clips
+// (sounds/<name>.wav), the video (video/<name>) and the UI font. Lookups of a missing
+// asset throw AssetError naming the file, so a broken install stops at start-up with one
+// clear line instead of drawing nothing.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace sc {
+
+struct AssetError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Sprite {
+  std::string name;
+  std::filesystem::path path;
+  int width = 0, height = 0;     // pixels
+  float pixelsPerUnit = 128;     // world size = pixels / pixelsPerUnit
+};
+
+struct AudioClip {
+  std::string name;
+  std::filesystem::path path;
+};
+
+class Assets {
+ public:
+  explicit Assets(std::filesystem::path root);
+  const std::filesystem::path& root() const { return root_; }
+
+  const Sprite& GetSprite(std::string_view name);
+  const AudioClip& GetClip(std::string_view name);
+  std::filesystem::path Require(const std::filesystem::path& relative) const;  // throws when missing
+  // The UI font: DejaVu Sans from the system's fonts.
+  std::filesystem::path FontPath() const;
+
+ private:
+  std::filesystem::path root_;
+  std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
+  std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+};
+
+}  // namespace sc

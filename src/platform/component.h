@@ -1,0 +1,133 @@
+#pragma once
+// Components: the behaviour attached to scene objects.
+//
+// Routine contracts (all run on the one frame thread):
+// - Awake(): right after the component's object is created or copied from a template, before
+//   anything else of it runs. Engine components register themselves here. Never on templates.
+// - Start(): once, at the beginning of the first frame in which the object is active, before
+//   that frame's physics step. Objects created during a frame start at the next frame.
+// - Update(): once per frame for every started component of an active object, in creation order.
+//   May create and destroy objects; destruction takes effect at the end of the frame.
+// - OnCollision*/OnTrigger*(): after each physics step, one contact at a time, so each
+//   handler sees the scene as the previous handler left it. May create and destroy objects
+//   and change transforms; the physics world itself is not locked here (contacts are buffered).
+//   An Enter/Exit pair is delivered even when the other object was destroyed in the same frame.
+// - OnApplicationFocus()/OnApplicationQuit(): when the window gains/loses focus, when the app quits.
+// - OnDestroy(): when the object is flushed (or its scene unloaded); engine components free
+//   library handles here. Must not create objects.
+// - OnActiveChanged(): when the object's active-in-hierarchy state flips (bodies follow it).
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "platform/math.h"
+#include "platform/routine.h"
+
+namespace sc {
+
+class Component;
+class GameObject;
+class World;
+class Collider2D;
+
+// An operation callable by name: delayed calls and buttons use these.
+struct NamedOp {
+  std::string_view name;
+  void (*call)(Component&);
+};
+
+namespace detail {
+template <class M>
+struct MemberClass;
+template <class C>
+struct MemberClass<void (C::*)()> {
+  using type = C;
+};
+}  // namespace detail
+
+// Builds a NamedOp from a member function taking no argument: Op<&SnakeMovement::AddBodyPart>("AddBodyPart").
+template <auto Method>
+constexpr NamedOp Op(std::string_view name) {
+  using C = typename detail::MemberClass<decltype(Method)>::type;
+  return NamedOp{name, [](Component& c) { (static_cast<C&>(c).*Method)(); }};
+}
+
+// What a contact handler is told about the other side.
+struct Collision2D {
+  GameObject* gameObject = nullptr;  // the other object
+  Collider2D* collider = nullptr;    // the other collider
+  Vec2 point;                        // first contact point, captured when the contact began
+};
+
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  World& world() const;
+
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void OnCollisionEnter2D(const Collision2D&) {}
+  virtual void OnCollisionStay2D(const Collision2D&) {}
+  virtual void OnCollisionExit2D(const Collision2D&) {}
+  virtual void OnTriggerEnter2D(const Collision2D&) {}
+  virtual void OnTriggerStay2D(const Collision2D&) {}
+  virtual void OnTriggerExit2D(const Collision2D&) {}
+  virtual void OnApplicationFocus(bool /*focused*/) {}
+  virtual void OnApplicationQuit() {}
+  virtual void OnDestroy() {}
+  virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}
+
+  // The operations other code may call by name (delayed calls, buttons).
+  virtual std::span<const NamedOp> Operations() const { return {}; }
+  const NamedOp* FindOperation(std::string_view name) const;
+
+  // Schedules the named operation after `delay` seconds of game time. Calls with the same
+  // delay run in the order requested. An unknown name is logged and ignored.
+  void Invoke(std::string_view operation, float delay);
+  // Starts a resumable routine owned by this component.
+  void StartCoroutine(Routine routine);
+
+  virtual std::unique_ptr<Component> Clone() const = 0;
+
+  bool wantsUpdate() const { return hooks_ & kUpdate; }
+  bool wantsContacts() const { return hooks_ & kContacts; }
+
+ protected:
+  static constexpr std::uint8_t kUpdate = 1, kContacts = 2;
+  std::uint8_t hooks_ = 0;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* owner_ = nullptr;
+  bool started_ = false;
+};
+
+// Base for every concrete component: gives copying (for templates) and tells the engine
+// which routines the class actually has, so empty ones cost nothing per frame.
+template <class Derived, class Base = Component>
+class ComponentOf : public Base {
+ public:
+  ComponentOf() {
+    using B = Component;
+    if constexpr (!std::is_same_v<decltype(&Derived::Update), decltype(&B::Update)>) this->hooks_ |= B::kUpdate;
+    constexpr bool contacts =
+        !std::is_same_v<decltype(&Derived::OnCollisionEnter2D), decltype(&B::OnCollisionEnter2D)> ||
+        !std::is_same_v<decltype(&Derived::OnCollisionStay2D), decltype(&B::OnCollisionStay2D)> ||
+        !std::is_same_v<decltype(&Derived::OnCollisionExit2D), decltype(&B::OnCollisionExit2D)> ||
+        !std::is_same_v<decltype(&Derived::OnTriggerEnter2D), decltype(&B::OnTriggerEnter2D)> ||
+        !std::is_same_v<decltype(&Derived::OnTriggerStay2D), decltype(&B::OnTriggerStay2D)> ||
+        !std::is_same_v<decltype(&Derived::OnTriggerExit2D), decltype(&B::OnTriggerExit2D)>;
+    if constexpr (contacts) this->hooks_ |= B::kContacts;
+  }
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+}  // namespace sc

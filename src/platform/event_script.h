@@ -1,0 +1,75 @@
+// Timed input scripts (--events FILE): input for headless and repeatable runs.
+//
+// One event a line:
+//
+//   # comment lines and blank lines are ignored; so is anything after a '#'
+//   frame 30 press 270 800     # primary pointer goes down at screen pixel (x, y)
+//   frame 31 hold 300 800      # pointer still down, moved to (x, y)
+//   frame 40 release           # pointer goes up at its last position
+//   frame 50 key back          # back key goes down
+//   frame 60 key f3            # a key by name
+//
+// - Frames are whole numbers counted from 0 and never decrease through the file.
+//   Several events may share a frame; they are played in file order.
+// - x and y are screen pixels, y downwards from the top; decimals are allowed and
+//   values must be finite.
+// - The pointer stays down from "press" until "release"; a "hold" line only moves it
+//   and is not needed to keep it down. "press" while the pointer is down, and "hold"
+//   or "release" while it is up, are errors.
+// - "key NAME" is a key press on that frame. Names (any case, stored lower case):
+//   a-z, 0-9, space, return, escape, f1-f12, left, right, up, down, and back (the
+//   back key, Escape on desktop).
+// - Limits: lines of at most 4096 bytes, files of at most 16 MiB.
+//
+// Errors are one line, "FILE:LINE: what is wrong".
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sc {
+
+struct InputEvent {
+  enum class Kind { Press, Hold, Release, Key };
+  long long frame = 0;
+  Kind kind = Kind::Press;
+  float x = 0, y = 0;  // Press and Hold; Release and Key leave them 0
+  std::string key;     // Key only: lower-case name, "back" for the back key
+};
+
+struct EventScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::size_t kMaxEventScriptLine = 4096;
+inline constexpr std::size_t kMaxEventScriptBytes = 16u * 1024u * 1024u;
+
+// Parses a whole script; fileName only labels the error messages.
+std::vector<InputEvent> ParseEventScript(std::string_view text, std::string_view fileName);
+
+// Reads and parses a script file. A file that cannot be read gives
+// "FILE: cannot read: <reason>".
+std::vector<InputEvent> LoadEventScript(const std::filesystem::path& file);
+
+// Hands out the events of each frame in order. Frames are asked in increasing
+// order; events of frames that were never asked for are dropped, and asking for a
+// frame already passed gives nothing.
+class EventPlayer {
+ public:
+  explicit EventPlayer(std::vector<InputEvent> events);
+
+  std::span<const InputEvent> EventsFor(long long frame);
+
+  // True once every event has been handed out or dropped.
+  bool Finished() const { return next_ >= events_.size(); }
+
+ private:
+  std::vector<InputEvent> events_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace sc

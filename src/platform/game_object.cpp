@@ -1,0 +1,125 @@
+#include "platform/game_object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/world.h"
+
+namespace sc {
+
+namespace {
+Vec3 Rotate(Vec3 v, float degrees) {
+  if (degrees == 0) return v;
+  const float r = degrees * std::numbers::pi_v<float> / 180.0f;
+  const float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
+}
+float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }
+}  // namespace
+
+GameObject::GameObject(World& world, std::string objectName, bool isTemplate)
+    : name(std::move(objectName)), world_(&world), template_(isTemplate) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+  for (const GameObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void GameObject::SetActive(bool active) {
+  if (active_ == active) return;
+  const bool was = activeInHierarchy();
+  active_ = active;
+  PropagateActive(was);
+}
+
+void GameObject::PropagateActive(bool wasActive) {
+  const bool now = activeInHierarchy();
+  if (now == wasActive || template_) return;
+  if (now) world_->startsPending_ = true;
+  // Only the subtree parts whose own flag is set change their effective state.
+  auto notify = [now](auto& self, GameObject& o) -> void {
+    for (auto& c : o.components_) c->OnActiveChanged(now);
+    for (GameObject* child : o.children_)
+      if (child->active_) self(self, *child);
+  };
+  notify(notify, *this);
+}
+
+GameObject* GameObject::FindChild(std::string_view childName) const {
+  for (GameObject* c : children_)
+    if (c->name == childName) return c;
+  return nullptr;
+}
+
+void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
+  if (newParent == parent_) return;
+  for (GameObject* p = newParent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  const Vec3 worldPos = position();
+  const float worldRot = rotation();
+  const bool was = activeInHierarchy();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = newParent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorldPosition) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+  }
+  PropagateActive(was);
+}
+
+Vec3 GameObject::TransformPoint(Vec3 p) const {
+  Vec3 q = Rotate({p.x * localScale.x, p.y * localScale.y, p.z * localScale.z}, localRotation) + localPosition;
+  return parent_ ? parent_->TransformPoint(q) : q;
+}
+
+Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+
+void GameObject::SetPosition(Vec3 w) {
+  if (!parent_) {
+    localPosition = w;
+    return;
+  }
+  // Undo the parent chain from the root down: translate, rotate back, unscale.
+  std::vector<const GameObject*> chain;
+  for (const GameObject* p = parent_; p; p = p->parent_) chain.push_back(p);
+  Vec3 q = w;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const GameObject* p = *it;
+    q = Rotate(q - p->localPosition, -p->localRotation);
+    q = {SafeDivide(q.x, p->localScale.x), SafeDivide(q.y, p->localScale.y), SafeDivide(q.z, p->localScale.z)};
+  }
+  localPosition = q;
+}
+
+float GameObject::rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
+
+void GameObject::SetRotation(float worldDegrees) {
+  localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+}
+
+Vec3 GameObject::lossyScale() const {
+  Vec3 s = localScale;
+  for (const GameObject* p = parent_; p; p = p->parent_) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+  return s;
+}
+
+void GameObject::Translate(Vec3 delta) { SetPosition(position() + Rotate(delta, rotation())); }
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+  component->owner_ = this;
+  component->started_ = false;
+  Component& c = *component;
+  components_.push_back(std::move(component));
+  if (!template_) {
+    c.Awake();
+    world_->startsPending_ = true;
+  }
+  return c;
+}
+
+}  // namespace sc

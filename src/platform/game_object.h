@@ -1,0 +1,117 @@
+#pragma once
+// Scene objects: name, tag, layer, active flag, parent and ordered children, a 2D
+// transform (position with z, scale, rotation about z in degrees) and components.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace sc {
+
+class World;
+
+class GameObject : public std::enable_shared_from_this<GameObject> {
+ public:
+  GameObject(World& world, std::string name, bool isTemplate);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  World& world() const { return *world_; }
+  bool isTemplate() const { return template_; }
+  // Marked for destruction: still fully present until the end of the frame.
+  bool destroyPending() const { return destroyPending_; }
+
+  // Activation. Inactive objects keep their place among their parent's children, get no
+  // frame routine and have their bodies disabled.
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+
+  // Hierarchy.
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+  std::size_t childCount() const { return children_.size(); }
+  GameObject* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  GameObject* FindChild(std::string_view childName) const;
+  // Re-parents at the end of the parent's child list; keeps the world position when asked.
+  void SetParent(GameObject* newParent, bool keepWorldPosition = true);
+
+  // Transform. Local values are relative to the parent; world values go through the chain.
+  Vec3 localPosition;
+  Vec3 localScale{1, 1, 1};
+  float localRotation = 0;  // degrees about z
+  Vec3 position() const;
+  void SetPosition(Vec3 worldPosition);
+  float rotation() const;
+  void SetRotation(float worldDegrees);
+  Vec3 lossyScale() const;
+  // Moves in the object's own axes (rotated by its world rotation).
+  void Translate(Vec3 delta);
+  // Maps a point from this object's local space to world space.
+  Vec3 TransformPoint(Vec3 local) const;
+
+  // Components.
+  template <class T, class... Args>
+  T& AddComponent(Args&&... args);
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren() const;  // this object first, then children depth-first
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  Component& Attach(std::unique_ptr<Component> component);
+  void PropagateActive(bool wasActive);
+
+  World* world_;
+  bool template_;
+  bool active_ = true;
+  bool destroyPending_ = false;
+  bool flushed_ = false;
+  float destroyAt_ = -1;  // scheduled delayed destruction, game time; < 0 when none
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T, class... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren() const {
+  if (auto* t = GetComponent<T>()) return t;
+  for (GameObject* c : children_)
+    if (auto* t = c->GetComponentInChildren<T>()) return t;
+  return nullptr;
+}
+
+template <class T>
+Ref<T>::Ref(T* target) {
+  if (!target) return;
+  if constexpr (std::is_base_of_v<GameObject, T>) {
+    alive_ = target->weak_from_this();
+  } else {
+    alive_ = target->gameObject().weak_from_this();
+  }
+  ptr_ = target;
+}
+
+}  // namespace sc

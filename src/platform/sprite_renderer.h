@@ -1,0 +1,59 @@
+#pragma once
+// World-space drawables: sprites, text meshes and simple particle bursts.
+#include <string>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace sc {
+
+// Draws a sprite centred on its object, sized sprite pixels / pixelsPerUnit x the object's
+// scale (or `size` when set), tinted by `color`. Higher sortingOrder draws later.
+class SpriteRenderer : public ComponentOf<SpriteRenderer> {
+ public:
+  const Sprite* sprite = nullptr;
+  Color color;
+  int sortingOrder = 0;
+  bool enabled = true;
+  Vec2 size;  // world size; (0, 0) means the sprite's own size
+  Vec2 textureOffset;  // scrolls the texture (wraps), for scrolling backgrounds
+  Vec2 worldSize() const;
+};
+
+// Text drawn in the world, centred on its object. characterSize is the height of a line
+// in world units.
+class TextMesh : public ComponentOf<TextMesh> {
+ public:
+  std::string text;
+  Color color;
+  float characterSize = 0.4f;
+  int sortingOrder = 10;
+  bool enabled = true;
+};
+
+// A short burst of small sprites thrown out from the object; Play() starts a new burst.
+class ParticleBurst : public ComponentOf<ParticleBurst> {
+ public:
+  const Sprite* sprite = nullptr;
+  Color color;
+  int count = 12;
+  float speed = 3, lifetime = 0.4f, size = 0.15f;
+  int sortingOrder = 20;
+  void Play();
+  void Update() override;
+  struct Particle {
+    Vec2 position, velocity;
+    float age = 0;
+  };
+  const Particle* particles() const { return particles_; }
+  int alive() const { return alive_; }
+
+ private:
+  static constexpr int kMax = 32;
+  Particle particles_[kMax];
+  int alive_ = 0;
+  float age_ = 0;
+};
+
+}  // namespace sc

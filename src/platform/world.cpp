@@ -1,0 +1,416 @@
+#include "platform/world.h"
+
+#include <algorithm>
+
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+
+namespace sc {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double MicrosSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+// Min-heap order on (due, sequence): std heaps keep the largest first, so invert.
+bool LaterThan(const auto& a, const auto& b) {
+  return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
+}
+// Due times are compared with a little slack so a delay of 0.1 s at 1/60 s frames runs
+// on the sixth frame whatever the rounding of the running sum.
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+const NamedOp* Component::FindOperation(std::string_view name) const {
+  for (const NamedOp& op : Operations())
+    if (op.name == name) return &op;
+  return nullptr;
+}
+
+void Component::Invoke(std::string_view operation, float delay) { world().Invoke(*this, operation, delay); }
+void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
+
+World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
+  if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
+  if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
+  if (!services_.assets) services_.assets = std::make_shared<Assets>(".");
+  physics_ = std::make_unique<Physics2D>(*this);
+  startedAt_ = Clock::now();
+  delayed_.reserve(256);
+  dueNow_.reserve(256);
+}
+
+World::~World() {
+  UnloadScene();
+  services_.prefs->Flush();
+}
+
+// ---- objects -------------------------------------------------------------------------
+
+GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent) {
+  GameObject& o = *object;
+  objects_.push_back(std::move(object));
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  if (!o.template_) startsPending_ = true;
+  return o;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  return Adopt(std::make_shared<GameObject>(*this, std::move(name), false), parent);
+}
+
+GameObject& World::CreateTemplate(std::string name) {
+  return Adopt(std::make_shared<GameObject>(*this, std::move(name), true), nullptr);
+}
+
+GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
+  GameObject& copy = Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
+  copy.tag = original.tag;
+  copy.layer = original.layer;
+  copy.active_ = original.active_;
+  copy.localPosition = original.localPosition;
+  copy.localScale = original.localScale;
+  copy.localRotation = original.localRotation;
+  for (const auto& c : original.components_) {
+    auto clone = c->Clone();
+    clone->owner_ = &copy;
+    clone->started_ = false;
+    copy.components_.push_back(std::move(clone));
+  }
+  for (const GameObject* child : original.children_) CopyTree(*child, &copy);
+  return copy;
+}
+
+void World::AwakeTree(GameObject& object) {
+  for (auto& c : object.components_) c->Awake();
+  for (GameObject* child : object.children_) AwakeTree(*child);
+}
+
+GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
+  GameObject& copy = CopyTree(original, nullptr);
+  copy.active_ = true;
+  copy.localPosition = position;
+  copy.localRotation = rotation;
+  if (parent) copy.SetParent(parent, true);
+  AwakeTree(copy);
+  return copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  GameObject& copy = CopyTree(original, parent);
+  copy.active_ = true;
+  AwakeTree(copy);
+  return copy;
+}
+
+void World::Destroy(GameObject& object, float delay) {
+  if (object.flushed_) return;
+  if (delay > 0) {
+    if (object.destroyAt_ >= 0) return;  // the first request stands
+    object.destroyAt_ = static_cast<float>(time_.time + delay);
+    delayedDestroys_.push_back({time_.time + delay, object.weak_from_this()});
+    return;
+  }
+  if (object.destroyPending_) return;
+  object.destroyPending_ = true;
+  toFlush_.push_back(&object);
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  for (const auto& o : objects_)
+    if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (!o->template_ && !o->flushed_ && o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::size_t World::objectCount() const {
+  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->template_; }));
+}
+
+Camera* World::mainCamera() const {
+  for (const auto& o : objects_)
+    if (!o->template_ && o->tag == "MainCamera" && o->activeInHierarchy())
+      if (auto* cam = o->GetComponent<Camera>()) return cam;
+  return nullptr;
+}
+
+void World::SetScreenSize(int width, int height) {
+  services_.screenWidth = std::max(0, width);
+  services_.screenHeight = std::max(0, height);
+}
+
+// ---- scenes --------------------------------------------------------------------------
+
+void World::SetSceneBuilder(int sceneIndex, SceneBuilder builder) {
+  for (auto& [index, b] : builders_)
+    if (index == sceneIndex) {
+      b = std::move(builder);
+      return;
+    }
+  builders_.emplace_back(sceneIndex, std::move(builder));
+}
+
+void World::LoadScene(int sceneIndex) {
+  pendingScene_ = sceneIndex;
+  if (!inFrame_) DoPendingSceneLoad();
+}
+
+void World::UnloadScene() {
+  delayed_.clear();
+  routines_.clear();
+  startedRoutines_.clear();
+  delayedDestroys_.clear();
+  for (auto& o : objects_)
+    if (!o->flushed_) {
+      o->destroyPending_ = true;
+      toFlush_.push_back(o.get());
+    }
+  Flush();
+  physicsAccumulator_ = 0;
+}
+
+void World::DoPendingSceneLoad() {
+  if (pendingScene_ < 0) return;
+  const int index = std::exchange(pendingScene_, -1);
+  auto it = std::find_if(builders_.begin(), builders_.end(), [&](const auto& b) { return b.first == index; });
+  if (it == builders_.end()) {
+    log::Error("no scene number " + std::to_string(index));
+    return;
+  }
+  UnloadScene();
+  sceneIndex_ = index;
+  it->second(*this);
+}
+
+// ---- the frame -----------------------------------------------------------------------
+
+void World::Frame(float dt) {
+  inFrame_ = true;
+  // Clock.
+  if (!(dt > 0)) dt = 0;
+  time_.unscaledDeltaTime = std::min(dt, time_.maximumDeltaTime);
+  time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+  time_.smoothDeltaTime = time_.frameCount == 0 ? time_.deltaTime
+                                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+  time_.time += time_.deltaTime;
+  time_.realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - startedAt_).count();
+
+  auto t = Clock::now();
+  // Input: pointer edges reach the buttons before any frame routine reads them.
+  ui_.HandlePointer(*this);
+  profile_.input = MicrosSince(t);
+
+  // Starts of everything that became active since the last frame.
+  t = Clock::now();
+  RunStarts();
+  profile_.starts = MicrosSince(t);
+
+  // Physics: fixed steps from an accumulator; each step dispatches its contacts.
+  t = Clock::now();
+  profile_.contacts = 0;
+  physicsAccumulator_ += time_.deltaTime;
+  for (int steps = 0; physicsAccumulator_ >= time_.fixedDeltaTime - kTimeSlack && steps < 8; ++steps) {
+    physics_->Step(time_.fixedDeltaTime);
+    physicsAccumulator_ -= time_.fixedDeltaTime;
+  }
+  if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral
+  profile_.physics = MicrosSince(t) - profile_.contacts;
+
+  // Frame routines.
+  t = Clock::now();
+  RunUpdates();
+  profile_.update = MicrosSince(t);
+
+  // Delayed calls and routines that are due, then the end-of-frame routines.
+  t = Clock::now();
+  RunDelayedCalls();
+  RunRoutines(false);
+  RunRoutines(true);
+  profile_.delayed = MicrosSince(t);
+
+  // Destruction, preferences to disk, scene change.
+  t = Clock::now();
+  Flush();
+  services_.prefs->EndFrame();
+  ++time_.frameCount;
+  inFrame_ = false;
+  DoPendingSceneLoad();
+  profile_.flush = MicrosSince(t);
+}
+
+void World::RunStarts() {
+  if (!startsPending_) return;
+  startsPending_ = false;
+  // Index loop: starts may create objects, which start in this same pass.
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    for (std::size_t c = 0; c < o->components_.size(); ++c) {
+      Component* comp = o->components_[c].get();
+      if (comp->started_) continue;
+      comp->started_ = true;
+      comp->Start();
+    }
+  }
+}
+
+void World::RunUpdates() {
+  // Objects created during this pass have not started and wait for the next frame.
+  const std::size_t count = objects_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    for (std::size_t c = 0; c < o->components_.size(); ++c) {
+      Component* comp = o->components_[c].get();
+      if (comp->started_ && comp->wantsUpdate()) comp->Update();
+    }
+  }
+}
+
+void World::Invoke(Component& target, std::string_view operation, float delay) {
+  const NamedOp* op = target.FindOperation(operation);
+  if (!op) {
+    log::Error("Invoke: '" + target.gameObject().name + "' has no operation named '" + std::string(operation) + "'");
+    return;
+  }
+  delayed_.push_back({time_.time + std::max(0.0f, delay), sequence_++, target.gameObject().weak_from_this(), &target,
+                      op->call});
+  std::push_heap(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
+}
+
+void World::RunDelayedCalls() {
+  auto later = [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); };
+  // Take out everything due now first: calls requested while these run wait for the next pass.
+  dueNow_.clear();
+  while (!delayed_.empty() && delayed_.front().due <= time_.time + kTimeSlack) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), later);
+    dueNow_.push_back(delayed_.back());
+    delayed_.pop_back();
+  }
+  for (const Delayed& d : dueNow_)
+    if (!d.alive.expired()) d.call(*d.target);
+}
+
+void World::StartRoutine(Component& owner, Routine routine) {
+  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, time_.frameCount, false};
+  if (!r.routine.Resume()) return;  // ran to its end at once
+  r.due = time_.time + r.routine.seconds();
+  r.afterEnd = inEndPass_;
+  (inRoutinePass_ ? startedRoutines_ : routines_).push_back(std::move(r));
+}
+
+void World::RunRoutines(bool endOfFrame) {
+  inRoutinePass_ = true;
+  inEndPass_ = endOfFrame;
+  for (auto& r : routines_) {
+    if (r.alive.expired()) {
+      r.routine = Routine();
+      continue;
+    }
+    bool due = false;
+    switch (r.routine.wait()) {
+      case WaitKind::Seconds: due = !endOfFrame && r.due <= time_.time + kTimeSlack; break;
+      case WaitKind::NextFrame: due = !endOfFrame && r.frame < time_.frameCount; break;
+      case WaitKind::EndOfFrame: due = endOfFrame && !(r.frame == time_.frameCount && r.afterEnd); break;
+      case WaitKind::None: due = true; break;
+    }
+    if (!due) continue;
+    if (!r.routine.Resume()) {
+      r.routine = Routine();
+      continue;
+    }
+    r.due = time_.time + r.routine.seconds();
+    r.frame = time_.frameCount;
+    r.afterEnd = endOfFrame;
+  }
+  std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
+  for (auto& r : startedRoutines_) routines_.push_back(std::move(r));
+  startedRoutines_.clear();
+  inRoutinePass_ = false;
+  inEndPass_ = false;
+}
+
+void World::MarkTree(GameObject& object, std::vector<GameObject*>& out) {
+  if (object.flushed_) return;
+  object.flushed_ = true;
+  object.destroyPending_ = true;
+  out.push_back(&object);
+  for (GameObject* child : object.children_) MarkTree(*child, out);
+}
+
+void World::Flush() {
+  for (auto& d : delayedDestroys_)
+    if (d.due <= time_.time + kTimeSlack)
+      if (auto o = d.alive.lock()) {
+        Destroy(*o);
+        d.alive.reset();
+      }
+  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.alive.expired(); });
+  if (toFlush_.empty()) return;
+
+  std::vector<GameObject*> gone;
+  // OnDestroy may destroy further objects: keep going until nothing is left.
+  while (!toFlush_.empty()) {
+    std::vector<GameObject*> batch;
+    batch.swap(toFlush_);
+    const std::size_t first = gone.size();
+    for (GameObject* o : batch) MarkTree(*o, gone);
+    for (std::size_t i = first; i < gone.size(); ++i)
+      for (auto& c : gone[i]->components_) c->OnDestroy();
+  }
+  for (GameObject* o : gone)
+    if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
+  // Dropping the last owner expires every Ref to these objects.
+  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
+}
+
+// ---- the app -------------------------------------------------------------------------
+
+void World::Quit() {
+  quitRequested_ = true;
+  if (services_.hooks.quit) services_.hooks.quit();
+}
+
+void World::CollectMemory() {
+  if (services_.hooks.collectMemory) services_.hooks.collectMemory();
+}
+
+void World::OpenUrl(std::string_view url) {
+  log::Info("open link: " + std::string(url));
+  if (services_.hooks.openUrl) services_.hooks.openUrl(url);
+}
+
+void World::NotifyFocus(bool focused) {
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    for (auto& c : o->components_)
+      if (c->started_) c->OnApplicationFocus(focused);
+  }
+}
+
+void World::NotifyQuit() {
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->template_ || o->flushed_) continue;
+    for (auto& c : o->components_)
+      if (c->started_) c->OnApplicationQuit();
+  }
+  services_.prefs->Flush();
+}
+
+}  // namespace sc

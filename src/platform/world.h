@@ -1,0 +1,204 @@
+#pragma once
+// The world: every scene object of the loaded scene, the clock, input, physics, the
+// delayed calls and routines, and the services the game reaches (preferences, audio,
+// assets, random draws, the app itself).
+//
+// One frame (Frame()), in this order:
+//   input    pointer edges are routed to UI buttons
+//   starts   Start() of every object that became active since the last frame
+//   physics  fixed steps fed from an accumulator, each followed by its contact dispatch
+//   update   Update() of every started component of an active object, in creation order
+//   delayed  delayed calls and routines that are due, in (due time, request order)
+//   end      end-of-frame routines
+//   flush    objects marked for destruction (and due delayed destructions) go, with their
+//            children, bodies, delayed calls and routines; preferences are handed to disk;
+//            a requested scene load happens here
+// Rendering is the app's business after Frame() returns.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/routine.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace sc {
+
+class PrefsStore;
+
+// Time spent in each phase of the last frame, microseconds.
+struct FrameProfile {
+  double input = 0, starts = 0, physics = 0, contacts = 0, update = 0, delayed = 0, flush = 0, render = 0;
+};
+
+// What the app does that the game may ask for. Headless runs and tests use the defaults.
+struct AppHooks {
+  std::function<void()> quit;            // leave the app after this frame
+  std::function<void()> collectMemory;   // hint that much memory was freed
+  std::function<void(std::string_view)> openUrl;
+};
+
+struct WorldServices {
+  std::unique_ptr<PrefsStore> prefs;     // required
+  std::unique_ptr<AudioBackend> audio;   // silent when empty
+  std::shared_ptr<Assets> assets;        // required for scenes that load sprites and clips
+  AppHooks hooks;
+  std::uint64_t seed = 1;
+  int screenWidth = 540, screenHeight = 960;
+};
+
+class World {
+ public:
+  explicit World(WorldServices services);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Objects.
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // A template: never starts, runs, draws or collides; only copied.
+  GameObject& CreateTemplate(std::string name);
+  // A copy of `original` and its children (active, with copies of its components) at the
+  // given world position and rotation, under `parent` (a root object when null).
+  GameObject& Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
+  GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Marks for destruction at the end of this frame, or after `delay` seconds. A second
+  // delayed request does not move the first.
+  void Destroy(GameObject& object, float delay = 0);
+  GameObject* FindWithTag(std::string_view tag) const;
+  void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+  GameObject* Find(std::string_view name) const;
+  template <class T>
+  T* FindObjectOfType() const;
+  std::size_t objectCount() const;  // live objects of the scene, templates excluded
+  const std::vector<std::shared_ptr<GameObject>>& objects() const { return objects_; }
+
+  // Scenes: builders by number; a load takes effect at the end of the current frame (or at
+  // once before the first frame). Every object, delayed call and routine of the old scene
+  // ends; class-wide fields keep their values.
+  using SceneBuilder = std::function<void(World&)>;
+  void SetSceneBuilder(int sceneIndex, SceneBuilder builder);
+  void LoadScene(int sceneIndex);
+  int sceneIndex() const { return sceneIndex_; }
+
+  // One frame of `dt` seconds (before clamping and scaling).
+  void Frame(float dt);
+
+  // Delayed calls and routines (used through Component::Invoke / StartCoroutine).
+  void Invoke(Component& target, std::string_view operation, float delay);
+  void StartRoutine(Component& owner, Routine routine);
+  std::size_t pendingDelayedCalls() const { return delayed_.size(); }
+  std::size_t runningRoutines() const { return routines_.size(); }
+
+  // Services.
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Physics2D& physics() { return *physics_; }
+  PrefsStore& prefs() { return *services_.prefs; }
+  AudioBackend& audio() { return *services_.audio; }
+  Assets& assets() { return *services_.assets; }
+  Random& random() { return random_; }
+  Camera* mainCamera() const;
+  int screenWidth() const { return services_.screenWidth; }
+  int screenHeight() const { return services_.screenHeight; }
+  void SetScreenSize(int width, int height);
+  const FrameProfile& profile() const { return profile_; }
+  FrameProfile& profile() { return profile_; }
+
+  // The app.
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+  void CollectMemory();
+  void OpenUrl(std::string_view url);
+  // Notifications from the app, delivered to every component of active objects.
+  void NotifyFocus(bool focused);
+  void NotifyQuit();
+
+ private:
+  friend class GameObject;
+  struct Delayed {
+    double due;
+    std::uint64_t sequence;
+    std::weak_ptr<GameObject> alive;
+    Component* target;
+    void (*call)(Component&);
+  };
+  struct RunningRoutine {
+    std::weak_ptr<GameObject> alive;
+    Component* owner;
+    Routine routine;
+    double due;              // for WaitForSeconds
+    std::int64_t frame;      // frame in which it last suspended
+    bool afterEnd;           // suspended during that frame's end-of-frame pass
+  };
+  struct DelayedDestroy {
+    double due;
+    std::weak_ptr<GameObject> alive;
+  };
+
+  GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
+  GameObject& CopyTree(const GameObject& original, GameObject* parent);
+  void AwakeTree(GameObject& object);
+  void RunStarts();
+  void RunUpdates();
+  void RunDelayedCalls();
+  void RunRoutines(bool endOfFrame);
+  void ResumeRoutine(RunningRoutine& r);
+  void Flush();
+  void MarkTree(GameObject& object, std::vector<GameObject*>& out);
+  void UnloadScene();
+  void DoPendingSceneLoad();
+
+  WorldServices services_;
+  Time time_;
+  Input input_;
+  Random random_;
+  std::unique_ptr<Physics2D> physics_;
+  UiSystem ui_;
+  FrameProfile profile_;
+
+  std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
+  std::vector<GameObject*> toFlush_;
+  std::vector<GameObject*> updateList_;
+  std::vector<Delayed> delayed_;  // a heap on (due, sequence)
+  std::vector<Delayed> dueNow_;
+  std::uint64_t sequence_ = 0;
+  std::vector<RunningRoutine> routines_;
+  std::vector<RunningRoutine> startedRoutines_;  // started during a routine pass
+  bool inRoutinePass_ = false;
+  bool inEndPass_ = false;
+  bool inFrame_ = false;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<std::pair<int, SceneBuilder>> builders_;
+  int sceneIndex_ = -1;
+  int pendingScene_ = -1;
+  bool startsPending_ = false;
+  bool quitRequested_ = false;
+  double physicsAccumulator_ = 0;
+  std::chrono::steady_clock::time_point startedAt_;
+};
+
+template <class T>
+T* World::FindObjectOfType() const {
+  for (const auto& o : objects_)
+    if (!o->isTemplate() && !o->destroyPending() && o->activeInHierarchy())
+      if (auto* t = o->GetComponent<T>()) return t;
+  return nullptr;
+}
+
+inline World& Component::world() const { return owner_->world(); }
+
+}  // namespace sc

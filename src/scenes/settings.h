@@ -1,0 +1,49 @@
+#pragma once
+// Designer-set values read once from assets/settings.json and checked: a value that is
+// missing, of the wrong kind or out of range stops the start with one line naming the
+// file and the key.
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "platform/math.h"
+
+namespace sc {
+
+struct SettingsError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+  struct App {
+    std::string productName, identifier;
+  } app;
+  struct Camera {
+    float orthographicSize;
+    Color background;
+  } camera;
+  struct Physics {
+    float fixedStep, maxFrameTime;
+  } physics;
+  struct Controller {
+    float timer;  // the speed-up interval
+    float setMagnetTimer, setDestroyerTime, set2xSpeedTime, set2xScoreTime;
+  } controller;
+  struct Snake {
+    int initialAmount;
+    float speed, minDistance, rotationSpeed;
+    float segmentRadius, density, linearDamping;
+    float labelHeight;  // the length label's text height
+  } snake;
+  struct Ui {
+    Color panel, button, buttonText, text, accent, dim, scoreBackground;
+    float titleSize, textSize, buttonTextSize;
+  } ui;
+};
+
+// Reads and checks the file; throws SettingsError("FILE: key 'a.b': what is wrong").
+Settings LoadSettings(const std::filesystem::path& file);
+Settings ParseSettings(std::string_view json, const std::string& fileName);
+
+}  // namespace sc

@@ -1,0 +1,505 @@
+#include "platform/prefs_store.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace sc {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using Json = nlohmann::json;
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every line of captured stderr must be a whole warning line.
+void ExpectOnlyWarningLines(const std::string& err) {
+  EXPECT_TRUE(err.empty() || err.back() == '\n') << err;
+  for (const auto& line : Lines(err)) EXPECT_EQ(line.rfind("warning: ", 0), 0u) << line;
+}
+
+// A fresh folder per test, removed afterwards.
+class PrefsTest : public ::testing::Test {
+protected:
+  PrefsTest() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("sc-prefs-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                       info->name();
+    for (char& c : name) {
+      if (c == '/') c = '_';
+    }
+    dir_ = fs::temp_directory_path() / name;
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    file_ = dir_ / "prefs.json";
+  }
+  ~PrefsTest() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  fs::path bad() const { return fs::path(file_.native() + ".bad"); }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+// ---- rules every store follows ----
+
+using StoreFactory = std::function<std::unique_ptr<PrefsStore>(const fs::path& file)>;
+
+struct StoreKind {
+  const char* name;
+  StoreFactory make;
+};
+
+class PrefsRulesTest : public PrefsTest, public ::testing::WithParamInterface<StoreKind> {
+protected:
+  std::unique_ptr<PrefsStore> Make() { return GetParam().make(file_); }
+};
+
+TEST_P(PrefsRulesTest, AbsentAndDeletedKeysReadDefaults) {
+  auto store = Make();
+  EXPECT_FALSE(store->HasKey("Sound"));
+  EXPECT_EQ(store->GetInt("Sound"), 0);
+  EXPECT_EQ(store->GetInt("Sound", 7), 7);
+  EXPECT_EQ(store->GetFloat("Best"), 0.0f);
+  EXPECT_EQ(store->GetFloat("Best", 2.5f), 2.5f);
+
+  store->SetInt("Sound", 1);
+  store->SetFloat("Best", 12.5f);
+  EXPECT_TRUE(store->HasKey("Sound"));
+  EXPECT_EQ(store->GetInt("Sound", 7), 1);
+  EXPECT_EQ(store->GetFloat("Best", 2.5f), 12.5f);
+
+  store->DeleteKey("Sound");
+  store->DeleteKey("Best");
+  store->DeleteKey("NeverSet");  // harmless
+  EXPECT_FALSE(store->HasKey("Sound"));
+  EXPECT_FALSE(store->HasKey("Best"));
+  EXPECT_EQ(store->GetInt("Sound", 7), 7);
+  EXPECT_EQ(store->GetFloat("Best", 2.5f), 2.5f);
+}
+
+TEST_P(PrefsRulesTest, AKeyHoldsOneTypeAndTheOtherReadsDefault) {
+  auto store = Make();
+  store->SetInt("K", 5);
+  EXPECT_EQ(store->GetFloat("K", 9.0f), 9.0f);
+  EXPECT_EQ(store->GetInt("K", 9), 5);
+
+  store->SetFloat("K", 2.5f);
+  EXPECT_TRUE(store->HasKey("K"));
+  EXPECT_EQ(store->GetInt("K", 9), 9);
+  EXPECT_EQ(store->GetFloat("K", 9.0f), 2.5f);
+
+  store->SetInt("K", -3);
+  EXPECT_EQ(store->GetInt("K", 9), -3);
+  EXPECT_EQ(store->GetFloat("K", 9.0f), 9.0f);
+
+  // Keys differ by their exact text.
+  EXPECT_FALSE(store->HasKey("k"));
+  EXPECT_FALSE(store->HasKey("K "));
+}
+
+TEST_P(PrefsRulesTest, NonFiniteFloatsAreRefusedAndKeepTheOldValue) {
+  auto store = Make();
+  store->SetFloat("F", 1.25f);
+  store->SetInt("I", 4);
+  ::testing::internal::CaptureStderr();
+  for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity()}) {
+    store->SetFloat("F", bad);
+    store->SetFloat("I", bad);
+    store->SetFloat("New", bad);
+  }
+  store->Flush();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("warning: "));
+  EXPECT_THAT(err, HasSubstr("'F'"));
+  ExpectOnlyWarningLines(err);
+  EXPECT_EQ(store->GetFloat("F"), 1.25f);
+  EXPECT_EQ(store->GetInt("I"), 4);
+  EXPECT_FALSE(store->HasKey("New"));
+}
+
+TEST_P(PrefsRulesTest, KeysThatAreNotUtf8AreRefused) {
+  auto store = Make();
+  ::testing::internal::CaptureStderr();
+  for (const char* key : {"\xff", "ab\xc3", "\xc0\xaf", "\xed\xa0\x80"}) {
+    store->SetInt(key, 1);
+    store->SetFloat(key, 1.0f);
+    EXPECT_FALSE(store->HasKey(key)) << key;
+  }
+  store->SetInt("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x90\x8d", 3);  // valid: umlaut, eszett, snake
+  store->Flush();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("UTF-8"));
+  EXPECT_THAT(err, HasSubstr("'\\xff'"));  // the raw byte is not copied into the log
+  ExpectOnlyWarningLines(err);
+  EXPECT_EQ(store->GetInt("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x90\x8d"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, PrefsRulesTest,
+    ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<MemoryPrefsStore>(); }},
+                      StoreKind{"Json", [](const fs::path& f) { return std::make_unique<JsonPrefsStore>(f); }}),
+    [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
+
+// ---- JSON file ----
+
+using JsonPrefsTest = PrefsTest;
+
+TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
+  const std::vector<int> ints = {0, 1, -1, 42, 1000000, std::numeric_limits<int>::max(),
+                                 std::numeric_limits<int>::min()};
+  const std::vector<float> floats = {
+      0.0f, -0.0f, 0.1f, 1.0f / 3.0f, -1.5f, 16777216.0f, 16777215.0f, 16777218.0f, 123456.789f,
+      std::nextafter(1.0f, 2.0f), 3.4e38f, FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(),
+      -std::numeric_limits<float>::denorm_min(), 1e-40f, std::nextafter(FLT_MIN, 0.0f), 3.14159265f, 1e-7f};
+  {
+    JsonPrefsStore store(file_);
+    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt("i" + std::to_string(i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat("f" + std::to_string(i), floats[i]);
+    store.SetFloat("switched", 1.0f);
+    store.SetInt("switched", 8);  // now an int only
+    store.SetInt("gone", 1);
+    store.DeleteKey("gone");
+    store.EndFrame();
+  }
+  JsonPrefsStore again(file_);
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt("i" + std::to_string(i), 99), ints[i]);
+  for (std::size_t i = 0; i < floats.size(); ++i) {
+    EXPECT_EQ(Bits(again.GetFloat("f" + std::to_string(i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
+  }
+  EXPECT_EQ(again.GetInt("switched"), 8);
+  EXPECT_EQ(again.GetFloat("switched", 5.0f), 5.0f);
+  EXPECT_FALSE(again.HasKey("gone"));
+}
+
+TEST_F(JsonPrefsTest, FileIsPrettyPrintedWithSortedKeys) {
+  {
+    JsonPrefsStore store(file_);
+    store.SetInt("Sound", 1);
+    store.SetFloat("BESTSCORE_NEW", 1234.5f);
+    store.SetInt("Music", 0);
+  }
+  EXPECT_EQ(ReadFile(file_),
+            "{\n"
+            "  \"floats\": {\n"
+            "    \"BESTSCORE_NEW\": 1234.5\n"
+            "  },\n"
+            "  \"ints\": {\n"
+            "    \"Music\": 0,\n"
+            "    \"Sound\": 1\n"
+            "  }\n"
+            "}\n");
+}
+
+TEST_F(JsonPrefsTest, UnsavedChangesAreWrittenOnDestructionAndNothingIsWrittenWithoutChanges) {
+  const fs::path nested = dir_ / "a" / "b" / "prefs.json";
+  {
+    JsonPrefsStore store(nested);
+    EXPECT_EQ(store.path(), nested);
+    store.EndFrame();
+    store.Flush();
+    EXPECT_FALSE(fs::exists(dir_ / "a"));  // nothing changed, nothing written
+    store.SetInt("Level", 3);              // no EndFrame before the store goes away
+  }
+  JsonPrefsStore again(nested);
+  EXPECT_EQ(again.GetInt("Level"), 3);
+}
+
+TEST_F(JsonPrefsTest, ManyFramesOfChangesEndWithTheLastValues) {
+  {
+    JsonPrefsStore store(file_);
+    for (int frame = 0; frame < 2000; ++frame) {
+      store.SetInt("Frame", frame);
+      store.SetFloat("Time", static_cast<float>(frame) * 0.016f);
+      if (frame % 3 == 0) store.SetInt("Every3", frame);
+      store.EndFrame();
+    }
+    store.Flush();
+    const Json j = Json::parse(ReadFile(file_));
+    EXPECT_EQ(j["ints"]["Frame"], 1999);
+    EXPECT_EQ(j["ints"]["Every3"], 1998);
+    EXPECT_EQ(Bits(j["floats"]["Time"].get<float>()), Bits(1999.0f * 0.016f));
+  }
+  JsonPrefsStore again(file_);
+  EXPECT_EQ(again.GetInt("Frame"), 1999);
+}
+
+struct CorruptCase {
+  const char* name;
+  std::string content;
+  const char* problem;  // part of the warning
+};
+
+class CorruptPrefsTest : public PrefsTest, public ::testing::WithParamInterface<CorruptCase> {};
+
+TEST_P(CorruptPrefsTest, StartsEmptyKeepsTheFileAsideAndWarnsOnce) {
+  const CorruptCase& c = GetParam();
+  WriteFile(file_, c.content);
+  WriteFile(bad(), "older bad file");
+  ::testing::internal::CaptureStderr();
+  {
+    JsonPrefsStore store(file_);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const auto lines = Lines(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_EQ(lines[0].rfind("warning: ", 0), 0u) << err;
+    EXPECT_THAT(lines[0], HasSubstr(file_.string()));
+    EXPECT_THAT(lines[0], HasSubstr(c.problem));
+    EXPECT_THAT(lines[0], HasSubstr(bad().string()));
+
+    EXPECT_FALSE(store.HasKey("A"));
+    EXPECT_EQ(store.GetInt("A", 5), 5);
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_EQ(ReadFile(bad()), c.content);  // the old .bad was replaced
+
+    store.SetInt("A", 2);
+  }
+  JsonPrefsStore again(file_);  // the game starts over with a good file
+  EXPECT_EQ(again.GetInt("A"), 2);
+  EXPECT_EQ(ReadFile(bad()), c.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CorruptPrefsTest,
+    ::testing::Values(CorruptCase{"Empty", "", "not valid JSON"},
+                      CorruptCase{"Truncated", "{\"ints\": {\"A\": 1, \"B\"", "not valid JSON"},
+                      CorruptCase{"NotJson", "Sound=1\n", "not valid JSON"},
+                      CorruptCase{"TrailingGarbage", "{\"ints\": {\"A\": 1}} x", "not valid JSON"},
+                      CorruptCase{"BinaryJunk", std::string("\x00\xff\x01{", 4), "not valid JSON"},
+                      CorruptCase{"NulThenJunk", std::string("{\"ints\": {\"A\": 1}}\0\0junk", 24), "NUL"},
+                      CorruptCase{"DeeplyNested", std::string(20000, '['), "not valid JSON"},
+                      CorruptCase{"ArrayAtTop", "[{\"ints\": {\"A\": 1}}]", "not a JSON object"},
+                      CorruptCase{"NumberAtTop", "42", "not a JSON object"},
+                      CorruptCase{"IntsIsAString", "{\"ints\": \"A\", \"floats\": {}}", "\"ints\""},
+                      CorruptCase{"FloatsIsAnArray", "{\"ints\": {\"A\": 1}, \"floats\": [1.5]}", "\"floats\""},
+                      CorruptCase{"TooLarge", "{\"ints\": {\"A\": 1}}" + std::string(1024 * 1024, ' '), "too large"}),
+    [](const ::testing::TestParamInfo<CorruptCase>& info) { return std::string(info.param.name); });
+
+TEST_F(JsonPrefsTest, BadEntriesAreDroppedAndGoodOnesKept) {
+  const std::string content = R"({
+  "ints": {
+    "Good": 5, "Min": -2147483648, "Max": 2147483647, "Integral": 3.0,
+    "TooBig": 2147483648, "TooSmall": -2147483649, "Huge": 18446744073709551615,
+    "Fraction": 1.5, "Text": "7", "Flag": true, "Nothing": null, "List": [1],
+    "Both": 1, "bad\nkey": "x"
+  },
+  "floats": {
+    "GoodF": 1.25, "WholeF": 3, "TextF": "1.0", "OutOfRange": 1e39, "Both": 2.5, "Obj": {}
+  },
+  "version": 2
+})";
+  WriteFile(file_, content);
+  ::testing::internal::CaptureStderr();
+  JsonPrefsStore store(file_);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(store.GetInt("Good"), 5);
+  EXPECT_EQ(store.GetInt("Min"), std::numeric_limits<int>::min());
+  EXPECT_EQ(store.GetInt("Max"), std::numeric_limits<int>::max());
+  EXPECT_EQ(store.GetInt("Integral"), 3);
+  EXPECT_EQ(store.GetFloat("GoodF"), 1.25f);
+  EXPECT_EQ(store.GetFloat("WholeF"), 3.0f);
+  for (const char* dropped : {"TooBig", "TooSmall", "Huge", "Fraction", "Text", "Flag", "Nothing", "List", "Both",
+                              "bad\nkey", "TextF", "OutOfRange", "Obj", "version"}) {
+    EXPECT_FALSE(store.HasKey(dropped)) << dropped;
+  }
+  for (const char* named : {"'TooBig'", "'TooSmall'", "'Huge'", "'Fraction'", "'Text'", "'Flag'", "'Nothing'",
+                            "'List'", "'Both'", "'bad\\x0akey'", "'TextF'", "'OutOfRange'", "'Obj'", "'version'"}) {
+    EXPECT_THAT(err, HasSubstr(named));
+  }
+  ExpectOnlyWarningLines(err);
+  for (const auto& line : Lines(err)) EXPECT_THAT(line, HasSubstr(file_.string()));
+  EXPECT_FALSE(fs::exists(bad()));
+  EXPECT_EQ(ReadFile(file_), content);  // left for the player to fix until the next change
+}
+
+TEST_F(JsonPrefsTest, HandEditedFilesLoad) {
+  WriteFile(file_, R"({"floats": {"Volume": 0.1, "Near": 3.4028235e38}})");  // no "ints" at all
+  JsonPrefsStore store(file_);
+  EXPECT_EQ(store.GetFloat("Volume"), 0.1f);
+  EXPECT_EQ(store.GetFloat("Near"), FLT_MAX);
+}
+
+TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
+  WriteFile(file_, R"({"ints": {"Old": 1}, "floats": {"Keep": 0.5}})");
+  // A temp file left by a run that was killed mid-write.
+  const fs::path stale = dir_ / "prefs.json.tmp-999999";
+  WriteFile(stale, "{\"ints\": {\"Old\"");
+  {
+    JsonPrefsStore store(file_);
+    EXPECT_EQ(store.GetInt("Old"), 1);
+    EXPECT_EQ(store.GetFloat("Keep"), 0.5f);
+    store.SetInt("New", 2);
+    store.EndFrame();
+    store.Flush();
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("prefs.json", "prefs.json.tmp-999999"));
+
+    const Json j = Json::parse(ReadFile(file_));
+    EXPECT_EQ(j["ints"]["Old"], 1);
+    EXPECT_EQ(j["ints"]["New"], 2);
+    EXPECT_EQ(j["floats"]["Keep"], 0.5);
+  }
+  JsonPrefsStore again(file_);
+  EXPECT_EQ(again.GetInt("New"), 2);
+}
+
+struct WriteFailureCase {
+  const char* name;
+  // Makes the store's file unwritable; returns the path to store at.
+  std::function<fs::path(const fs::path& dir)> setUp;
+  const char* osError;
+  // Makes it writable again.
+  std::function<void(const fs::path& dir)> repair;
+};
+
+class PrefsWriteFailureTest : public PrefsTest, public ::testing::WithParamInterface<WriteFailureCase> {};
+
+TEST_P(PrefsWriteFailureTest, WarnsKeepsTheValuesAndRetriesOnTheNextChange) {
+  const WriteFailureCase& c = GetParam();
+  const fs::path file = c.setUp(dir_);
+  ::testing::internal::CaptureStderr();
+  JsonPrefsStore store(file);
+  store.SetInt("Coins", 10);
+  store.SetFloat("Best", 99.5f);
+  store.EndFrame();
+  store.Flush();
+  store.SetInt("Coins", 11);  // fails the same way again: not repeated in the log
+  store.Flush();
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  const auto lines = Lines(err);
+  ExpectOnlyWarningLines(err);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_THAT(lines.back(), HasSubstr(file.string()));
+  EXPECT_THAT(lines.back(), HasSubstr(c.osError));
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("save") != l.npos; }),
+            1);
+  EXPECT_EQ(store.GetInt("Coins"), 11);
+  EXPECT_EQ(store.GetFloat("Best"), 99.5f);
+
+  c.repair(dir_);
+  store.SetInt("Lives", 3);
+  store.Flush();
+  const Json j = Json::parse(ReadFile(file));
+  EXPECT_EQ(j["ints"]["Coins"], 11);
+  EXPECT_EQ(j["ints"]["Lives"], 3);
+  EXPECT_EQ(j["floats"]["Best"], 99.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, PrefsWriteFailureTest,
+    ::testing::Values(
+        // Tests run as root, which ignores permissions: a regular file in place of the folder
+        // stops root too.
+        WriteFailureCase{"ParentIsAFile",
+                         [](const fs::path& dir) {
+                           WriteFile(dir / "blocker", "x");
+                           return dir / "blocker" / "prefs.json";
+                         },
+                         "Not a directory", [](const fs::path& dir) { fs::remove(dir / "blocker"); }},
+        WriteFailureCase{"TargetIsAFolder",
+                         [](const fs::path& dir) {
+                           fs::create_directories(dir / "prefs.json" / "inside");
+                           return dir / "prefs.json";
+                         },
+                         "directory", [](const fs::path& dir) { fs::remove_all(dir / "prefs.json"); }}),
+    [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.name); });
+
+// ---- default location ----
+
+// Sets or clears an environment variable for one test and restores it afterwards.
+class EnvOverride {
+public:
+  EnvOverride(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~EnvOverride() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  EnvOverride(const EnvOverride&) = delete;
+  EnvOverride& operator=(const EnvOverride&) = delete;
+
+private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(PrefsDefaultPath, FollowsXdgDataHomeThenHome) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"/data/xdg", "/home/pat", "/data/xdg/snake-climb/prefs.json"},
+      {nullptr, "/home/pat", "/home/pat/.local/share/snake-climb/prefs.json"},
+      {"", "/home/pat", "/home/pat/.local/share/snake-climb/prefs.json"},
+      {"relative/dir", "/home/pat", "/home/pat/.local/share/snake-climb/prefs.json"},
+      {"/data/xdg", nullptr, "/data/xdg/snake-climb/prefs.json"},
+      {nullptr, nullptr, "prefs.json"},
+      {"", "", "prefs.json"},
+  };
+  for (const Case& c : cases) {
+    const EnvOverride xdg("XDG_DATA_HOME", c.xdg);
+    const EnvOverride home("HOME", c.home);
+    EXPECT_EQ(JsonPrefsStore::DefaultPath(), c.expected)
+        << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << (c.home ? c.home : "(unset)");
+  }
+}
+
+}  // namespace
+}  // namespace sc
