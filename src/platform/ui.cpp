@@ -39,23 +39,37 @@ bool Clickable(const UiButton& b) {
          UiSystem::GroupInteractable(o);
 }
 
-bool Hit(const World& world, const UiButton& b, Vec2 p) {
+bool Hit(const World& world, const GameObject& o, Vec2 size, Vec2 p) {
   float x, y, w, h;
-  if (!UiSystem::ScreenRect(world, b.gameObject(), b.size, x, y, w, h)) return false;
+  if (!UiSystem::ScreenRect(world, o, size, x, y, w, h)) return false;
   return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
 }
 
-// The topmost button under the pointer: the one drawn last, so the last in hierarchy order.
+bool BlocksRaycasts(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
+  return true;
+}
+
+// What the pointer lands on: the topmost (last drawn, so last in hierarchy order) button or
+// raycast-target image under it. An image over a button hides the button, unless the image
+// belongs to that button (its icon or label). Returns the button hit, or null.
 UiButton* TopButtonAt(const World& world, Vec2 p) {
   UiButton* top = nullptr;
-  auto visit = [&](auto& self, const GameObject& o) -> void {
+  auto visit = [&](auto& self, const GameObject& o, UiButton* owner) -> void {
     if (!o.activeSelf()) return;
-    if (auto* b = o.GetComponent<UiButton>(); b && Clickable(*b) && Hit(world, *b, p)) top = b;
-    for (const GameObject* c : o.children()) self(self, *c);
+    if (auto* b = o.GetComponent<UiButton>(); b && b->enabled) owner = b;
+    if (owner == o.GetComponent<UiButton>() && owner && Hit(world, o, owner->size, p) && BlocksRaycasts(o)) {
+      top = owner;
+    } else if (auto* image = o.GetComponent<UiImage>();
+               image && image->enabled && image->raycastTarget && Hit(world, o, image->size, p) && BlocksRaycasts(o)) {
+      top = owner;
+    }
+    for (const GameObject* c : o.children()) self(self, *c, owner);
   };
   for (const auto& o : world.objects())
-    if (!o->parent() && !o->isTemplate()) visit(visit, *o);
-  return top;
+    if (!o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
+  return top && Clickable(*top) ? top : nullptr;
 }
 }  // namespace
 
@@ -65,7 +79,7 @@ void UiSystem::HandlePointer(World& world) {
   if (!in.pointerUp) return;
   UiButton* b = pressed_.get();
   pressed_.reset();
-  if (!b || !Clickable(*b) || !Hit(world, *b, in.pointerPosition)) return;
+  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return;
   Component* target = b->target.get();
   if (!target) return;
   if (const NamedOp* op = target->FindOperation(b->operation)) op->call(*target);

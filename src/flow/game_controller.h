@@ -1,0 +1,97 @@
+#pragma once
+// The game controller: the state of play, the score and best score, the screens, the back
+// key, the pause, the slow speed-up of the snake and the power-up inventory.
+#include <cstdint>
+#include <span>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/handle.h"
+#include "platform/ui.h"
+
+namespace sc {
+
+class SnakeMovement;
+class BlocksManager;
+class AdServiceManager;
+
+class GameController : public ComponentOf<GameController> {
+ public:
+  enum class GameState : std::int32_t { MENU = 0, GAME = 1, REVIVE = 2, GAMEOVER = 3 };
+
+  // Class-wide: one copy for the process, kept across scene loads.
+  static inline GameState gameState = GameState::MENU;
+  static inline std::int64_t SCORE = 0;
+  static inline std::int64_t BESTSCORE = 0;
+  static inline Ref<GameController> _instance;
+  static inline Ref<GameController> _gc;
+
+  // Scene references and designer values, in declaration order.
+  Ref<SnakeMovement> SM;
+  Ref<BlocksManager> BM;
+  Ref<CanvasGroup> MENU_CG, GAME_CG;
+  Ref<GameObject> scoreBG;
+  Ref<UiText> ScoreText, MenuScoreText, BestScoreText;
+  Ref<UiText> Dpower, MPower, SPower;
+  float setMagnetTimer = 0, setDestroyerTime = 0, set2xSpeedTime = 0, set2xScoreTime = 0;
+  float orignalTimer = 0, origanDestroyerTime = 0, origan2xSpeedTime = 0, origan2xScoreTime = 0;
+  Ref<GameObject> pauseInGameBttn;
+  Ref<GameObject> MagnetPowerSliderImge, ShieldPowerSliderImge, ScorePowerSliderImge, DistroyerPowerSliderImge,
+      SpeedPowerSliderImage;
+  Ref<GameObject> PuaseText;
+  float reMatchTime = 15;
+  bool isReMatch = false;
+  float timer = 10;
+  float oriTimer = 10;
+  bool isSpeedPower = false;
+  bool isClickeOnHome = false;
+  std::int32_t gameoverCount1 = 0;
+  Ref<GameObject> gameoverCanvas;
+  Ref<UiText> HighScore, CurrentScore;
+  Ref<GameObject> VideoButton;
+  Ref<AdServiceManager> AdManager;
+  float tempSpeed = 0;
+  Ref<GameObject> ReviveCanvas, ReviveButton;
+  Ref<UiText> reviveText;
+  Ref<GameObject> SplashScreen, MenuPanel;
+  Ref<GameObject> quitPanel;
+  Ref<UiRawImage> rawImgForVideo;
+  Ref<GameObject> blackBGforVideo;
+  float TotalNumTimeSteps = 0;
+
+  float AvgTimeStep() const { return avgTimeStep_; }
+  GameState _GameState() const { return gameState; }
+  bool paused() const;
+
+  void Start() override;
+  void Update() override;
+  void OnApplicationFocus(bool focused) override;
+  void OnApplicationQuit() override;
+
+  void SetMenu();
+  void SetGame();
+  void gamePause();
+  void GameResume();
+  void gotoHome();
+  void quiteYesBtn();
+  static void EnableCG(CanvasGroup& group);
+  static void DisableCG(CanvasGroup& group);
+  void OnTenthPickUp() {}
+  // Ends the game: state GAMEOVER and the game-over screen with the scores.
+  void SetGameover();
+
+  std::span<const NamedOp> Operations() const override;
+
+ private:
+  void BackKey();
+  void ShowInventory();
+  void ShowScore();
+  void SpeedUp(float dt);
+
+  float avgTimeStep_ = 0;
+};
+
+// "MENU", "GAME", "REVIVE" or "GAMEOVER".
+const char* GameStateName(GameController::GameState state);
+
+}  // namespace sc

@@ -1,0 +1,21 @@
+#pragma once
+// The menu manager: the class-wide power-use flags and the menu's audio source. The menu
+// screens, skins, sound switches and links are added to it as they are built.
+#include "platform/audio.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace sc {
+
+class UIManager : public ComponentOf<UIManager> {
+ public:
+  static inline Ref<UIManager> _instace;
+  static inline bool isGameoverAd = false;  // the game-over interstitial has been asked for
+  static inline bool isDpwer = false;       // a bomb was switched on and has not fired yet
+  static inline bool isSpower = false;      // the destroyer runs
+  static inline bool isMpower = false;      // the magnet runs
+
+  void Awake() override { _instace = Ref<UIManager>(this); }
+};
+
+}  // namespace sc

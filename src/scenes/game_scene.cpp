@@ -1,0 +1,165 @@
+#include "scenes/game_scene.h"
+
+#include "field/blocks_manager.h"
+#include "flow/game_controller.h"
+#include "menus/ad_service_manager.h"
+#include "menus/panel_switch.h"
+#include "menus/ui_manager.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "scenes/ui_builder.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+
+namespace {
+
+constexpr float kTop = kCanvasHeight / 2, kBottom = -kCanvasHeight / 2;
+
+// The menu: logo, best score, the start control and the quit panel.
+void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc) {
+  CanvasGroup& menu = ui.Screen("Menu");
+  GameObject& root = menu.gameObject();
+  gc.MENU_CG = &menu;
+  ui.Image("Logo", &root, {0, 250}, {400, 200}, "logo", Color{});
+  ui.Text("Best Label", &root, {0, 90}, "BEST", s.ui.textSize, s.ui.accent);
+  gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 40}, "0", s.ui.titleSize, s.ui.text, {480, 80});
+  ui.Button("Start", &root, {0, -120}, {280, 100}, gc, "SetGame", "button", "PLAY");
+  ui.Text("Hint", &root, {0, -220}, "drag to steer", s.ui.textSize * 0.7f, s.ui.text);
+
+  GameObject& quit = ui.Node("Quit Panel", &root);
+  gc.quitPanel = &quit;
+  ui.Image("Dim", &quit, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Panel", &quit, {}, {440, 300}, "panel", s.ui.panel);
+  ui.Text("Question", &quit, {0, 70}, "Quit the game?", s.ui.textSize, s.ui.text);
+  ui.Button("Quit Yes", &quit, {-100, -60}, {170, 80}, gc, "quiteYesBtn", "button", "YES");
+  auto& no = quit.AddComponent<PanelSwitch>();
+  no.panel = &quit;
+  ui.Button("Quit No", &quit, {100, -60}, {170, 80}, no, "Hide", "button", "NO");
+}
+
+// The in-game screen: score, best score, pause control, power displays and the pause
+// indicator with its resume and home controls.
+void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc) {
+  CanvasGroup& game = ui.Screen("Game Screen");
+  GameObject& root = game.gameObject();
+  gc.GAME_CG = &game;
+  gc.scoreBG = &ui.Image("Score Background", &root, {0, kTop - 50}, {220, 76}, "panel", s.ui.scoreBackground).gameObject();
+  gc.ScoreText = &ui.Text("Score", &root, {0, kTop - 50}, "0", s.ui.titleSize * 0.8f, s.ui.text, {220, 76});
+  ui.Text("Best Label", &root, {-200, kTop - 34}, "BEST", s.ui.textSize * 0.6f, s.ui.accent, {120, 30});
+  gc.BestScoreText = &ui.Text("Best Score", &root, {-200, kTop - 66}, "0", s.ui.textSize * 0.8f, s.ui.text, {120, 40});
+  gc.pauseInGameBttn = &ui.IconButton("Pause", &root, {220, kTop - 50}, 76, gc, "gamePause", "icon_pause").gameObject();
+
+  // Power displays along the bottom: a radial fill behind a button with the pickup's look.
+  struct Display {
+    const char* name;
+    const char* icon;
+    Ref<GameObject> GameController::*field;
+    Ref<UiText> GameController::*count;
+  };
+  const Display displays[] = {
+      {"Bomb Display", "pickup_bomb", &GameController::DistroyerPowerSliderImge, &GameController::Dpower},
+      {"Destroyer Display", "pickup_destroyer", &GameController::ShieldPowerSliderImge, &GameController::SPower},
+      {"Magnet Display", "pickup_magnet", &GameController::MagnetPowerSliderImge, &GameController::MPower},
+      {"Speed Display", "pickup_speed", &GameController::SpeedPowerSliderImage, nullptr},
+      {"Score Display", "pickup_score", &GameController::ScorePowerSliderImge, nullptr},
+  };
+  float x = -200;
+  for (const Display& d : displays) {
+    UiImage& fill = ui.Image(d.name, &root, {x, kBottom + 70}, {96, 96}, "circle_button", s.ui.accent);
+    fill.radialFill = true;
+    gc.*d.field = &fill.gameObject();
+    UiButton& button = ui.Button(std::string(d.name) + " Button", &fill.gameObject(), {}, {76, 76}, gc, "", d.icon);
+    button.gameObject().GetComponent<UiImage>()->color = Color{};
+    if (d.count)
+      gc.*d.count = &ui.Text(std::string(d.name) + " Count", &root, {x + 34, kBottom + 120}, "0", s.ui.textSize * 0.7f,
+                             s.ui.text, {60, 36});
+    x += 100;
+  }
+
+  GameObject& pause = ui.Node("Pause Indicator", &root);
+  gc.PuaseText = &pause;
+  ui.Image("Dim", &pause, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
+  ui.Button("Resume", &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
+  ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME");
+}
+
+// The revive offer and the game-over screen, hidden until the snake runs out of segments.
+void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc) {
+  GameObject& revive = ui.Node("Revive Canvas", nullptr);
+  revive.AddComponent<CanvasGroup>();
+  gc.ReviveCanvas = &revive;
+  ui.Image("Dim", &revive, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Panel", &revive, {0, 20}, {460, 420}, "panel", s.ui.panel);
+  gc.reviveText = &ui.Text("Revive Text", &revive, {0, 150}, "Continue?", s.ui.textSize, s.ui.text);
+  gc.ReviveButton = &ui.Node("Revive Button", &revive, {0, 0});
+  ui.Image("Revive Icon", &*gc.ReviveButton, {}, {120, 120}, "icon_video", s.ui.button);
+  revive.SetActive(false);
+
+  GameObject& over = ui.Node("Game Over Canvas", nullptr);
+  over.AddComponent<CanvasGroup>();
+  gc.gameoverCanvas = &over;
+  ui.Image("Dim", &over, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Panel", &over, {0, 40}, {460, 560}, "panel", s.ui.panel);
+  ui.Text("Title", &over, {0, 260}, "GAME OVER", s.ui.titleSize * 0.8f, s.ui.text, {440, 80});
+  ui.Text("Score Label", &over, {0, 180}, "SCORE", s.ui.textSize * 0.7f, s.ui.accent);
+  gc.CurrentScore = &ui.Text("Current Score", &over, {0, 130}, "0", s.ui.titleSize, s.ui.text, {440, 80});
+  ui.Text("Best Label", &over, {0, 60}, "BEST", s.ui.textSize * 0.7f, s.ui.accent);
+  gc.HighScore = &ui.Text("High Score", &over, {0, 15}, "0", s.ui.textSize, s.ui.text);
+  gc.VideoButton = &ui.Node("Video Button", &over, {0, -90});
+  gc.VideoButton->SetActive(false);
+  ui.Button("Home", &over, {0, -190}, {280, 96}, gc, "gotoHome", "button", "HOME");
+  over.SetActive(false);
+}
+
+}  // namespace
+
+void BuildGameScene(World& world, const Settings& s) {
+  world.time().fixedDeltaTime = s.physics.fixedStep;
+  world.time().maximumDeltaTime = s.physics.maxFrameTime;
+
+  GameObject& cameraObject = world.CreateObject("Main Camera");
+  cameraObject.tag = "MainCamera";
+  cameraObject.localPosition = {0, 0, -10};
+  auto& camera = cameraObject.AddComponent<Camera>();
+  camera.orthographicSize = s.camera.orthographicSize;
+  camera.backgroundColor = s.camera.background;
+
+  GameObject& snakeManager = world.CreateObject("Snake Manager");
+  snakeManager.tag = "SnakeManager";
+  auto& snake = snakeManager.AddComponent<SnakeMovement>();
+  snake.speed = s.snake.speed;
+  snake.initialAmount = s.snake.initialAmount;
+
+  auto& blocks = world.CreateObject("Blocks Manager").AddComponent<BlocksManager>();
+
+  GameObject& uiManagerObject = world.CreateObject("UI Manager");
+  uiManagerObject.AddComponent<UIManager>();
+  auto& click = uiManagerObject.AddComponent<AudioSource>();
+  click.clip = &world.assets().GetClip("click");
+  click.enabled = false;
+
+  auto& ads = world.CreateObject("Ad Service Manager").AddComponent<AdServiceManager>();
+
+  auto& gc = world.CreateObject("Game Controller").AddComponent<GameController>();
+  gc.SM = &snake;
+  gc.BM = &blocks;
+  gc.AdManager = &ads;
+  gc.timer = s.controller.timer;
+  gc.setMagnetTimer = s.controller.setMagnetTimer;
+  gc.setDestroyerTime = s.controller.setDestroyerTime;
+  gc.set2xSpeedTime = s.controller.set2xSpeedTime;
+  gc.set2xScoreTime = s.controller.set2xScoreTime;
+
+  UiBuilder ui(world, s);
+  BuildMenu(ui, s, gc);
+  BuildGameScreen(ui, s, gc);
+  BuildEndScreens(ui, s, gc);
+}
+
+void RegisterScenes(World& world, const Settings& settings) {
+  world.SetSceneBuilder(kGameScene, [settings](World& w) { BuildGameScene(w, settings); });
+}
+
+}  // namespace sc

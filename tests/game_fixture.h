@@ -1,0 +1,72 @@
+#pragma once
+// A headless game scene on the fixed clock, for the game's own rules.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "flow/game_controller.h"
+#include "platform/prefs_store.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "scenes/game_scene.h"
+#include "scenes/settings.h"
+#include "snake/snake_movement.h"
+
+namespace sc::testing {
+
+inline Settings DefaultSettings() { return LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"); }
+
+class GameFixture : public ::testing::Test {
+ protected:
+  static constexpr float kDt = 1.0f / 60.0f;
+
+  // Builds the world around `prefs`, whose values a test may set before Start().
+  void Start(const Settings& settings = DefaultSettings()) {
+    WorldServices services;
+    services.prefs = std::move(prefs_);
+    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    world_ = std::make_unique<World>(std::move(services));
+    RegisterScenes(*world_, settings);
+    world_->LoadScene(kGameScene);
+    Frame();
+  }
+
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      world_->Frame(kDt);
+      world_->input().BeginFrame();
+    }
+  }
+  void FramesFor(float seconds) { Frame(static_cast<int>(seconds / kDt + 0.5f)); }
+
+  // Presses and releases the pointer over a UI object (two frames).
+  void Click(const GameObject& object) {
+    const auto* button = object.GetComponent<UiButton>();
+    ASSERT_NE(button, nullptr) << object.name << " is not a button";
+    float x, y, w, h;
+    ASSERT_TRUE(UiSystem::ScreenRect(*world_, object, button->size, x, y, w, h));
+    world_->input().Press({x + w / 2, y + h / 2});
+    Frame();
+    world_->input().Release();
+    Frame();
+  }
+  void ClickNamed(std::string_view name) {
+    GameObject* o = world_->Find(name);
+    ASSERT_NE(o, nullptr) << "no active object named " << name;
+    Click(*o);
+  }
+  void BackKey() {
+    world_->input().backDown = true;
+    Frame();
+  }
+
+  GameController& gc() { return *GameController::_instance; }
+  SnakeMovement& snake() { return *gc().SM; }
+  PrefsStore& prefs() { return world_ ? world_->prefs() : *prefs_; }
+  World& world() { return *world_; }
+
+  std::unique_ptr<PrefsStore> prefs_ = std::make_unique<MemoryPrefsStore>();
+  std::unique_ptr<World> world_;
+};
+
+}  // namespace sc::testing
