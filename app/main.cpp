@@ -1,1 +1,159 @@
-int main() { return 0; }
+// snake-climb: the game in a window, or headless for tests, bots and replays.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "flow/game_controller.h"
+#include "platform/assets.h"
+#include "platform/command_line.h"
+#include "platform/event_script.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "platform/renderer.h"
+#include "platform/sdl_audio.h"
+#include "platform/sdl_renderer.h"
+#include "platform/sdl_window.h"
+#include "platform/world.h"
+#include "scenes/game_scene.h"
+#include "scenes/settings.h"
+#include "snake/snake_movement.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kBadInput = 2;
+
+// The assets folder: next to the binary's source tree, or SNAKE_ASSETS when set.
+fs::path AssetsRoot() {
+  if (const char* env = std::getenv("SNAKE_ASSETS"); env && *env) return env;
+  return fs::path(SNAKE_SOURCE_DIR) / "assets";
+}
+
+void Apply(const sc::InputEvent& e, sc::Input& input) {
+  switch (e.kind) {
+    case sc::InputEvent::Kind::Press: input.Press({e.x, e.y}); break;
+    case sc::InputEvent::Kind::Hold: input.Move({e.x, e.y}); break;
+    case sc::InputEvent::Kind::Release: input.Release(); break;
+    case sc::InputEvent::Kind::Key:
+      if (e.key == "back")
+        input.backDown = true;
+      else
+        input.keysDown.push_back(e.key);
+      break;
+  }
+}
+
+// One JSON line that scripts compare between runs.
+std::string StateLine(const sc::World& world) {
+  using GC = sc::GameController;
+  const GC* gc = GC::_instance.get();
+  const std::size_t segments = gc && gc->SM ? gc->SM->BodyParts.size() : 0;
+  std::string line = "{\"state\":\"";
+  line += sc::GameStateName(GC::gameState);
+  line += "\",\"score\":" + std::to_string(GC::SCORE);
+  line += ",\"best\":" + std::to_string(GC::BESTSCORE);
+  line += ",\"segments\":" + std::to_string(segments);
+  line += ",\"frames\":" + std::to_string(world.time().frameCount);
+  line += ",\"objects\":" + std::to_string(world.objectCount());
+  line += std::string(",\"paused\":") + (gc && gc->paused() ? "true" : "false");
+  line += "}";
+  return line;
+}
+
+int Run(const sc::Options& options) {
+  // Everything that can be wrong with the input is found before a window opens.
+  const fs::path assets = AssetsRoot();
+  const sc::Settings settings = sc::LoadSettings(options.settings.value_or(assets / "settings.json"));
+  sc::EventPlayer events(options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{});
+
+  const bool headless = options.headless;
+  std::unique_ptr<sc::SdlWindow> window;
+  sc::WorldServices services;
+  services.prefs = std::make_unique<sc::JsonPrefsStore>(options.prefs.value_or(sc::JsonPrefsStore::DefaultPath()));
+  services.assets = std::make_shared<sc::Assets>(assets);
+  services.seed = options.seed;
+  services.screenWidth = options.width;
+  services.screenHeight = options.height;
+  services.audio = sc::MakeAudio(headless);
+  services.hooks.openUrl = [](std::string_view url) { sc::OpenUrlInBrowser(url); };
+  sc::World world(std::move(services));
+  sc::RegisterScenes(world, settings);
+  world.LoadScene(sc::kGameScene);  // a missing sprite or sound stops here
+
+  std::unique_ptr<sc::Renderer> renderer;
+  if (!headless) {
+    window = std::make_unique<sc::SdlWindow>(settings.app.productName, options.width, options.height);
+    renderer = std::make_unique<sc::SdlRenderer>(*window, world.assets());
+  } else if (options.screenshot) {
+    renderer = std::make_unique<sc::SdlRenderer>(options.width, options.height, world.assets());
+  } else {
+    renderer = std::make_unique<sc::NullRenderer>();
+  }
+
+  // Headless runs default to a fixed 1/60 s clock; windowed runs follow the wall clock
+  // unless --dt fixes it.
+  const std::optional<float> fixedDt =
+      options.dt ? std::optional<float>(static_cast<float>(*options.dt)) : headless ? std::optional<float>(1.0f / 60) : std::nullopt;
+  auto last = std::chrono::steady_clock::now();
+  bool screenshotTaken = false;
+  for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    if (window) {
+      if (!window->Pump(world)) break;
+    } else {
+      world.input().BeginFrame();
+    }
+    for (const sc::InputEvent& e : events.EventsFor(frame)) Apply(e, world.input());
+    if (world.input().KeyDown("f3")) renderer->showProfile = !renderer->showProfile;
+
+    const auto now = std::chrono::steady_clock::now();
+    const float elapsed = std::chrono::duration<float>(now - last).count();
+    last = now;
+    world.Frame(fixedDt.value_or(elapsed));
+    renderer->Draw(world);
+    if (window) window->Present(*renderer);
+
+    if (options.screenshot && options.atFrame && frame == *options.atFrame) {
+      screenshotTaken = renderer->SaveScreenshot(*options.screenshot);
+      if (!screenshotTaken) return 1;
+    }
+    if (world.quitRequested()) break;
+  }
+  if (options.screenshot && !options.atFrame && !renderer->SaveScreenshot(*options.screenshot)) return 1;
+  world.NotifyQuit();
+  if (options.state) std::cout << StateLine(world) << std::endl;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sc::Options options;
+  try {
+    options = sc::ParseCommandLine(argc, argv);
+  } catch (const sc::UsageError& e) {
+    std::cerr << "snake-climb: " << e.what() << " (see --help)\n";
+    return kBadInput;
+  }
+  if (options.help) {
+    std::cout << sc::UsageText();
+    return 0;
+  }
+  try {
+    return Run(options);
+  } catch (const sc::SettingsError& e) {
+    std::cerr << "snake-climb: " << e.what() << "\n";
+  } catch (const sc::EventScriptError& e) {
+    std::cerr << "snake-climb: " << e.what() << "\n";
+  } catch (const sc::AssetError& e) {
+    std::cerr << "snake-climb: " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "snake-climb: error: " << e.what() << "\n";
+    return 1;
+  }
+  return kBadInput;
+}

@@ -261,6 +261,11 @@ void GameController::DisableCG(CanvasGroup& group) {
 
 // ---- game over -----------------------------------------------------------------------
 
+void GameController::OpenRevieveScreen() {
+  gameState = GameState::REVIVE;
+  SetActive(ReviveCanvas, true);
+}
+
 void GameController::SetGameover() {
   gameState = GameState::GAMEOVER;
   SetActive(ReviveCanvas, false);

@@ -77,6 +77,8 @@ class GameController : public ComponentOf<GameController> {
   static void EnableCG(CanvasGroup& group);
   static void DisableCG(CanvasGroup& group);
   void OnTenthPickUp() {}
+  // The snake has no segment left and a rewarded video is ready: the revive offer.
+  void OpenRevieveScreen();
   // Ends the game: state GAMEOVER and the game-over screen with the scores.
   void SetGameover();
 

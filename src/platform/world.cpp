@@ -1,6 +1,7 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/log.h"
 #include "platform/prefs_store.h"
@@ -59,7 +60,9 @@ GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent)
 }
 
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
-  return Adopt(std::make_shared<GameObject>(*this, std::move(name), false), parent);
+  // A child of a template is part of that template: it must not run either.
+  const bool partOfTemplate = parent && parent->template_;
+  return Adopt(std::make_shared<GameObject>(*this, std::move(name), partOfTemplate), parent);
 }
 
 GameObject& World::CreateTemplate(std::string name) {
@@ -89,19 +92,28 @@ void World::AwakeTree(GameObject& object) {
   for (GameObject* child : object.children_) AwakeTree(*child);
 }
 
+// The copy is made as a root and linked under `parent` afterwards: `parent` may lie inside
+// `original` (copying into itself), and a new object reports no activity change before Awake.
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
   GameObject& copy = CopyTree(original, nullptr);
   copy.active_ = true;
-  copy.localPosition = position;
-  copy.localRotation = rotation;
-  if (parent) copy.SetParent(parent, true);
+  if (parent) {
+    copy.parent_ = parent;
+    parent->children_.push_back(&copy);
+  }
+  copy.SetPosition(position);
+  copy.SetRotation(rotation);
   AwakeTree(copy);
   return copy;
 }
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
-  GameObject& copy = CopyTree(original, parent);
+  GameObject& copy = CopyTree(original, nullptr);
   copy.active_ = true;
+  if (parent) {
+    copy.parent_ = parent;
+    parent->children_.push_back(&copy);
+  }
   AwakeTree(copy);
   return copy;
 }
@@ -238,8 +250,7 @@ void World::Frame(float dt) {
   // Delayed calls and routines that are due, then the end-of-frame routines.
   t = Clock::now();
   RunDelayedCalls();
-  RunRoutines(false);
-  RunRoutines(true);
+  RunEndOfFrameRoutines();
   profile_.delayed = MicrosSince(t);
 
   // Destruction, preferences to disk, scene change.
@@ -294,48 +305,77 @@ void World::Invoke(Component& target, std::string_view operation, float delay) {
 
 void World::RunDelayedCalls() {
   auto later = [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); };
-  // Take out everything due now first: calls requested while these run wait for the next pass.
+  // Take out everything due now first: calls requested (and routines suspended) while these
+  // run wait for the next pass.
   dueNow_.clear();
   while (!delayed_.empty() && delayed_.front().due <= time_.time + kTimeSlack) {
     std::pop_heap(delayed_.begin(), delayed_.end(), later);
     dueNow_.push_back(delayed_.back());
     delayed_.pop_back();
   }
-  for (const Delayed& d : dueNow_)
-    if (!d.alive.expired()) d.call(*d.target);
+  dueRoutines_.clear();
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    const RunningRoutine& r = routines_[i];
+    bool due = false;
+    switch (r.routine.wait()) {
+      case WaitKind::Seconds: due = r.due <= time_.time + kTimeSlack; break;
+      case WaitKind::NextFrame: due = r.frame < time_.frameCount; break;
+      case WaitKind::EndOfFrame: break;
+      case WaitKind::None: due = true; break;
+    }
+    if (due || r.alive.expired()) dueRoutines_.push_back(i);
+  }
+  std::sort(dueRoutines_.begin(), dueRoutines_.end(),
+            [&](std::size_t a, std::size_t b) { return LaterThan(routines_[b], routines_[a]); });
+
+  // Calls and routines run together in (due time, request order). Routines started in here
+  // are kept aside, so routines_ stays put while it is walked.
+  inRoutinePass_ = true;
+  inEndPass_ = false;
+  std::size_t call = 0, routine = 0;
+  while (call < dueNow_.size() || routine < dueRoutines_.size()) {
+    const bool takeCall = routine == dueRoutines_.size() ||
+                          (call < dueNow_.size() && LaterThan(routines_[dueRoutines_[routine]], dueNow_[call]));
+    if (takeCall) {
+      const Delayed& d = dueNow_[call++];
+      if (!d.alive.expired()) d.call(*d.target);
+    } else {
+      ResumeRoutine(routines_[dueRoutines_[routine++]]);
+    }
+  }
+  std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
+  for (auto& r : startedRoutines_) routines_.push_back(std::move(r));
+  startedRoutines_.clear();
+  inRoutinePass_ = false;
 }
 
 void World::StartRoutine(Component& owner, Routine routine) {
-  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, time_.frameCount, false};
+  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, 0, time_.frameCount, false};
   if (!r.routine.Resume()) return;  // ran to its end at once
   r.due = time_.time + r.routine.seconds();
+  r.sequence = sequence_++;
   r.afterEnd = inEndPass_;
   (inRoutinePass_ ? startedRoutines_ : routines_).push_back(std::move(r));
 }
 
-void World::RunRoutines(bool endOfFrame) {
+// Resumes one routine that is due; one whose object has gone is ended without resuming.
+void World::ResumeRoutine(RunningRoutine& r) {
+  if (r.alive.expired() || !r.routine.Resume()) {
+    r.routine = Routine();
+    return;
+  }
+  r.due = time_.time + r.routine.seconds();
+  r.sequence = sequence_++;
+  r.frame = time_.frameCount;
+  r.afterEnd = inEndPass_;
+}
+
+void World::RunEndOfFrameRoutines() {
   inRoutinePass_ = true;
-  inEndPass_ = endOfFrame;
+  inEndPass_ = true;
   for (auto& r : routines_) {
-    if (r.alive.expired()) {
-      r.routine = Routine();
-      continue;
-    }
-    bool due = false;
-    switch (r.routine.wait()) {
-      case WaitKind::Seconds: due = !endOfFrame && r.due <= time_.time + kTimeSlack; break;
-      case WaitKind::NextFrame: due = !endOfFrame && r.frame < time_.frameCount; break;
-      case WaitKind::EndOfFrame: due = endOfFrame && !(r.frame == time_.frameCount && r.afterEnd); break;
-      case WaitKind::None: due = true; break;
-    }
-    if (!due) continue;
-    if (!r.routine.Resume()) {
-      r.routine = Routine();
-      continue;
-    }
-    r.due = time_.time + r.routine.seconds();
-    r.frame = time_.frameCount;
-    r.afterEnd = endOfFrame;
+    const bool due = r.routine.wait() == WaitKind::EndOfFrame && !(r.frame == time_.frameCount && r.afterEnd);
+    if (due || r.alive.expired()) ResumeRoutine(r);
   }
   std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
   for (auto& r : startedRoutines_) routines_.push_back(std::move(r));

@@ -140,7 +140,8 @@ class World {
     std::weak_ptr<GameObject> alive;
     Component* owner;
     Routine routine;
-    double due;              // for WaitForSeconds
+    double due;              // for WaitForSeconds (suspension time for the other waits)
+    std::uint64_t sequence;  // when it suspended, on the delayed calls' counter
     std::int64_t frame;      // frame in which it last suspended
     bool afterEnd;           // suspended during that frame's end-of-frame pass
   };
@@ -155,8 +156,9 @@ class World {
   void RunStarts();
   void RunUpdates();
   void RunDelayedCalls();
-  void RunRoutines(bool endOfFrame);
+  void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
+  void DropGoneWork();
   void Flush();
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
   void UnloadScene();
@@ -178,6 +180,7 @@ class World {
   std::uint64_t sequence_ = 0;
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> startedRoutines_;  // started during a routine pass
+  std::vector<std::size_t> dueRoutines_;         // indices into routines_ due in this pass
   bool inRoutinePass_ = false;
   bool inEndPass_ = false;
   bool inFrame_ = false;

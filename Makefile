@@ -1,0 +1,34 @@
+# Two entry points for a fresh Debian machine:
+#   make run    install what is missing, build the release game and start it in a window
+#   make test   install what is missing, build debug and asan, run every test under both
+# Extra arguments for the game: make run ARGS="--bot"
+.PHONY: run test bench deps assets
+
+ARGS ?=
+
+deps:
+	@bash scripts/install-deps
+
+run: deps
+	cmake --preset release
+	cmake --build --preset release --target snake-climb
+	./build/release/snake-climb $(ARGS)
+
+test: deps
+	cmake --preset debug
+	cmake --build --preset debug
+	ctest --preset debug
+	cmake --preset asan
+	cmake --build --preset asan
+	ctest --preset asan
+
+bench: deps
+	cmake --preset release
+	cmake --build --preset release --target snake-climb-bench
+	./build/release/snake-climb-bench $(ARGS)
+
+# Redraws the sprites and resynthesises the sounds into assets/.
+assets: deps
+	cmake --preset release
+	cmake --build --preset release --target make_assets
+	./build/release/make_assets assets
