@@ -45,6 +45,10 @@ template <class C>
 struct MemberClass<void (C::*)()> {
   using type = C;
 };
+template <class C>
+struct MemberClass<void (C::*)() noexcept> {
+  using type = C;
+};
 }  // namespace detail
 
 // Builds a NamedOp from a member function taking no argument: Op<&SnakeMovement::AddBodyPart>("AddBodyPart").

@@ -42,6 +42,7 @@ World::World(WorldServices services) : services_(std::move(services)), random_(s
 }
 
 World::~World() {
+  inFrame_ = true;  // no scene loads from the handlers of the last one
   UnloadScene();
   services_.prefs->Flush();
 }
@@ -178,6 +179,7 @@ void World::SetSceneBuilder(int sceneIndex, SceneBuilder builder) {
 
 void World::LoadScene(int sceneIndex) {
   pendingScene_ = sceneIndex;
+  // Inside a frame, a builder or a notification the scene stays until that is over.
   if (!inFrame_) DoPendingSceneLoad();
 }
 
@@ -196,16 +198,21 @@ void World::UnloadScene() {
 }
 
 void World::DoPendingSceneLoad() {
-  if (pendingScene_ < 0) return;
-  const int index = std::exchange(pendingScene_, -1);
-  auto it = std::find_if(builders_.begin(), builders_.end(), [&](const auto& b) { return b.first == index; });
-  if (it == builders_.end()) {
-    log::Error("no scene number " + std::to_string(index));
-    return;
+  // A builder that asks for another scene gets it once it has returned.
+  while (pendingScene_ >= 0) {
+    const int index = std::exchange(pendingScene_, -1);
+    auto it = std::find_if(builders_.begin(), builders_.end(), [&](const auto& b) { return b.first == index; });
+    if (it == builders_.end()) {
+      log::Error("no scene number " + std::to_string(index));
+      continue;
+    }
+    const SceneBuilder build = it->second;  // the builder may replace builders
+    inFrame_ = true;
+    UnloadScene();
+    sceneIndex_ = index;
+    build(*this);
+    inFrame_ = false;
   }
-  UnloadScene();
-  sceneIndex_ = index;
-  it->second(*this);
 }
 
 // ---- the frame -----------------------------------------------------------------------
@@ -416,6 +423,20 @@ void World::Flush() {
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
+  DropGoneWork();
+}
+
+// Delayed calls and routines of flushed objects go with them, so no routine frame outlives
+// the component it points at and the pending counts tell only live work.
+void World::DropGoneWork() {
+  const auto gone = [](const auto& entry) { return entry.alive.expired(); };
+  if (std::erase_if(delayed_, gone) > 0)
+    std::make_heap(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
+  // Frames are destroyed after they left the list: their locals' destructors may reach the world.
+  std::vector<RunningRoutine> ended;
+  for (auto& r : routines_)
+    if (gone(r)) ended.push_back(std::move(r));
+  if (!ended.empty()) std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
 }
 
 // ---- the app -------------------------------------------------------------------------
@@ -434,22 +455,30 @@ void World::OpenUrl(std::string_view url) {
   if (services_.hooks.openUrl) services_.hooks.openUrl(url);
 }
 
+// Handlers run between frames: a scene load they ask for waits until every handler ran,
+// so no object is freed while it is being notified.
 void World::NotifyFocus(bool focused) {
+  const bool wasInFrame = std::exchange(inFrame_, true);
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
     if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
-    for (auto& c : o->components_)
-      if (c->started_) c->OnApplicationFocus(focused);
+    for (std::size_t c = 0; c < o->components_.size(); ++c)
+      if (o->components_[c]->started_) o->components_[c]->OnApplicationFocus(focused);
   }
+  inFrame_ = wasInFrame;
+  if (!inFrame_) DoPendingSceneLoad();
 }
 
 void World::NotifyQuit() {
+  const bool wasInFrame = std::exchange(inFrame_, true);
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
-    if (o->template_ || o->flushed_) continue;
-    for (auto& c : o->components_)
-      if (c->started_) c->OnApplicationQuit();
+    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    for (std::size_t c = 0; c < o->components_.size(); ++c)
+      if (o->components_[c]->started_) o->components_[c]->OnApplicationQuit();
   }
+  inFrame_ = wasInFrame;
+  if (!inFrame_) DoPendingSceneLoad();
   services_.prefs->Flush();
 }
 

@@ -1,0 +1,163 @@
+// The binary as scripts use it: bad input, repeatable headless runs, a whole scripted game
+// and a screenshot from a real window under Xvfb.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("snake-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Runs the game with `args` (shell words; paths here have no spaces) and `env` prefixed.
+  Result Run(const std::string& args, const std::string& env = "") {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const std::string cmd = env + " " + SNAKE_BINARY + " " + args + " >" + out.string() + " 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    Result r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(out);
+    r.err = Slurp(err);
+    return r;
+  }
+  std::string Headless(const std::string& more) {
+    return "--headless --prefs " + (dir_ / "prefs.json").string() + " " + more;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(AppTest, BadInputIsOneLineAndStatusTwo) {
+  const fs::path badJson = Write("bad.json", "{ \"app\": ");
+  std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  settings.replace(settings.find("\"timer\": 10"), 11, "\"timer\": -3");
+  const fs::path badValue = Write("value.json", settings);
+  const fs::path badEvents = Write("events.txt", "frame 3 press 1 2\nframe 2 release\n");
+  fs::create_directories(dir_ / "assets");
+  fs::copy_file(SNAKE_SOURCE_DIR "/assets/settings.json", dir_ / "assets/settings.json");
+
+  const struct {
+    std::string args, env, mentions;
+  } cases[] = {
+      {"--no-such-flag", "", "--no-such-flag"},
+      {"--frames many", "", "--frames"},
+      {"--settings " + badJson.string(), "", "bad.json"},
+      {"--settings " + badValue.string(), "", "controller.timer"},
+      {"--events " + badEvents.string(), "", "events.txt:2"},
+      {"--events " + (dir_ / "missing.txt").string(), "", "missing.txt"},
+      {"", "SNAKE_ASSETS=" + (dir_ / "assets").string(), "missing asset: " + (dir_ / "assets").string()},
+  };
+  for (const auto& c : cases) {
+    // Not headless: a window would open if the checks came too late; the dummy driver
+    // keeps the test off the screen either way.
+    const Result r = Run(c.args + " --frames 1 --prefs " + (dir_ / "p.json").string(), "SDL_VIDEODRIVER=dummy " + c.env);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.mentions)) << c.args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
+  const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 hold 200 700\n");
+  const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
+  const Result a = Run(args);
+  fs::remove(dir_ / "prefs.json");
+  const Result b = Run(args);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_THAT(a.out, HasSubstr("\"state\":\"GAME\""));
+}
+
+// Menu -> start -> pause -> resume -> back key (pause) -> home, on a 540 x 960 screen:
+// Start at (270, 600), Pause at (490, 50), Resume at (270, 490), Home at (270, 610).
+TEST_F(AppTest, ScriptedGameFromMenuToHome) {
+  const fs::path events = Write("game.txt",
+                                "frame 10 press 270 600\nframe 11 release\n"
+                                "frame 30 press 490 50\nframe 31 release\n"
+                                "frame 50 press 270 490\nframe 51 release\n"
+                                "frame 70 key back\n"
+                                "frame 90 press 270 610\nframe 91 release\n");
+  const struct {
+    int frames;
+    std::string state;
+    bool paused;
+  } stops[] = {{20, "GAME", false}, {40, "GAME", true}, {60, "GAME", false}, {80, "GAME", true}, {120, "MENU", false}};
+  for (const auto& s : stops) {
+    const Result r = Run(Headless("--state --events " + events.string() + " --frames " + std::to_string(s.frames)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto state = nlohmann::json::parse(r.out);
+    EXPECT_EQ(state["state"], s.state) << s.frames;
+    EXPECT_EQ(state["paused"], s.paused) << s.frames;
+    EXPECT_EQ(state["frames"], s.frames);
+  }
+  const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
+  for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"}) EXPECT_EQ(prefs["ints"][key], 0) << key;
+}
+
+// A real window under Xvfb: the menu must be drawn, not blank.
+TEST_F(AppTest, WindowScreenshotOfTheMenu) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path shot = dir_ / "menu.png";
+  const Result r = Run("--frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
+                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
+  ASSERT_NE(loaded, nullptr) << IMG_GetError();
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> image(
+      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->w, 540);
+  EXPECT_EQ(image->h, 960);
+  std::set<std::uint32_t> colours;
+  int light = 0;  // text is drawn near white on the dark field
+  for (int y = 0; y < image->h; ++y)
+    for (int x = 0; x < image->w; ++x) {
+      const auto* p = static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch + x * 4;
+      colours.insert(std::uint32_t(p[0] >> 4) << 8 | std::uint32_t(p[1] >> 4) << 4 | (p[2] >> 4));
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
+    }
+  EXPECT_GE(colours.size(), 8u);
+  EXPECT_GT(light, 200);
+}
+
+}  // namespace
