@@ -1,6 +1,8 @@
 #pragma once
 // The menu manager: the class-wide power-use flags and the menu's audio source. The menu
 // screens, skins, sound switches and links are added to it as they are built.
+#include <span>
+
 #include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -16,6 +18,12 @@ class UIManager : public ComponentOf<UIManager> {
   static inline bool isMpower = false;      // the magnet runs
 
   void Awake() override { _instace = Ref<UIManager>(this); }
+
+  // Switch a collected power on; nothing is sold.
+  void purchaseDPower();
+  void purchaseDestroyerPower();
+  void purchaseMagnetPower();
+  std::span<const NamedOp> Operations() const override;
 };
 
 }  // namespace sc

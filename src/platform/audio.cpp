@@ -24,6 +24,15 @@ void AudioSource::Stop() {
   channel_ = -1;
 }
 
+void AudioSource::SetEnabled(bool on) {
+  if (on == enabled) return;
+  enabled = on;
+  if (!on)
+    Stop();
+  else if (playOnAwake)
+    Play();
+}
+
 bool AudioSource::isPlaying() const { return channel_ >= 0 && world().audio().IsPlaying(channel_); }
 
 }  // namespace sc

@@ -38,6 +38,8 @@ class AudioSource : public ComponentOf<AudioSource> {
   void PlayOneShot(const AudioClip& oneShot, float volumeScale = 1);
   void Stop();
   bool isPlaying() const;
+  // Switching a source on plays its clip when playOnAwake is set; switching it off stops it.
+  void SetEnabled(bool on);
   void OnDestroy() override { Stop(); }
   void OnActiveChanged(bool active) override {
     if (!active) Stop();

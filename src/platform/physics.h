@@ -4,12 +4,26 @@
 // Bodies and colliders are components. A Collider2D belongs to the RigidBody2D on its own
 // object; a collider without one gets a static body of its own. Bodies are created at the
 // first physics step after their object became active, disabled while it is inactive and
-// destroyed when it is flushed (never inside a step).
+// destroyed when it is flushed (never inside a step). Templates never get bodies.
 //
-// Each step: transforms moved by the game since the last step are written to their bodies
-// (velocity kept) -> forces applied -> Box2D steps -> body positions are copied back to the
-// transforms -> buffered contacts are dispatched one at a time (Enter, Stay, Exit), to both
-// sides. A contact is a trigger contact when either collider is a sensor.
+// Each step: bodies and fixtures that are due are made, and transforms moved by the game
+// since the last step are written to their bodies (velocity kept) -> body settings, gravity
+// and forces are applied -> Box2D steps -> body positions are copied back to the transforms
+// (z kept) -> buffered contacts are dispatched one at a time, to both sides, so each
+// handler sees the scene as the previous one left it.
+//
+// Dispatch order after a step: events buffered since the last dispatch (Exits of bodies
+// disabled or destroyed in between) first, then this step's Enters, the Stays of contacts
+// that began before this step, and this step's Exits. Exits caused by handlers themselves
+// (an object deactivated in a handler) are delivered in the same dispatch, after the rest.
+// A contact is a trigger contact (OnTrigger*) when either collider is a sensor; its kind
+// and first contact point are fixed when it begins. An object that has been flushed gets
+// no event; the surviving side of such a contact gets its Exit with a null gameObject and
+// collider (the other object no longer exists).
+//
+// Box2D only makes contacts when at least one side is dynamic, sensors included.
+// Sleeping is off: Stay events and trigger contacts of resting bodies keep coming.
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -36,9 +50,12 @@ class Physics2D {
 
   // One fixed step of `dt` seconds, including the contact dispatch.
   void Step(float dt);
-  // Contacts between these two colliders are ignored (or no longer ignored).
+  // Contacts between these two colliders are ignored (or no longer ignored). A touching
+  // pair that becomes ignored gets its Exit after the next step.
   void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore = true);
+  bool IsIgnoringCollision(const Collider2D& a, const Collider2D& b) const;
   // Whether colliders on these layers (0..31) meet at all; all pairs meet by default.
+  // Layers outside 0..31 always meet.
   void SetLayerCollision(int layerA, int layerB, bool collide);
   bool LayersCollide(int layerA, int layerB) const;
 
@@ -51,6 +68,8 @@ class Physics2D {
   void Register(Collider2D& collider);
   void Unregister(RigidBody2D& body);
   void Unregister(Collider2D& collider);
+  void ActiveChanged(RigidBody2D& body, bool active);
+  void ActiveChanged(Collider2D& collider, bool active);
 
   struct Impl;
 
@@ -69,9 +88,15 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
   bool bullet = false;
 
   Vec2 velocity() const;
+  // Takes effect at once on a live body; a body not made yet starts with it.
   void SetVelocity(Vec2 v);
   // A force that acts until the next physics step.
   void AddForce(Vec2 force);
+
+  RigidBody2D() = default;
+  RigidBody2D(const RigidBody2D& other);  // a copy gets its own body
+  RigidBody2D& operator=(const RigidBody2D&) = delete;
+  ~RigidBody2D() override;
 
   void Awake() override;
   void OnDestroy() override;
@@ -84,6 +109,10 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
   bool hasPendingVelocity = false;
   Vec3 syncedPosition;  // transform position written to / read from the body last
   float syncedRotation = 0;
+  Vec2 syncedBodyPosition;  // body position and angle (radians) seen last
+  float syncedBodyAngle = 0;
+  Physics2D* physics = nullptr;  // where it is registered
+  std::size_t physicsSlot = 0;
 };
 
 class Collider2D : public ComponentOf<Collider2D> {
@@ -96,6 +125,11 @@ class Collider2D : public ComponentOf<Collider2D> {
   bool isTrigger = false;
   float density = 1, friction = 0.4f, restitution = 0;
 
+  Collider2D() = default;
+  Collider2D(const Collider2D& other);  // a copy gets its own fixture
+  Collider2D& operator=(const Collider2D&) = delete;
+  ~Collider2D() override;
+
   void Awake() override;
   void OnDestroy() override;
   void OnActiveChanged(bool active) override;
@@ -103,6 +137,16 @@ class Collider2D : public ComponentOf<Collider2D> {
   // Engine side.
   b2Fixture* fixture = nullptr;
   b2Body* ownBody = nullptr;  // static body made for a collider with no RigidBody2D
+  // The geometry the fixture was built with (scaled), so changes of size, offset or the
+  // object's scale reshape it.
+  Shape builtShape = Shape::Box;
+  float builtRadius = 0;
+  Vec2 builtHalf, builtCenter;
+  int syncedLayer = 0;
+  Vec3 syncedPosition;  // own body: transform position and rotation written last
+  float syncedRotation = 0;
+  Physics2D* physics = nullptr;
+  std::size_t physicsSlot = 0;
 };
 
 }  // namespace sc

@@ -41,6 +41,8 @@ class ParticleBurst : public ComponentOf<ParticleBurst> {
   float speed = 3, lifetime = 0.4f, size = 0.15f;
   int sortingOrder = 20;
   void Play();
+  void Stop() { alive_ = 0; }
+  bool isStopped() const { return alive_ == 0; }
   void Update() override;
   struct Particle {
     Vec2 position, velocity;

@@ -8,7 +8,13 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "scenes/ui_builder.h"
+#include "platform/physics.h"
+#include "platform/sprite_renderer.h"
+#include "presentation/camera_movement.h"
+#include "scenes/layers.h"
+#include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"
+#include "snake/snake_selection.h"
 
 namespace sc {
 
@@ -77,6 +83,8 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc) {
     x += 100;
   }
 
+  ui.Text("Power Countdown", &root, {0, kTop - 130}, "", s.ui.titleSize * 0.7f, s.ui.accent, {200, 70});
+
   GameObject& pause = ui.Node("Pause Indicator", &root);
   gc.PuaseText = &pause;
   ui.Image("Dim", &pause, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
@@ -113,6 +121,88 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc) {
   over.SetActive(false);
 }
 
+// The segment template: a transparent own sprite (the power tint colours it), a dynamic
+// circle body steered by forces, the contact rules and the skin; children: the power
+// overlay, the head look and the body look, in that order.
+GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
+  Assets& assets = world.assets();
+  GameObject& segment = world.CreateTemplate("Segment");
+  segment.tag = "Snake";
+  segment.layer = layers::Snake;
+  const float diameter = 2 * s.snake.segmentRadius;
+  auto& own = segment.AddComponent<SpriteRenderer>();
+  own.sprite = &assets.GetSprite("segment");
+  own.color = Color{0, 0, 0, 0};
+  own.size = {diameter, diameter};
+  own.sortingOrder = 5;
+  auto& body = segment.AddComponent<RigidBody2D>();
+  body.gravityScale = 0;
+  body.fixedRotation = true;
+  body.linearDamping = s.snake.linearDamping;
+  auto& collider = segment.AddComponent<Collider2D>();
+  collider.shape = Collider2D::Shape::Circle;
+  collider.radius = s.snake.segmentRadius;
+  collider.density = s.snake.density;
+  collider.friction = 0;
+  auto& rules = segment.AddComponent<HitBoxBehavior>();
+  rules.food = &assets.GetClip("food");
+  rules.block = &assets.GetClip("hit");
+  auto& skin = segment.AddComponent<SnakeSelection>();
+  for (int i = 0; i < 3; ++i) {
+    skin.headVerity.push_back(&assets.GetSprite("head_" + std::to_string(i)));
+    skin.bodyVerity.push_back(&assets.GetSprite("body_" + std::to_string(i)));
+  }
+  const auto look = [&](const char* name, const char* sprite, float scale, int order) {
+    GameObject& child = world.CreateObject(name, &segment);
+    auto& sr = child.AddComponent<SpriteRenderer>();
+    sr.sprite = &assets.GetSprite(sprite);
+    sr.size = {diameter * scale, diameter * scale};
+    sr.sortingOrder = order;
+    return &child;
+  };
+  look("Power Overlay", "overlay", 1.6f, 4);
+  look("Head Look", "head_0", 1.15f, 7);
+  look("Body Look", "body_0", 1.0f, 6);
+  return segment;
+}
+
+// Which layers meet: segments never meet each other; bars and side walls meet only the snake.
+void SetCollisionLayers(Physics2D& physics) {
+  physics.SetLayerCollision(layers::Snake, layers::Snake, false);
+  for (int other = 0; other < 32; ++other) {
+    if (other == layers::Snake) continue;
+    physics.SetLayerCollision(layers::Bar, other, false);
+    physics.SetLayerCollision(layers::Sides, other, false);
+  }
+}
+
+void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameController& gc) {
+  snake.GC = &gc;
+  snake.speed = s.snake.speed;
+  snake.initialAmount = s.snake.initialAmount;
+  snake.minDistance = s.snake.minDistance;
+  snake.rotationSpeed = s.snake.rotationSpeed;
+  snake.BodyPrefab = &BuildSegmentTemplate(world, s);
+
+  GameObject& label = world.CreateObject("Parts Amount Text");
+  auto& text = label.AddComponent<TextMesh>();
+  text.characterSize = s.snake.labelHeight;
+  text.color = s.ui.text;
+  text.sortingOrder = 30;
+  snake.PartsAmountTextMesh = &text;
+
+  GameObject& effect = world.CreateObject("Snake Hit Effect");
+  auto& burst = effect.AddComponent<ParticleBurst>();
+  burst.sprite = &world.assets().GetSprite("spark");
+  burst.color = s.ui.button;
+  snake.SnakeParticle = &burst;
+
+  auto& as = snake.gameObject().AddComponent<AudioSource>();
+  as.playOnAwake = true;  // the contact rules switch it on to play a clip
+  as.enabled = false;
+  snake.As = &as;
+}
+
 }  // namespace
 
 void BuildGameScene(World& world, const Settings& s) {
@@ -122,15 +212,16 @@ void BuildGameScene(World& world, const Settings& s) {
   GameObject& cameraObject = world.CreateObject("Main Camera");
   cameraObject.tag = "MainCamera";
   cameraObject.localPosition = {0, 0, -10};
+  cameraObject.localPosition.y = s.camera.startHeight;
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.orthographicSize = s.camera.orthographicSize;
   camera.backgroundColor = s.camera.background;
+  SetCollisionLayers(world.physics());
 
   GameObject& snakeManager = world.CreateObject("Snake Manager");
   snakeManager.tag = "SnakeManager";
   auto& snake = snakeManager.AddComponent<SnakeMovement>();
-  snake.speed = s.snake.speed;
-  snake.initialAmount = s.snake.initialAmount;
+  cameraObject.AddComponent<CameraMovement>().SnakeContainer = &snakeManager;
 
   auto& blocks = world.CreateObject("Blocks Manager").AddComponent<BlocksManager>();
 
@@ -152,10 +243,13 @@ void BuildGameScene(World& world, const Settings& s) {
   gc.set2xSpeedTime = s.controller.set2xSpeedTime;
   gc.set2xScoreTime = s.controller.set2xScoreTime;
 
+  BuildSnake(world, s, snake, gc);
+
   UiBuilder ui(world, s);
   BuildMenu(ui, s, gc);
   BuildGameScreen(ui, s, gc);
   BuildEndScreens(ui, s, gc);
+  snake.PowerUpTimerText = world.Find("Power Countdown");
 }
 
 void RegisterScenes(World& world, const Settings& settings) {

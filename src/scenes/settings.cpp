@@ -94,6 +94,7 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
 
   s.camera.orthographicSize = r.Number("camera.orthographicSize", 0.5, 100);
   s.camera.background = r.Colour("camera.background");
+  s.camera.startHeight = r.Number("camera.startHeight", -100, 100);
 
   s.physics.fixedStep = r.Number("physics.fixedStep", 0.001, 0.1);
   s.physics.maxFrameTime = r.Number("physics.maxFrameTime", 0.001, 1);
@@ -112,6 +113,17 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
   s.snake.density = r.Number("snake.density", 0.001, 1000);
   s.snake.linearDamping = r.Number("snake.linearDamping", 0, 1000);
   s.snake.labelHeight = r.Number("snake.labelHeight", 0.05, 5);
+
+  s.field.distanceSnakeBarrier = r.Number("field.distanceSnakeBarrier", 0, 100);
+  s.field.minSpawnDist = r.Integer("field.minSpawnDist", 1, 100);
+  s.field.minSpawnTime = r.Number("field.minSpawnTime", 0.05, 600);
+  s.field.maxSpawnTime = r.Number("field.maxSpawnTime", 0.05, 600);
+  if (s.field.maxSpawnTime < s.field.minSpawnTime)
+    r.Fail("field.maxSpawnTime", "must not be below field.minSpawnTime");
+  s.field.blockSize = r.Number("field.blockSize", 0.1, 10);
+  s.field.barWidth = r.Number("field.barWidth", 0.01, 2);
+  s.field.barLength = r.Number("field.barLength", 0.1, 20);
+  s.field.labelHeight = r.Number("field.labelHeight", 0.05, 5);
 
   s.ui.panel = r.Colour("ui.panel");
   s.ui.button = r.Colour("ui.button");

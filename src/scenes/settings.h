@@ -22,6 +22,7 @@ struct Settings {
   struct Camera {
     float orthographicSize;
     Color background;
+    float startHeight;  // the camera's start y: the head then sits this far below the middle, plus half the view
   } camera;
   struct Physics {
     float fixedStep, maxFrameTime;
@@ -36,6 +37,14 @@ struct Settings {
     float segmentRadius, density, linearDamping;
     float labelHeight;  // the length label's text height
   } snake;
+  struct Field {
+    float distanceSnakeBarrier;  // extra height between the head and every placed block
+    int minSpawnDist;            // climb between two rows
+    float minSpawnTime, maxSpawnTime;  // single-block interval
+    float blockSize;             // block width and height, world units
+    float barWidth, barLength;   // the vertical bars a block may leave between lanes
+    float labelHeight;           // a block's number, text height
+  } field;
   struct Ui {
     Color panel, button, buttonText, text, accent, dim, scoreBackground;
     float titleSize, textSize, buttonTextSize;

@@ -1,11 +1,244 @@
 #include "snake/snake_movement.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "menus/ad_service_manager.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+#include "snake/snake_selection.h"
+
 namespace sc {
 
+namespace {
+
+// The delayed calls by the name "AddBodyPart" are the requested body's segments.
+constexpr NamedOp kOps[] = {
+    Op<&SnakeMovement::AddRequestedPart>("AddBodyPart"),
+    Op<&SnakeMovement::SpawnBodyParts>("SpawnBodyParts"),
+    Op<&SnakeMovement::setGame>("setGame"),
+};
+
+void SetLookActive(GameObject& segment, std::size_t child, bool active) {
+  if (GameObject* look = segment.child(child)) look->SetActive(active);
+}
+
+}  // namespace
+
+std::span<const NamedOp> SnakeMovement::Operations() const { return kOps; }
+
+float SnakeMovement::SideLimit(float orthographicSize, int screenWidth, int screenHeight) {
+  if (screenHeight <= 0) return 0;
+  return orthographicSize * static_cast<float>(screenWidth - 50) / static_cast<float>(screenHeight);
+}
+
+float SnakeMovement::FollowFactor(float speed, float dt, float distance, float minDistance) {
+  const float t = speed * (dt * distance / minDistance);
+  return std::isnan(t) ? 0.0f : std::min(t, 0.5f);
+}
+
+Vec2 SnakeMovement::SteeringForce(float rotationSpeed, float previousX, float currentX) {
+  const float d = previousX - currentX;
+  const float sign = d >= 0 ? 1.0f : -1.0f;  // sign(0) is +1
+  return {rotationSpeed * std::fabs(d) * -sign, 0};
+}
+
+void SnakeMovement::Start() {
+  firstPart = true;
+  RequestParts();
+}
+
+void SnakeMovement::SpawnBodyParts() {
+  firstPart = true;
+  RequestParts();
+}
+
+void SnakeMovement::RequestParts() {
+  const int amount = std::max(0, initialAmount);
+  for (int i = 0; i < amount; ++i) Invoke("AddBodyPart", 0.1f);
+  pendingParts_ += amount;
+}
+
+void SnakeMovement::RemoveAt(std::size_t index) {
+  if (index < BodyParts.size()) BodyParts.erase(BodyParts.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void SnakeMovement::AddRequestedPart() {
+  if (pendingParts_ > 0) --pendingParts_;
+  AddBodyPart();
+}
+
+void SnakeMovement::AddBodyPart() {
+  if (!BodyPrefab) return;
+  std::erase_if(BodyParts, [](const Ref<GameObject>& s) { return !s; });
+  // A new head replaces whatever is left of an old body, so the list stays head first.
+  if (firstPart && !BodyParts.empty()) {
+    log::Warning("a new snake replaces " + std::to_string(BodyParts.size()) + " segments still alive");
+    for (const auto& s : BodyParts) world().Destroy(*s);
+    BodyParts.clear();
+  }
+  // A tail needs a head to follow: without one the segment becomes the head.
+  const bool asHead = firstPart || BodyParts.empty();
+  GameObject* segment = nullptr;
+  if (asHead) {
+    segment = &world().Instantiate(*BodyPrefab, Vec3{0, 0, 0}, 0);
+    if (PartsAmountTextMesh) {
+      GameObject& label = PartsAmountTextMesh->gameObject();
+      label.SetParent(segment);
+      label.SetPosition(segment->position() + Vec3{0, kLabelLift, 0});
+    }
+    firstPart = false;
+    SetLookActive(*segment, 1, true);
+    SetLookActive(*segment, 2, false);
+  } else {
+    const GameObject& last = *BodyParts.back();
+    segment = &world().Instantiate(*BodyPrefab, last.position(), last.rotation());
+    SetLookActive(*segment, 1, false);
+    SetLookActive(*segment, 2, true);
+  }
+  if (GameObject* overlay = segment->child(0))
+    if (auto* sr = overlay->GetComponent<SpriteRenderer>()) sr->enabled = false;
+  segment->SetParent(&gameObject(), true);
+  BodyParts.emplace_back(segment);
+
+  // The first four segments made while the menu shows wait hidden for the start.
+  if (GameController::gameState == GameController::GameState::MENU && v <= 3) {
+    if (static_cast<std::size_t>(v) < BodyParts.size())
+      if (GameObject* hidden = BodyParts[static_cast<std::size_t>(v)].get()) {
+        if (auto* skin = hidden->GetComponent<SnakeSelection>()) skin->LoadSnakeSkin();
+        hidden->SetActive(false);
+      }
+    ++v;
+  }
+}
+
 void SnakeMovement::setGame() {
-  const auto& segments = gameObject().children();
-  for (std::size_t i = 0; i < segments.size() && i < static_cast<std::size_t>(std::max(0, initialAmount)); ++i)
-    segments[i]->SetActive(true);
+  for (int i = 0; i < initialAmount && static_cast<std::size_t>(i) < BodyParts.size(); ++i)
+    if (GameObject* segment = BodyParts[static_cast<std::size_t>(i)].get()) {
+      if (auto* skin = segment->GetComponent<SnakeSelection>()) skin->LoadSnakeSkin();
+      segment->SetActive(true);
+    }
+}
+
+void SnakeMovement::Update() {
+  // Segments flushed since the last frame leave the list (a hit takes its entry at once).
+  std::erase_if(BodyParts, [](const Ref<GameObject>& s) { return !s; });
+
+  if (PowerUpTimer > 0) PowerUpTimer -= world().time().deltaTime;
+
+  if (GameController::gameState == GameController::GameState::GAME) {
+    Move();
+    // The body is empty and no requested segment is still on its way: the game is over
+    // or may be revived.
+    if (BodyParts.empty() && pendingParts_ == 0 && GC && GC->_GameState() == GameController::GameState::GAME) {
+      if ((GC->gameoverCanvas && GC->gameoverCanvas->activeSelf()) ||
+          (GC->ReviveCanvas && GC->ReviveCanvas->activeSelf()))
+        return;
+      AdServiceManager* ads = AdServiceManager::Instance();
+      log::Error(std::string("Rewarded ") + (ads && ads->isRewardVideoAvailable() ? "True" : "False"));
+      if (ads && ads->isRewardVideoAvailable())
+        GC->OpenRevieveScreen();
+      else
+        GC->SetGameover();
+    }
+    PowerTint();
+  }
+
+  if (PartsAmountTextMesh) PartsAmountTextMesh->text = std::to_string(gameObject().childCount());
+}
+
+void SnakeMovement::PowerTint() {
+  struct Tint {
+    std::string_view key;
+    Color color;
+  };
+  static constexpr std::array<Tint, 5> kTints = {{
+      {keys::MagnetPowerCount, Color::FromBytes(247, 118, 186)},
+      {keys::DestroyerPowerCount, Color::FromBytes(130, 135, 207)},
+      {keys::DPowerCount, Color::FromBytes(255, 145, 56)},
+      {keys::SpeedPowerCount, Color::FromBytes(39, 188, 205)},
+      {keys::ScorePowerCount, Color::FromBytes(81, 165, 93)},
+  }};
+  PrefsStore& prefs = world().prefs();
+  const auto paint = [this](Color c) {
+    for (const auto& s : BodyParts)
+      if (s)
+        if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = c;
+  };
+  for (const Tint& tint : kTints)
+    if (prefs.GetInt(tint.key, 0) == 1) {
+      paint(tint.color);
+      isPowerFinish = true;
+      return;
+    }
+  if (isPowerFinish) {
+    isPowerFinish = false;
+    paint(snake);
+    if (BodyPrefab)
+      if (auto* sr = BodyPrefab->GetComponent<SpriteRenderer>()) sr->color = snake;
+  }
+}
+
+void SnakeMovement::Move() {
+  const GameController* gc = GameController::_instance.get();
+  if (gc && gc->paused()) return;
+  GameObject* h = head();
+  if (h) h->Translate({0, speed * world().time().smoothDeltaTime, 0});
+
+  const Camera* camera = world().mainCamera();
+  const float L = camera ? SideLimit(camera->orthographicSize, world().screenWidth(), world().screenHeight()) : 0;
+  // With no visible field (a minimised window) there is no side limit and no steering.
+  if (L > 0) {
+    if (h) {
+      Vec3 p = h->position();
+      if (p.x > L) {
+        p.x = L - 0.01f;
+        h->SetPosition(p);
+      } else if (p.x < -L) {
+        p.x = -L + 0.01f;
+        h->SetPosition(p);
+      }
+    }
+    const Input& input = world().input();
+    if (input.pointerDown) {
+      mousePreviousPos = camera->ScreenToWorldPoint(input.pointerPosition).xy();
+    } else if (input.pointerHeld && h) {
+      Vec3 p = h->position();
+      if (std::fabs(p.x) < L) {
+        mouseCurrentPos = camera->ScreenToWorldPoint(input.pointerPosition).xy();
+        if (auto* body = h->GetComponent<RigidBody2D>())
+          body->AddForce(SteeringForce(rotationSpeed, mousePreviousPos.x, mouseCurrentPos.x));
+        mousePreviousPos = mouseCurrentPos;
+      } else if (p.x > L) {
+        p.x = L - 0.01f;
+        h->SetPosition(p);
+      } else if (p.x < L) {
+        p.x = -L + 0.01f;
+        h->SetPosition(p);
+      }
+    }
+  }
+
+  const float dt = world().time().deltaTime;
+  for (std::size_t i = 1; i < BodyParts.size() && i <= static_cast<std::size_t>(kFollowCap); ++i) {
+    prevBodyPart = BodyParts[i - 1];
+    curBodyPart = BodyParts[i];
+    if (!prevBodyPart || !curBodyPart) continue;
+    const Vec3 from = curBodyPart->position(), to = prevBodyPart->position();
+    distance = Distance(from, to);
+    const float t = FollowFactor(speed, dt, distance, minDistance);
+    curBodyPart->SetPosition(from + (to - from) * t);
+  }
+
+  if (BodyParts.size() == 1 && BodyParts[0])
+    if (auto* skin = BodyParts[0]->GetComponent<SnakeSelection>()) skin->OnlyHead();
 }
 
 }  // namespace sc

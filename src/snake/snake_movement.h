@@ -1,22 +1,77 @@
 #pragma once
 // The snake: its segments (the children of the snake manager, head first in BodyParts),
-// its climb and its steering.
+// its climb, its steering, the power tint and the length label.
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
+#include "platform/math.h"
 
 namespace sc {
 
+class GameController;
+class ParticleBurst;
+class AudioSource;
+class TextMesh;
+
 class SnakeMovement : public ComponentOf<SnakeMovement> {
  public:
-  float speed = 4;        // climb, units per second
-  int initialAmount = 4;  // segments of a new snake
-  std::vector<Ref<GameObject>> BodyParts;  // head first
+  Ref<GameController> GC;
+  std::vector<Ref<GameObject>> BodyParts;  // head first; never holds a destroyed segment after a hit
+  float minDistance = 0.25f;
+  std::int32_t initialAmount = 4;
+  float speed = 1;
+  float rotationSpeed = 50;
+  Ref<GameObject> BodyPrefab;  // the segment template
+  Ref<TextMesh> PartsAmountTextMesh;
+  float distance = 0;
+  Ref<GameObject> curBodyPart, prevBodyPart;
+  bool firstPart = false;
+  Vec2 mousePreviousPos, mouseCurrentPos;
+  Ref<ParticleBurst> SnakeParticle;
+  Ref<AudioSource> As;
+  Color snake{0, 0, 0, 0};  // the resting colour after a power tint
+  bool isPowerFinish = false;
+  std::int32_t v = 0;
+  float PowerUpTimer = 0;
+  Ref<GameObject> PowerUpTimerText;
 
-  // Shows the first initialAmount segments for a new game.
+  static constexpr float kLabelLift = 0.7f;  // the length label rides this far above the head
+  static constexpr int kFollowCap = 21;      // segments behind the head moved per frame
+
+  void Start() override;
+  void Update() override;
+  std::span<const NamedOp> Operations() const override;
+
+  // Requests a new body (head first) 0.1 s from now.
+  void SpawnBodyParts();
+  void AddBodyPart();
+  // One segment of a requested body (the delayed "AddBodyPart" calls).
+  void AddRequestedPart();
   void setGame();
+  void Move();
+
+  // The head (entry 0) when there is one.
+  GameObject* head() const { return BodyParts.empty() ? nullptr : BodyParts.front().get(); }
+  // Takes entry `index` out of the list (the object is destroyed by the caller).
+  void RemoveAt(std::size_t index);
+  // Segment creations still waiting on their delayed calls.
+  int pendingParts() const { return pendingParts_; }
+
+  // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
+  static float SideLimit(float orthographicSize, int screenWidth, int screenHeight);
+  // The follow step's blend factor for one segment.
+  static float FollowFactor(float speed, float dt, float distance, float minDistance);
+  // The steering force for a finger that moved from previousX to currentX (world units).
+  static Vec2 SteeringForce(float rotationSpeed, float previousX, float currentX);
+
+ private:
+  void RequestParts();
+  void PowerTint();
+  int pendingParts_ = 0;
 };
 
 }  // namespace sc

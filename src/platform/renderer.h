@@ -1,0 +1,32 @@
+#pragma once
+// What draws a world: the window's renderer, an offscreen one for headless screenshots,
+// or nothing at all. The app calls Draw() once per frame after World::Frame().
+#include <filesystem>
+
+namespace sc {
+
+class World;
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  // Draws the current state of the world: the world-space drawables through the main
+  // camera, then the UI on top.
+  virtual void Draw(const World& world) = 0;
+  // Shows the last drawn frame (windowed renderers only).
+  virtual void Present() {}
+  // Writes the last drawn frame as a PNG. Returns false, with an error line naming the
+  // file, when that fails.
+  virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+
+  bool showProfile = false;  // the phase timings in a corner (F3)
+};
+
+// Headless runs without a screenshot: draws nothing.
+class NullRenderer final : public Renderer {
+ public:
+  void Draw(const World&) override {}
+  bool SaveScreenshot(const std::filesystem::path& file) override;
+};
+
+}  // namespace sc

@@ -1,0 +1,13 @@
+#pragma once
+// The audio backend for the app: SDL2_mixer when sound can be played, silence otherwise.
+#include <memory>
+
+#include "platform/audio.h"
+
+namespace sc {
+
+// SilentAudio for headless runs or when no audio device opens (with a warning), else a
+// mixer backend that plays WAV clips on a fixed set of channels.
+std::unique_ptr<AudioBackend> MakeAudio(bool headless);
+
+}  // namespace sc

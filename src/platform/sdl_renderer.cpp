@@ -1,0 +1,468 @@
+#include "platform/sdl_renderer.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/sdl_window.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace sc {
+
+namespace {
+
+constexpr std::uint64_t kTextKeepFrames = 60;  // a string not drawn for this long is dropped
+constexpr std::size_t kTextCacheSoftLimit = 512;
+constexpr int kMaxFontPixels = 512;
+constexpr float kPi = 3.14159265358979f;
+
+std::uint8_t Byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color ToSdl(Color c, float alpha = 1) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
+
+// Corners in the order top-left, top-right, bottom-right, bottom-left, with texture
+// coordinates; drawn as two triangles.
+void Quad(SDL_Renderer* r, SDL_Texture* texture, const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4], SDL_Color c) {
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {at[i], c, uv[i]};
+  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
+}
+
+void ScreenRectQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w, float h, SDL_Color c) {
+  const SDL_FPoint at[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+  static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Quad(r, texture, at, kUv, c);
+}
+
+// The part of a rectangle swept clockwise from 12 o'clock through `amount` of a full turn,
+// as a fan of triangles from the centre to the rectangle's edge.
+void RadialQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w, float h, float amount, SDL_Color c) {
+  if (amount <= 0) return;
+  if (amount >= 1) return ScreenRectQuad(r, texture, x, y, w, h, c);
+  const float hw = w / 2, hh = h / 2, cx = x + hw, cy = y + hh;
+  const float end = amount * 2 * kPi;
+  const float corner = std::atan2(hw, hh);  // angle of the top-right corner
+  std::vector<SDL_Vertex> v;
+  auto add = [&](float px, float py) {
+    v.push_back({{px, py}, c, {w != 0 ? (px - x) / w : 0, h != 0 ? (py - y) / h : 0}});
+  };
+  add(cx, cy);
+  add(cx, y);
+  const float corners[4] = {corner, kPi - corner, kPi + corner, 2 * kPi - corner};
+  const SDL_FPoint cornerAt[4] = {{x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+  for (int i = 0; i < 4; ++i)
+    if (corners[i] < end) add(cornerAt[i].x, cornerAt[i].y);
+  const float dx = std::sin(end), dy = -std::cos(end);
+  const float tx = std::abs(dx) > 1e-6f ? hw / std::abs(dx) : INFINITY;
+  const float ty = std::abs(dy) > 1e-6f ? hh / std::abs(dy) : INFINITY;
+  const float t = std::min(tx, ty);
+  add(cx + dx * t, cy + dy * t);
+  std::vector<int> indices;
+  for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
+  SDL_RenderGeometry(r, texture, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(indices.size()));
+}
+
+// One span of a wrapped texture coordinate: the local part [l0, l1] of the quad shows the
+// texture part [t0, t1].
+struct Span {
+  float l0, l1, t0, t1;
+};
+int WrapSpans(float offset, Span (&out)[2]) {
+  const float o = offset - std::floor(offset);
+  if (o <= 0 || o >= 1) {
+    out[0] = {0, 1, 0, 1};
+    return 1;
+  }
+  out[0] = {0, 1 - o, o, 1};
+  out[1] = {1 - o, 1, 0, o};
+  return 2;
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 4> RgbaImage::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+  const std::uint8_t* p = pixels.data() + (static_cast<std::size_t>(y) * width + x) * 4;
+  return {p[0], p[1], p[2], p[3]};
+}
+
+SdlRenderer::TtfSession::TtfSession() { ok = TTF_Init() == 0; }
+SdlRenderer::TtfSession::~TtfSession() {
+  if (ok) TTF_Quit();
+}
+
+std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& k) const {
+  std::size_t h = std::hash<std::string>{}(k.text);
+  h ^= (static_cast<std::size_t>(k.pixels) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
+  h ^= (static_cast<std::size_t>(k.rgb) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
+  h ^= static_cast<std::size_t>(k.align) + (h << 6) + (h >> 2);
+  return h;
+}
+
+SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets) : assets_(assets) {
+  renderer_.reset(SDL_CreateRenderer(window.handle(), -1,
+                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_SOFTWARE));
+  if (!renderer_) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
+  Init();
+}
+
+SdlRenderer::SdlRenderer(int width, int height, Assets& assets) : assets_(assets), offscreen_(true) {
+  // A software renderer on a plain surface: no video system, so no display is needed.
+  surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32));
+  if (!surface_) throw std::runtime_error(std::string("cannot make the offscreen picture: ") + SDL_GetError());
+  renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+  if (!renderer_) throw std::runtime_error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
+  Init();
+}
+
+SdlRenderer::~SdlRenderer() = default;
+
+void SdlRenderer::Init() {
+  if (!ttf_.ok) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
+  fontPath_ = assets_.FontPath();  // a missing font stops the start like any missing asset
+  SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+}
+
+void SdlRenderer::PrepareTarget(int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  if (!target_ || width != targetWidth_ || height != targetHeight_) {
+    target_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!target_) {
+      log::Warning(std::string("drawing straight into the window: ") + SDL_GetError());
+      targetWidth_ = targetHeight_ = 0;
+    } else {
+      SDL_SetTextureBlendMode(target_.get(), SDL_BLENDMODE_NONE);
+      targetWidth_ = width;
+      targetHeight_ = height;
+    }
+  }
+  SDL_SetRenderTarget(renderer_.get(), target_.get());
+}
+
+void SdlRenderer::Draw(const World& world) {
+  const auto started = std::chrono::steady_clock::now();
+  ++frame_;
+  if (!offscreen_) PrepareTarget(world.screenWidth(), world.screenHeight());
+  SDL_Renderer* r = renderer_.get();
+
+  const Camera* camera = world.mainCamera();
+  const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
+  SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+  SDL_RenderClear(r);
+
+  if (camera && camera->UnitsPerPixel() > 0) DrawWorld(world);
+  for (const auto& o : world.objects())
+    if (!o->parent() && !o->isTemplate()) DrawUi(world, *o, 1);
+  if (showProfile) DrawProfile(world);
+
+  // Strings not drawn for a while go; a crowded cache keeps only what this frame drew.
+  const bool crowded = texts_.size() > kTextCacheSoftLimit;
+  std::erase_if(texts_, [&](const auto& entry) {
+    return crowded ? entry.second.lastUsed != frame_ : entry.second.lastUsed + kTextKeepFrames < frame_;
+  });
+  lastDrawMicros_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
+}
+
+void SdlRenderer::DrawWorld(const World& world) {
+  const Camera& camera = *world.mainCamera();
+  SDL_Renderer* r = renderer_.get();
+
+  struct Item {
+    int order;
+    const Component* component;
+  };
+  std::vector<Item> items;
+  for (const auto& o : world.objects()) {
+    if (o->isTemplate() || !o->activeInHierarchy()) continue;
+    for (const auto& c : o->components()) {
+      if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->enabled) {
+        items.push_back({s->sortingOrder, s});
+      } else if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->enabled && !t->text.empty()) {
+        items.push_back({t->sortingOrder, t});
+      } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
+        items.push_back({p->sortingOrder, p});
+      }
+    }
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+
+  auto screen = [&](float x, float y) {
+    const Vec2 s = camera.WorldToScreenPoint({x, y, 0});
+    return SDL_FPoint{s.x, s.y};
+  };
+  // A w x h world rectangle centred on `centre`, turned by `degrees`, showing the texture
+  // shifted by `offset` (wrapping).
+  auto drawQuad = [&](SDL_Texture* texture, Vec2 centre, float w, float h, float degrees, SDL_Color colour,
+                      Vec2 offset) {
+    const float rad = degrees * kPi / 180;
+    const float cs = std::cos(rad), sn = std::sin(rad);
+    auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
+      const float lx = (u - 0.5f) * w, ly = (v - 0.5f) * h;
+      return screen(centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs);
+    };
+    Span us[2], vs[2];
+    const int nu = texture ? WrapSpans(offset.x, us) : WrapSpans(0, us);
+    const int nv = texture ? WrapSpans(offset.y, vs) : WrapSpans(0, vs);
+    for (int i = 0; i < nu; ++i)
+      for (int j = 0; j < nv; ++j) {
+        const Span& a = us[i];
+        const Span& b = vs[j];
+        const SDL_FPoint corners[4] = {at(a.l0, b.l1), at(a.l1, b.l1), at(a.l1, b.l0), at(a.l0, b.l0)};
+        const SDL_FPoint uv[4] = {{a.t0, 1 - b.t1}, {a.t1, 1 - b.t1}, {a.t1, 1 - b.t0}, {a.t0, 1 - b.t0}};
+        Quad(r, texture, corners, uv, colour);
+      }
+  };
+
+  for (const Item& item : items) {
+    const GameObject& o = item.component->gameObject();
+    const Vec3 p = o.position();
+    if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component)) {
+      const Vec2 size = s->worldSize();
+      drawQuad(SpriteTexture(s->sprite), p.xy(), size.x, size.y, o.rotation(), ToSdl(s->color), s->textureOffset);
+    } else if (auto* t = dynamic_cast<const TextMesh*>(item.component)) {
+      const float upp = camera.UnitsPerPixel();
+      const float linePixels = t->characterSize / upp;
+      const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
+      if (points < 1) continue;
+      const Color opaque{t->color.r, t->color.g, t->color.b, 1};
+      if (const TextEntry* e = Text(t->text, points, opaque, 1); e && e->texture)
+        drawQuad(e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
+                 SDL_Color{255, 255, 255, Byte(t->color.a)}, {});
+    } else if (auto* b = dynamic_cast<const ParticleBurst*>(item.component)) {
+      SDL_Texture* texture = SpriteTexture(b->sprite);
+      for (int i = 0; i < b->alive(); ++i) {
+        const auto& particle = b->particles()[i];
+        const float fade = b->lifetime > 0 ? 1 - std::clamp(particle.age / b->lifetime, 0.0f, 1.0f) : 1;
+        drawQuad(texture, particle.position, b->size, b->size, 0, ToSdl(b->color, fade), {});
+      }
+    }
+  }
+}
+
+void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alpha) {
+  if (!object.activeSelf() || object.isTemplate()) return;
+  if (auto* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (alpha <= 0) return;  // nothing below shows
+  SDL_Renderer* r = renderer_.get();
+  for (const auto& c : object.components()) {
+    float x, y, w, h;
+    if (auto* image = dynamic_cast<const UiImage*>(c.get()); image && image->enabled) {
+      if (!UiSystem::ScreenRect(world, object, image->size, x, y, w, h)) continue;
+      SDL_Texture* texture = SpriteTexture(image->shownSprite());
+      const SDL_Color colour = ToSdl(image->color, alpha);
+      if (image->radialFill)
+        RadialQuad(r, texture, x, y, w, h, image->fillAmount, colour);
+      else
+        ScreenRectQuad(r, texture, x, y, w, h, colour);
+    } else if (auto* raw = dynamic_cast<const UiRawImage*>(c.get()); raw && raw->enabled) {
+      if (!UiSystem::ScreenRect(world, object, raw->size, x, y, w, h)) continue;
+      SDL_Texture* texture = nullptr;
+      if (raw->textureId >= 0 && raw->textureId < static_cast<int>(external_.size()))
+        texture = external_[raw->textureId].get();
+      ScreenRectQuad(r, texture, x, y, w, h, ToSdl(raw->color, alpha));
+    } else if (auto* text = dynamic_cast<const UiText*>(c.get()); text && text->enabled && !text->text.empty()) {
+      if (!UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) continue;
+      const float scale = world.screenHeight() / kCanvasHeight;
+      const int points = static_cast<int>(std::lround(text->fontSize * scale * object.lossyScale().y));
+      if (points < 1) continue;
+      const int align = static_cast<int>(text->align);
+      const Color opaque{text->color.r, text->color.g, text->color.b, 1};
+      const TextEntry* e = Text(text->text, points, opaque, align);
+      if (!e || !e->texture) continue;
+      float left = x + (w - e->width) / 2;
+      if (text->align == TextAlign::Left) left = x;
+      if (text->align == TextAlign::Right) left = x + w - e->width;
+      const SDL_FRect at{std::round(left), std::round(y + (h - e->height) / 2), static_cast<float>(e->width),
+                         static_cast<float>(e->height)};
+      SDL_SetTextureAlphaMod(e->texture.get(), Byte(text->color.a * alpha));
+      SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+    }
+  }
+  for (const GameObject* child : object.children()) DrawUi(world, *child, alpha);
+}
+
+void SdlRenderer::DrawProfile(const World& world) {
+  const FrameProfile& p = world.profile();
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "input %6.0f us\nstarts %6.0f us\nphysics %6.0f us\ncontacts %6.0f us\nupdate %6.0f us\n"
+                "delayed %6.0f us\nflush %6.0f us\nrender %6.0f us",
+                p.input, p.starts, p.physics, p.contacts, p.update, p.delayed, p.flush, lastDrawMicros_);
+  const TextEntry* e = Text(line, 13, Color{1, 1, 1, 1}, 0);
+  if (!e || !e->texture) return;
+  SDL_Renderer* r = renderer_.get();
+  const SDL_FRect back{4, 4, static_cast<float>(e->width + 8), static_cast<float>(e->height + 8)};
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
+  SDL_RenderFillRectF(r, &back);
+  const SDL_FRect at{8, 8, static_cast<float>(e->width), static_cast<float>(e->height)};
+  SDL_SetTextureAlphaMod(e->texture.get(), 255);
+  SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+}
+
+SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {
+  if (!sprite) return nullptr;
+  auto it = sprites_.find(sprite);
+  if (it != sprites_.end()) return it->second.get();
+  TexturePtr texture;
+  if (SurfacePtr loaded{IMG_Load(sprite->path.string().c_str())}) {
+    texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), loaded.get()));
+    if (texture) {
+      SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    }
+  }
+  // A picture that cannot be loaded is reported once and drawn as a plain rectangle.
+  if (!texture) log::Error("cannot load sprite " + sprite->path.string() + ": " + SDL_GetError());
+  return sprites_.emplace(sprite, std::move(texture)).first->second.get();
+}
+
+TTF_Font* SdlRenderer::Font(int points) {
+  points = std::clamp(points, 1, kMaxFontPixels);
+  if (auto it = fonts_.find(points); it != fonts_.end()) return it->second.get();
+  if (fontFailed_) return nullptr;
+  FontPtr font(TTF_OpenFont(fontPath_.string().c_str(), points));
+  if (!font) {
+    log::Error("cannot open font " + fontPath_.string() + ": " + TTF_GetError());
+    fontFailed_ = true;
+    return nullptr;
+  }
+  return fonts_.emplace(points, std::move(font)).first->second.get();
+}
+
+float SdlRenderer::LineRatio() {
+  if (lineRatio_ <= 0) {
+    constexpr int kProbe = 64;
+    TTF_Font* font = Font(kProbe);
+    lineRatio_ = font ? static_cast<float>(TTF_FontHeight(font)) / kProbe : 1.0f;
+  }
+  return lineRatio_;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int points, Color color, int align) {
+  points = std::clamp(points, 1, kMaxFontPixels);
+  const SDL_Color c = ToSdl(color);
+  TextKey key{text, points, static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b), align};
+  if (auto it = texts_.find(key); it != texts_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  TextEntry entry;
+  entry.lastUsed = frame_;
+  if (TTF_Font* font = Font(points)) {
+    TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
+    ++textRenders_;
+    if (SurfacePtr s{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255}, 0)}) {
+      entry.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
+      entry.width = s->w;
+      entry.height = s->h;
+      if (entry.texture) SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
+    }
+  }
+  return &texts_.emplace(std::move(key), std::move(entry)).first->second;
+}
+
+void SdlRenderer::Present() {
+  if (offscreen_) return;
+  SDL_Renderer* r = renderer_.get();
+  if (target_) {
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, target_.get(), nullptr, nullptr);
+  }
+  SDL_RenderPresent(r);
+}
+
+std::optional<RgbaImage> SdlRenderer::ReadFrame() {
+  SDL_Renderer* r = renderer_.get();
+  RgbaImage image;
+  if (offscreen_) {
+    image.width = surface_->w;
+    image.height = surface_->h;
+  } else if (target_) {
+    SDL_SetRenderTarget(r, target_.get());
+    image.width = targetWidth_;
+    image.height = targetHeight_;
+  } else if (SDL_GetRendererOutputSize(r, &image.width, &image.height) != 0) {
+    return std::nullopt;
+  }
+  if (image.width <= 0 || image.height <= 0) return std::nullopt;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 4);
+  if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), image.width * 4) != 0)
+    return std::nullopt;
+  return image;
+}
+
+bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
+  const std::optional<RgbaImage> frame = ReadFrame();
+  if (!frame) {
+    log::Error("cannot save screenshot " + file.string() + ": the frame cannot be read (" + SDL_GetError() + ")");
+    return false;
+  }
+  SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(frame->pixels.data()), frame->width,
+                                                        frame->height, 32, frame->width * 4, SDL_PIXELFORMAT_RGBA32));
+  if (!surface) {
+    log::Error("cannot save screenshot " + file.string() + ": " + SDL_GetError());
+    return false;
+  }
+  // Written beside the target and renamed, so a reader never sees half a picture.
+  std::filesystem::path temporary = file;
+  temporary += ".part";
+  std::error_code ec;
+  if (IMG_SavePNG(surface.get(), temporary.string().c_str()) != 0) {
+    log::Error("cannot save screenshot " + file.string() + ": " + IMG_GetError());
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    log::Error("cannot save screenshot " + file.string() + ": " + ec.message());
+    std::filesystem::remove(temporary, ec);
+    return false;
+  }
+  return true;
+}
+
+int SdlRenderer::RegisterTexture(int width, int height) {
+  if (width <= 0 || height <= 0) return -1;
+  TexturePtr texture(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height));
+  if (!texture) {
+    log::Error(std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
+               " texture: " + SDL_GetError());
+    return -1;
+  }
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  for (std::size_t i = 0; i < external_.size(); ++i)
+    if (!external_[i]) {
+      external_[i] = std::move(texture);
+      return static_cast<int>(i);
+    }
+  external_.push_back(std::move(texture));
+  return static_cast<int>(external_.size() - 1);
+}
+
+bool SdlRenderer::UpdateTexture(int id, const std::uint8_t* rgba, int pitch) {
+  if (id < 0 || id >= static_cast<int>(external_.size()) || !external_[id] || !rgba) return false;
+  int w = 0, h = 0;
+  SDL_QueryTexture(external_[id].get(), nullptr, nullptr, &w, &h);
+  if (pitch < w * 4) return false;  // rows shorter than the picture would be read past their end
+  return SDL_UpdateTexture(external_[id].get(), nullptr, rgba, pitch) == 0;
+}
+
+void SdlRenderer::ReleaseTexture(int id) {
+  if (id >= 0 && id < static_cast<int>(external_.size())) external_[id].reset();
+}
+
+}  // namespace sc

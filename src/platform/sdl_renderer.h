@@ -1,0 +1,140 @@
+#pragma once
+// Draws the world with SDL's 2D renderer: into the window, or offscreen into a software
+// surface (headless screenshots and tests; needs no display).
+//
+// Per frame: clear with the main camera's background, the world-space drawables (sprites,
+// text meshes, particle bursts of active objects) sorted by sortingOrder then creation
+// order through the main camera, then the UI in hierarchy order at the rectangles the hit
+// test uses (UiSystem::ScreenRect), faded by the canvas groups above it.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/renderer.h"
+
+namespace sc {
+
+class Assets;
+class Component;
+class GameObject;
+class SdlWindow;
+struct Sprite;
+
+// A frame read back from the renderer: RGBA bytes, rows top to bottom, no padding.
+struct RgbaImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint8_t, 4> At(int x, int y) const;
+};
+
+class SdlRenderer final : public Renderer {
+ public:
+  // Draws into the window; throws std::runtime_error when no renderer can be made for it.
+  SdlRenderer(SdlWindow& window, Assets& assets);
+  // Draws offscreen into a width x height picture.
+  SdlRenderer(int width, int height, Assets& assets);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void Draw(const World& world) override;
+  void Present() override;
+  bool SaveScreenshot(const std::filesystem::path& file) override;
+  // The last drawn frame; empty when it cannot be read.
+  std::optional<RgbaImage> ReadFrame();
+
+  // Pictures fed from outside (video frames) for UiRawImage::textureId. RegisterTexture
+  // returns the id, or -1 when the texture cannot be made; UpdateTexture copies a whole
+  // picture of RGBA bytes with `pitch` bytes per row.
+  int RegisterTexture(int width, int height);
+  bool UpdateTexture(int id, const std::uint8_t* rgba, int pitch);
+  void ReleaseTexture(int id);
+
+  // The text cache: rendered strings kept while they are drawn, and how many strings
+  // have been rendered since the start.
+  std::size_t cachedTextCount() const { return texts_.size(); }
+  std::size_t textRenderCount() const { return textRenders_; }
+
+ private:
+  struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+  struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+  };
+  using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+  using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+  using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+  struct TtfSession {
+    TtfSession();
+    ~TtfSession();
+    TtfSession(const TtfSession&) = delete;
+    TtfSession& operator=(const TtfSession&) = delete;
+    bool ok = false;
+  };
+
+  struct TextKey {
+    std::string text;
+    int pixels;
+    std::uint32_t rgb;
+    int align;
+    bool operator==(const TextKey&) const = default;
+  };
+  struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const;
+  };
+  struct TextEntry {
+    TexturePtr texture;  // null when the string cannot be rendered
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;
+  };
+
+  void Init();
+  void PrepareTarget(int width, int height);
+  void DrawWorld(const World& world);
+  void DrawUi(const World& world, const GameObject& object, float alpha);
+  void DrawProfile(const World& world);
+  SDL_Texture* SpriteTexture(const Sprite* sprite);
+  TTF_Font* Font(int pixels);
+  float LineRatio();
+  const TextEntry* Text(const std::string& text, int pixels, Color color, int align);
+
+  Assets& assets_;
+  TtfSession ttf_;
+  SurfacePtr surface_;    // the offscreen picture
+  RendererPtr renderer_;
+  TexturePtr target_;     // the window's frame, kept so it can be read after presenting
+  int targetWidth_ = 0, targetHeight_ = 0;
+  bool offscreen_ = false;
+  std::unordered_map<const Sprite*, TexturePtr> sprites_;
+  std::map<int, FontPtr> fonts_;
+  std::filesystem::path fontPath_;
+  bool fontFailed_ = false;
+  float lineRatio_ = 0;  // line height / point size of the font
+  std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
+  std::size_t textRenders_ = 0;
+  std::vector<TexturePtr> external_;
+  std::uint64_t frame_ = 0;
+  double lastDrawMicros_ = 0;
+};
+
+}  // namespace sc

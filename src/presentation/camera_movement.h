@@ -1,0 +1,23 @@
+#pragma once
+// Keeps the camera on the snake's head: the head's height, half a view below the start
+// position's middle, approached a tenth of the way each frame.
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace sc {
+
+class CameraMovement : public ComponentOf<CameraMovement> {
+ public:
+  Ref<GameObject> SnakeContainer;  // its child 0 is the head
+  Vec3 initialCameraPos;
+
+  void Start() override;
+  void Update() override;
+
+  // Spherical interpolation of two positions seen as vectors from the origin.
+  static Vec3 Slerp(Vec3 from, Vec3 to, float t);
+};
+
+}  // namespace sc

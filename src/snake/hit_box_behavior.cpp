@@ -1,0 +1,299 @@
+#include "snake/hit_box_behavior.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "field/auto_destroy.h"
+#include "field/food_manager.h"
+#include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "menus/ui_manager.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+
+namespace {
+
+constexpr std::string_view kLabelName = "Parts Amount Text";
+constexpr float kMagnetReach = 2.0f;
+
+using State = GameController::GameState;
+
+// A stored count plus one, without running past the largest value the store holds.
+void CountUp(PrefsStore& prefs, std::string_view key) {
+  const int now = prefs.GetInt(key, 0);
+  prefs.SetInt(key, now < std::numeric_limits<int>::max() ? now + 1 : now);
+}
+
+void PlaceLabelOn(TextMesh& label, GameObject& segment) {
+  GameObject& object = label.gameObject();
+  object.SetParent(&segment);
+  object.SetPosition(segment.position() + Vec3{0, SnakeMovement::kLabelLift, 0});
+}
+
+}  // namespace
+
+std::int64_t HitBoxBehavior::CarryToInt(float stored) {
+  if (!std::isfinite(stored)) return 0;
+  const float clamped = std::fmax(-kMaxCarry, std::fmin(stored, kMaxCarry));
+  return static_cast<std::int64_t>(clamped);  // truncates toward zero
+}
+
+void HitBoxBehavior::Start() {
+  for (GameObject* o = &gameObject(); o && !SM; o = o->parent()) SM = o->GetComponent<SnakeMovement>();
+}
+
+bool HitBoxBehavior::IsHead() const {
+  return SM && !SM->BodyParts.empty() && SM->BodyParts[0].get() == &gameObject();
+}
+
+// ---- every frame -----------------------------------------------------------------------
+
+void HitBoxBehavior::Update() {
+  if (!SM) return;
+  if (SM->PowerUpTimerText)
+    if (auto* text = SM->PowerUpTimerText->GetComponent<UiText>()) {
+      const std::int64_t n = CarryToInt(SM->PowerUpTimer);
+      text->text = n >= 1 ? std::to_string(n) : std::string();
+    }
+
+  GameObject* head = SM->head();
+  if (SM->BodyParts.size() >= 2 && head) {
+    if (GameObject* look = head->child(1)) look->SetActive(true);
+    if (GameObject* look = head->child(2)) look->SetActive(false);
+  }
+
+  if (head && world().prefs().GetInt(keys::MagnetPower, 0) == 1 && UIManager::isMpower) {
+    const Vec3 target = head->position();
+    const float step = 0.5f * world().time().fixedDeltaTime;
+    world().FindAllWithTag("Food", pulled_);
+    for (GameObject* food : pulled_) {
+      const Vec3 from = food->position();
+      const float d = Distance(from, target);
+      if (d >= kMagnetReach) continue;
+      food->SetPosition(d <= step ? target : from + (target - from) * (step / d));
+    }
+  }
+
+  if (head && SM->PartsAmountTextMesh && !head->FindChild(kLabelName)) {
+    log::Info("Set Fisrt...");
+    PlaceLabelOn(*SM->PartsAmountTextMesh, *head);
+  }
+}
+
+// ---- block contacts --------------------------------------------------------------------
+
+void HitBoxBehavior::OnCollisionEnter2D(const Collision2D& collision) {
+  if (!SM || !collision.gameObject) return;
+  GameObject& other = *collision.gameObject;
+  PrefsStore& prefs = world().prefs();
+  AutoDestroy* box = other.GetComponent<AutoDestroy>();
+  if (prefs.GetInt(keys::DestroyerPowerCount, 0) == 1 && box) GameController::SCORE += box->life;
+  if (other.tag != "SimpleBox") return;
+  if (UIManager::isSpower) world().Destroy(other);
+  if (!IsHead()) return;
+
+  if (SM->SnakeParticle) {
+    ParticleBurst& effect = *SM->SnakeParticle;
+    effect.Stop();
+    effect.gameObject().SetPosition({collision.point.x, collision.point.y, 0});
+    PlaySnakeSound(block);
+    effect.Play();
+  } else {
+    PlaySnakeSound(block);
+  }
+
+  auto& parts = SM->BodyParts;
+  if (parts.size() >= 2 && parts[1]) {
+    if (SM->PartsAmountTextMesh) PlaceLabelOn(*SM->PartsAmountTextMesh, *parts[1]);
+  } else if (parts.size() == 1) {
+    DetachLabel();
+  }
+
+  world().Destroy(gameObject());
+  if (box) {
+    const bool doubleSpeed = prefs.GetInt(keys::SpeedPowerCount, 0) == 1;
+    const bool doubleScore = prefs.GetInt(keys::ScorePowerCount, 0) == 1;
+    if (doubleSpeed || doubleScore)
+      PowerHit(*box, doubleSpeed, doubleScore);
+    else
+      NormalHit(*box);
+  }
+  // The destroyed head never stays listed, whichever rule stopped early.
+  std::erase_if(parts, [this](const Ref<GameObject>& s) { return s.get() == &gameObject(); });
+}
+
+void HitBoxBehavior::PowerHit(AutoDestroy& box, bool doubleSpeed, bool doubleScore) {
+  if (doubleSpeed && doubleScore) {
+    GameController::SCORE += 2 * box.life;
+    box.life = 0;
+  } else if (doubleScore) {
+    GameController::SCORE += 2;
+    box.life -= 1;
+    box.UpdateText();
+    box.SetBoxColor();
+  } else {
+    GameController::SCORE += box.life;
+    box.life = 0;
+  }
+  RemoveHead();
+}
+
+void HitBoxBehavior::NormalHit(AutoDestroy& box) {
+  box.boxLife += 1;
+  if (GameController::gameState != State::GAME) return;
+  if (SM->BodyParts.empty()) return;
+  const std::int64_t B = box.blockLife, B1 = box.blockLife1, C = box.boxLife;
+  if (B < 50)
+    SingleHit(box, "zero0", false);
+  else if (B < 100 && C < 11)
+    SingleHit(box, "zero3", true);
+  else if (B < 100)
+    HeavyHit(box, 10);
+  else if (B1 < 150 && C < 11)
+    SingleHit(box, nullptr, true);
+  else if (B1 < 150)
+    HeavyHit(box, 15);
+  else if (C < 11)
+    SingleHit(box, nullptr, true);
+  else
+    HeavyHit(box, 25);
+}
+
+void HitBoxBehavior::SingleHit(AutoDestroy& box, const char* logLine, bool keepLife) {
+  GameController::SCORE += 1;
+  box.life -= 1;
+  box.UpdateText();
+  box.SetBoxColor();
+  if (logLine) log::Error(logLine);
+  RemoveHead();
+  if (keepLife) box.blockLife = box.life;
+}
+
+void HitBoxBehavior::HeavyHit(AutoDestroy& box, std::int64_t size) {
+  auto& parts = SM->BodyParts;
+  const auto count = [&parts] { return static_cast<std::int64_t>(parts.size()); };
+  PrefsStore& prefs = world().prefs();
+  life = box.life - size;
+  if (life >= 0) {
+    GameController::SCORE += size;
+    box.life -= size;
+    setValue = count() - 1 > size ? size : count() - 1;
+    if (count() >= 2 && setValue >= 2)
+      for (std::int64_t i = 0; i < setValue - 1; ++i) {
+        RemoveTail();
+        box.UpdateText();
+      }
+    prefs.SetFloat(keys::CurrentValue, static_cast<float>(box.life));
+  } else {
+    // The last heavy hit takes what the most recent heavy hit on any block left.
+    const std::int64_t carry = CarryToInt(prefs.GetFloat(keys::CurrentValue, 0.0f));
+    box.life -= carry;
+    GameController::SCORE += carry;
+    const float f = prefs.GetFloat(keys::CurrentValue, 1.0f);
+    setValue = f < static_cast<float>(count()) ? CarryToInt(f) : count() - 1;
+    if (count() >= 2 && setValue >= 2)
+      for (std::int64_t i = 0; i < setValue; ++i)
+        if (count() >= 2) {
+          RemoveTail();
+          DetachLabel();
+          box.UpdateText();
+        }
+  }
+  box.SetBoxColor();
+  if (!parts.empty() && parts[0]) RemoveHead();
+}
+
+// ---- food and pickups ------------------------------------------------------------------
+
+void HitBoxBehavior::OnTriggerEnter2D(const Collision2D& collision) {
+  if (!SM || SM->BodyParts.empty() || !collision.gameObject) return;
+  GameObject& other = *collision.gameObject;
+  PrefsStore& prefs = world().prefs();
+  GameController* gc = GameController::_instance.get();
+  UIManager* menu = UIManager::_instace.get();
+  const auto pickUp = [&](std::string_view countKey, float timer) {
+    FoodManager::PickUpCount += 1;
+    SM->PowerUpTimer = timer;
+    CountUp(prefs, countKey);
+    PlaySnakeSound(food);
+    world().Destroy(other);
+  };
+
+  if (other.tag == "Food" && IsHead()) {
+    const auto* pellet = other.GetComponent<FoodBehavior>();
+    const int amount = pellet ? pellet->foodAmount : 0;
+    for (int i = 0; i < amount && i < kMaxFoodAmount; ++i) SM->AddBodyPart();
+    PlaySnakeSound(food);
+    world().Destroy(other);
+  }
+  if (other.tag == "Dpower" && IsHead()) {
+    pickUp(keys::DPowerCount, gc ? gc->setDestroyerTime : 0);
+    if (menu) menu->purchaseDPower();
+  }
+  if (other.tag == "Spower" && IsHead()) {
+    pickUp(keys::DestroyerPowerCount, gc ? gc->setDestroyerTime : 0);
+    if (menu) menu->purchaseDestroyerPower();
+  }
+  if (other.tag == "Mpower" && IsHead()) {
+    pickUp(keys::MagnetPowerCount, gc ? gc->setMagnetTimer : 0);
+    if (menu) menu->purchaseMagnetPower();
+  }
+  if (other.tag == "Speed" && IsHead()) {
+    FoodManager::PickUpCount += 1;
+    SM->PowerUpTimer = gc ? gc->set2xSpeedTime : 0;
+    prefs.SetInt(keys::SpeedPowerCount, 1);
+    PlaySnakeSound(food);
+    world().Destroy(other);
+  }
+  if (other.tag == "Score" && IsHead()) {
+    FoodManager::PickUpCount += 1;
+    prefs.SetInt(keys::ScorePowerCount, 1);
+    if (prefs.GetInt(keys::Sound, 1) == 1) {
+      SM->PowerUpTimer = gc ? gc->set2xScoreTime : 0;
+      PlaySnakeSound(food);
+    } else if (SM->As) {
+      SM->As->SetEnabled(false);
+    }
+    world().Destroy(other);
+  }
+  // A zero divisor (a bad setting) would be undefined: no tenth pickup then.
+  if (FoodManager::AdsAtPickUpCount != 0 && FoodManager::PickUpCount % FoodManager::AdsAtPickUpCount == 0 && gc)
+    gc->OnTenthPickUp();
+}
+
+// ---- shared steps ----------------------------------------------------------------------
+
+void HitBoxBehavior::PlaySnakeSound(const AudioClip* clip) {
+  if (!SM || !SM->As) return;
+  AudioSource& as = *SM->As;
+  if (world().prefs().GetInt(keys::Sound, 1) != 1) {
+    as.SetEnabled(false);
+    return;
+  }
+  if (as.gameObject().activeInHierarchy() && as.enabled) as.SetEnabled(false);
+  as.clip = clip;
+  as.SetEnabled(true);
+}
+
+void HitBoxBehavior::RemoveHead() { SM->RemoveAt(0); }
+
+void HitBoxBehavior::RemoveTail() {
+  auto& parts = SM->BodyParts;
+  if (parts.empty()) return;
+  if (GameObject* tail = parts.back().get()) world().Destroy(*tail);
+  parts.pop_back();
+}
+
+void HitBoxBehavior::DetachLabel() {
+  if (SM && SM->PartsAmountTextMesh) SM->PartsAmountTextMesh->gameObject().SetParent(nullptr, true);
+}
+
+}  // namespace sc

@@ -1,0 +1,48 @@
+#pragma once
+// The rules of the game, on every segment: what a block costs and gives, what food and
+// pickups do, and the per-frame duties that follow the head.
+#include <cstdint>
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace sc {
+
+class SnakeMovement;
+class AutoDestroy;
+
+class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
+ public:
+  Ref<SnakeMovement> SM;
+  const AudioClip* food = nullptr;
+  const AudioClip* block = nullptr;
+  std::int64_t life = 0;
+  std::int64_t setValue = 0;
+
+  void Start() override;
+  void Update() override;
+  void OnCollisionEnter2D(const Collision2D& collision) override;
+  void OnTriggerEnter2D(const Collision2D& collision) override;
+
+  // The largest "currentValue" the game takes from the store: no block ever has more life.
+  static constexpr float kMaxCarry = 1.0e9f;
+  // "currentValue" as a whole number, 0 when the stored value is not finite; clamped.
+  static std::int64_t CarryToInt(float stored);
+  static constexpr int kMaxFoodAmount = 100;  // a pellet gives 1 to 9; more is a broken template
+
+ private:
+  bool IsHead() const;
+  void PlaySnakeSound(const AudioClip* clip);
+  void RemoveHead();
+  void RemoveTail();
+  void DetachLabel();
+  void PowerHit(AutoDestroy& box, bool doubleSpeed, bool doubleScore);
+  void NormalHit(AutoDestroy& box);
+  void SingleHit(AutoDestroy& box, const char* logLine, bool keepLife);
+  void HeavyHit(AutoDestroy& box, std::int64_t size);
+  std::vector<GameObject*> pulled_;  // scratch list of the magnet's food
+};
+
+}  // namespace sc

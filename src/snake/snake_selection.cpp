@@ -1,0 +1,36 @@
+#include "snake/snake_selection.h"
+
+#include "flow/pref_keys.h"
+#include "platform/prefs_store.h"
+#include "platform/world.h"
+
+namespace sc {
+
+namespace {
+SpriteRenderer* LookOf(GameObject& segment, std::size_t child) {
+  GameObject* look = segment.child(child);
+  return look ? look->GetComponent<SpriteRenderer>() : nullptr;
+}
+}  // namespace
+
+// A copied segment's looks are its own children, not the template's.
+void SnakeSelection::Awake() {
+  headRef = LookOf(gameObject(), 1);
+  bodyRef = LookOf(gameObject(), 2);
+  LoadSnakeSkin();
+}
+
+void SnakeSelection::LoadSnakeSkin() {
+  const int id = world().prefs().GetInt(keys::SnakeId, 0);
+  if (id < 0) return;
+  const auto index = static_cast<std::size_t>(id);
+  if (headRef && index < headVerity.size() && headVerity[index]) headRef->sprite = headVerity[index];
+  if (bodyRef && index < bodyVerity.size() && bodyVerity[index]) bodyRef->sprite = bodyVerity[index];
+}
+
+void SnakeSelection::OnlyHead() {
+  if (headRef) headRef->gameObject().SetActive(true);
+  if (bodyRef) bodyRef->gameObject().SetActive(false);
+}
+
+}  // namespace sc

@@ -1,0 +1,24 @@
+#pragma once
+// The skin of one segment: the chosen skin's head and body pictures on its looks.
+#include <vector>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/sprite_renderer.h"
+
+namespace sc {
+
+class SnakeSelection : public ComponentOf<SnakeSelection> {
+ public:
+  Ref<SpriteRenderer> headRef, bodyRef;  // taken from the segment's head and body looks when it is created
+  std::vector<const Sprite*> headVerity, bodyVerity;  // by skin number
+
+  void Awake() override;
+  // Gives the looks the stored skin ("snakeID"); a number outside the arrays changes nothing.
+  void LoadSnakeSkin();
+  // Shows the head look alone.
+  void OnlyHead();
+};
+
+}  // namespace sc
