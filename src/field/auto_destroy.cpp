@@ -1,0 +1,198 @@
+#include "field/auto_destroy.h"
+
+#include <cmath>
+#include <string>
+
+#include "flow/conversions.h"
+#include "flow/game_controller.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+
+namespace {
+
+// The first component of a kind in a depth-first search of `object` and its active
+// children, `object` itself first.
+template <class T>
+T* FindFirst(const GameObject& object) {
+  if (T* t = object.GetComponent<T>()) return t;
+  for (const GameObject* child : object.children())
+    if (child->activeSelf())
+      if (T* t = FindFirst<T>(*child)) return t;
+  return nullptr;
+}
+
+// Every active object named `name` in the hierarchy below `object`.
+template <class F>
+void ForEachActiveNamed(const GameObject& object, std::string_view name, F&& f) {
+  for (GameObject* child : object.children()) {
+    if (!child->activeSelf()) continue;
+    if (child->name == name) f(*child);
+    ForEachActiveNamed(*child, name, f);
+  }
+}
+
+template <class C>
+void SetColliderEnabled(C& collider, bool enabled) {
+  if constexpr (requires { collider.enabled = enabled; }) collider.enabled = enabled;
+}
+
+void DisableBoxColliders(const GameObject& object) {
+  for (const auto& c : object.components())
+    if (auto* collider = dynamic_cast<Collider2D*>(c.get()))
+      if (collider->shape == Collider2D::Shape::Box) SetColliderEnabled(*collider, false);
+}
+
+Ref<SnakeMovement> FindSnake(World& world) {
+  GameObject* manager = world.FindWithTag("SnakeManager");
+  return manager ? manager->GetComponent<SnakeMovement>() : nullptr;
+}
+
+// True when `object` is more than 10 units below the snake's head (the manager's first child).
+bool LeftBehind(const GameObject& object, const Ref<SnakeMovement>& sm) {
+  if (!sm) return false;
+  const GameObject* head = sm->gameObject().child(0);
+  return head && object.position().y - head->position().y < AutoDestroy::kLeftBehind;
+}
+
+bool SamePosition(const GameObject& a, const GameObject& b) {
+  return SqrMagnitude(a.position() - b.position()) < 9.99999944e-11f;
+}
+
+}  // namespace
+
+// ---- the block -----------------------------------------------------------------------
+
+AutoDestroy::Bounds AutoDestroy::LifeBounds(std::int64_t score, std::int64_t segments) {
+  if (score < 100) return {1.0f, static_cast<float>(score / 2 + 5)};
+  if (segments > 10 && score < 700) return {static_cast<float>(segments - 10), static_cast<float>(score / 10 + 5)};
+  if (segments > 10) return {static_cast<float>(segments - 10), static_cast<float>(score / 15 + 5)};
+  return {1.0f, static_cast<float>(score / 10 + 5)};
+}
+
+std::int64_t AutoDestroy::RoundLife(float drawn) { return TruncateToInt64(std::nearbyint(drawn)); }
+
+void AutoDestroy::Awake() { mySpr = gameObject().GetComponent<SpriteRenderer>(); }
+
+void AutoDestroy::Start() {
+  SM = FindSnake(world());
+
+  std::int64_t L;
+  const GameController* gc = GameController::_gc.get();
+  if (gc && gc->isReMatch) {
+    L = world().random().Range(1, 15);
+  } else {
+    const auto n = SM ? static_cast<std::int64_t>(SM->BodyParts.size()) : 0;
+    const Bounds b = LifeBounds(GameController::SCORE, n);
+    L = RoundLife(world().random().Range(b.lo, b.hi));
+  }
+  life = blockLife = blockLife1 = L;
+
+  thisTextMesh = FindFirst<TextMesh>(gameObject());
+  if (thisTextMesh) thisTextMesh->text = std::to_string(L);
+
+  ToDestroy.assign(gameObject().childCount(), nullptr);
+  ToUnparent.assign(gameObject().childCount(), nullptr);
+  StartCoroutine(EnableSomeBars());
+  SetBoxColor();
+
+  initialPos = gameObject().position();
+  dontMove = false;
+}
+
+void AutoDestroy::Update() {
+  GameObject& self = gameObject();
+  if (dontMove) self.SetPosition(initialPos);
+  if (LeftBehind(self, SM)) world().Destroy(self);
+  if (life > 0) return;
+
+  // Spent: hidden, passable, its effect playing, and gone 0.7 s after it was first found so.
+  if (mySpr) mySpr->enabled = false;
+  if (auto* label = FindFirst<TextMesh>(self)) label->enabled = false;
+  DisableBoxColliders(self);
+  ForEachActiveNamed(self, "Sides", [](GameObject& side) { DisableBoxColliders(side); });
+  if (auto* effect = FindFirst<ParticleBurst>(self))
+    if (effect->alive() == 0) effect->Play();
+  boxLife = 0;
+  world().Destroy(self, kSpentDelay);
+}
+
+void AutoDestroy::OnTriggerEnter2D(const Collision2D& other) {
+  if (!other.gameObject) return;
+  // The own-tag test never holds (every block is tagged "SimpleBox"); it is kept as it is.
+  if (other.gameObject->tag == "SimpleBox" || gameObject().tag == "Box") {
+    log::Info("Enter...." + other.gameObject->tag);
+    world().Destroy(*other.gameObject);
+  }
+}
+
+void AutoDestroy::OnCollisionExit2D(const Collision2D& other) {
+  if (!other.gameObject) return;
+  GameObject& self = gameObject();
+  if (other.gameObject->name == "SimpleBox" && self.name == "Box" && SamePosition(self, *other.gameObject))
+    world().Destroy(self);
+}
+
+void AutoDestroy::OnCollisionStay2D(const Collision2D& other) {
+  if (!other.gameObject) return;
+  GameObject& self = gameObject();
+  if (other.gameObject->name != "Box" || self.name != "Box" || !SamePosition(self, *other.gameObject)) return;
+  const auto* theirs = other.gameObject->GetComponent<AutoDestroy>();
+  if (!theirs) return;
+  // Of two single blocks on one spot the smaller life goes; equal lives both go.
+  if (theirs->life < life)
+    world().Destroy(*other.gameObject);
+  else
+    world().Destroy(self);
+}
+
+void AutoDestroy::SetBoxColor() {
+  if (blockSprt.empty() || !mySpr) return;
+  const int i = world().random().Range(0, static_cast<int>(blockSprt.size()));
+  mySpr->sprite = blockSprt[static_cast<std::size_t>(i)];
+}
+
+void AutoDestroy::UpdateText() {
+  if (thisTextMesh) thisTextMesh->text = std::to_string(life);
+}
+
+// Each "Bar" child stays in the field with a chance of one in six; the fate of all of them
+// is carried out together once every child has been looked at.
+Routine AutoDestroy::EnableSomeBars() {
+  for (std::size_t i = 0; i < gameObject().childCount(); ++i) {
+    GameObject* child = gameObject().child(i);
+    if (child->tag != "Bar") continue;
+    const int r = world().random().Range(0, 6);
+    if (i < ToUnparent.size()) (r == 1 ? ToUnparent : ToDestroy)[i] = child;
+    co_await WaitForSeconds{0.01f};
+  }
+  for (std::size_t j = 0; j < ToUnparent.size(); ++j) {
+    if (ToUnparent[j]) ToUnparent[j]->SetParent(nullptr, true);
+    if (j < ToDestroy.size() && ToDestroy[j]) world().Destroy(*ToDestroy[j]);
+  }
+  co_await NextFrame{};
+}
+
+// ---- bars and template helpers -------------------------------------------------------
+
+void AutoDestroyBar::Start() { SM = FindSnake(world()); }
+
+void AutoDestroyBar::Update() {
+  if (LeftBehind(gameObject(), SM)) world().Destroy(gameObject());
+}
+
+void tryToDestroy::Update() {
+  if (!SM || !SM->PartsAmountTextMesh) return;
+  if (auto* text = gameObject().GetComponent<TextMesh>()) text->text = SM->PartsAmountTextMesh->text;
+}
+
+void DestroyEffect::Update() {
+  const Input& input = world().input();
+  if (input.KeyDown("z") || input.KeyDown("x") || input.KeyDown("c")) world().Destroy(gameObject());
+}
+
+}  // namespace sc

@@ -1,0 +1,13 @@
+#pragma once
+// The block template: a numbered block with its label, effects, side walls and two bars,
+// sized for the five-column field.
+#include "platform/game_object.h"
+#include "platform/world.h"
+#include "scenes/settings.h"
+
+namespace sc {
+
+// Creates the template (it never runs; the block spawner copies it) and returns it.
+GameObject& BuildBlockTemplate(World& world, const Settings& s);
+
+}  // namespace sc
