@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "flow/bot.h"
 #include "flow/game_controller.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
@@ -79,11 +80,11 @@ int Run(const sc::Options& options) {
   services.seed = options.seed;
   services.screenWidth = options.width;
   services.screenHeight = options.height;
-  services.audio = sc::MakeAudio(headless);
   services.hooks.openUrl = [](std::string_view url) { sc::OpenUrlInBrowser(url); };
   sc::World world(std::move(services));
   sc::RegisterScenes(world, settings);
   world.LoadScene(sc::kGameScene);  // a missing sprite or sound stops here
+  world.SetAudio(sc::MakeAudio(headless));
 
   std::unique_ptr<sc::Renderer> renderer;
   if (!headless) {
@@ -99,6 +100,8 @@ int Run(const sc::Options& options) {
   // unless --dt fixes it.
   const std::optional<float> fixedDt =
       options.dt ? std::optional<float>(static_cast<float>(*options.dt)) : headless ? std::optional<float>(1.0f / 60) : std::nullopt;
+  std::optional<sc::Bot> bot;
+  if (options.bot) bot.emplace();
   auto last = std::chrono::steady_clock::now();
   bool screenshotTaken = false;
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
@@ -108,6 +111,7 @@ int Run(const sc::Options& options) {
       world.input().BeginFrame();
     }
     for (const sc::InputEvent& e : events.EventsFor(frame)) Apply(e, world.input());
+    if (bot) bot->Step(world, world.input());
     if (world.input().KeyDown("f3")) renderer->showProfile = !renderer->showProfile;
 
     const auto now = std::chrono::steady_clock::now();

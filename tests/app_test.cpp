@@ -98,7 +98,7 @@ TEST_F(AppTest, BadInputIsOneLineAndStatusTwo) {
 }
 
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
-  const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 hold 200 700\n");
+  const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
   const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
   const Result a = Run(args);
   fs::remove(dir_ / "prefs.json");

@@ -52,6 +52,7 @@ TEST_F(ControllerTest, StoredBestScoreIsTruncatedTowardZero) {
       {3.0e38f, "9223372036854775807"},
   };
   for (const auto& c : cases) {
+    world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
     prefs().SetFloat(keys::BestScore, c.stored);
     Start();
@@ -142,9 +143,10 @@ TEST_F(ControllerTest, BackKeyOnGameOverReloadsTheScene) {
   Start();
   gc().SetGame();
   gc().SetGameover();
-  GameController* old = &gc();
+  const Ref<GameObject> old(&gc().gameObject());
   BackKey();
-  EXPECT_NE(GameController::_instance.get(), old);
+  EXPECT_FALSE(old);  // the old scene's controller is gone (a new one may reuse its address)
+  EXPECT_TRUE(GameController::_instance);
   EXPECT_EQ(GameController::gameState, State::MENU);
 }
 

@@ -136,6 +136,7 @@ TEST_F(SnakeTest, HeadClimbsAndIsKeptInsideTheSideLimit) {
 
 TEST_F(SnakeTest, FollowStepMovesAtMostTwentyOneSegmentsBehindTheHead) {
   StartGame(30);
+  snake().speed = 4;
   for (std::size_t i = 0; i < segments(); ++i) snake().BodyParts[i]->SetPosition({0, -0.5f * i, 0});
   std::vector<Vec3> before;
   for (const auto& s : snake().BodyParts) before.push_back(s->position());

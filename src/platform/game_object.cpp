@@ -41,10 +41,12 @@ void GameObject::PropagateActive(bool wasActive) {
   if (now == wasActive || template_) return;
   if (now) world_->startsPending_ = true;
   // Only the subtree parts whose own flag is set change their effective state.
+  // Index loops over the sizes at hand: a handler may add components or children.
   auto notify = [now](auto& self, GameObject& o) -> void {
-    for (auto& c : o.components_) c->OnActiveChanged(now);
-    for (GameObject* child : o.children_)
-      if (child->active_) self(self, *child);
+    const std::size_t components = o.components_.size(), children = o.children_.size();
+    for (std::size_t i = 0; i < components; ++i) o.components_[i]->OnActiveChanged(now);
+    for (std::size_t i = 0; i < children && i < o.children_.size(); ++i)
+      if (o.children_[i]->active_) self(self, *o.children_[i]);
   };
   notify(notify, *this);
 }

@@ -88,9 +88,12 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
   return copy;
 }
 
+// Only the copied parts: an Awake may add components or children, which woke as they were
+// added (and would move the lists under a range loop).
 void World::AwakeTree(GameObject& object) {
-  for (auto& c : object.components_) c->Awake();
-  for (GameObject* child : object.children_) AwakeTree(*child);
+  const std::size_t components = object.components_.size(), children = object.children_.size();
+  for (std::size_t i = 0; i < components; ++i) object.components_[i]->Awake();
+  for (std::size_t i = 0; i < children; ++i) AwakeTree(*object.children_[i]);
 }
 
 // The copy is made as a root and linked under `parent` afterwards: `parent` may lie inside
@@ -185,9 +188,14 @@ void World::LoadScene(int sceneIndex) {
 
 void World::UnloadScene() {
   delayed_.clear();
-  routines_.clear();
-  startedRoutines_.clear();
   delayedDestroys_.clear();
+  {
+    // Routine frames are destroyed after they left the lists (see DropGoneWork).
+    std::vector<RunningRoutine> ended = std::move(routines_);
+    routines_.clear();
+    for (auto& r : startedRoutines_) ended.push_back(std::move(r));
+    startedRoutines_.clear();
+  }
   for (auto& o : objects_)
     if (!o->flushed_) {
       o->destroyPending_ = true;
@@ -219,6 +227,7 @@ void World::DoPendingSceneLoad() {
 
 void World::Frame(float dt) {
   inFrame_ = true;
+  inFrameBody_ = true;
   // Clock.
   if (!(dt > 0)) dt = 0;
   time_.unscaledDeltaTime = std::min(dt, time_.maximumDeltaTime);
@@ -264,6 +273,7 @@ void World::Frame(float dt) {
   t = Clock::now();
   Flush();
   services_.prefs->EndFrame();
+  inFrameBody_ = false;
   ++time_.frameCount;
   inFrame_ = false;
   DoPendingSceneLoad();
@@ -357,7 +367,10 @@ void World::RunDelayedCalls() {
 }
 
 void World::StartRoutine(Component& owner, Routine routine) {
-  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, 0, time_.frameCount, false};
+  // Between frames (scene builders, notifications) a routine counts as suspended in the last
+  // frame, so NextFrame resumes it in the coming one rather than the one after.
+  const std::int64_t frame = inFrameBody_ ? time_.frameCount : time_.frameCount - 1;
+  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, 0, frame, false};
   if (!r.routine.Resume()) return;  // ran to its end at once
   r.due = time_.time + r.routine.seconds();
   r.sequence = sequence_++;
@@ -417,7 +430,7 @@ void World::Flush() {
     const std::size_t first = gone.size();
     for (GameObject* o : batch) MarkTree(*o, gone);
     for (std::size_t i = first; i < gone.size(); ++i)
-      for (auto& c : gone[i]->components_) c->OnDestroy();
+      for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
   }
   for (GameObject* o : gone)
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);

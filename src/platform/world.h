@@ -109,6 +109,11 @@ class World {
   Physics2D& physics() { return *physics_; }
   PrefsStore& prefs() { return *services_.prefs; }
   AudioBackend& audio() { return *services_.audio; }
+  // Swaps the audio backend before anything has played (the app opens the device only
+  // once the scene's assets have loaded, so a broken install reports just that).
+  void SetAudio(std::unique_ptr<AudioBackend> audio) {
+    if (audio) services_.audio = std::move(audio);
+  }
   Assets& assets() { return *services_.assets; }
   Random& random() { return random_; }
   Camera* mainCamera() const;
@@ -183,7 +188,8 @@ class World {
   std::vector<std::size_t> dueRoutines_;         // indices into routines_ due in this pass
   bool inRoutinePass_ = false;
   bool inEndPass_ = false;
-  bool inFrame_ = false;
+  bool inFrame_ = false;      // a frame, scene build or notification runs: scene loads wait
+  bool inFrameBody_ = false;  // Frame() runs, up to and including its flush
   std::vector<DelayedDestroy> delayedDestroys_;
   std::vector<std::pair<int, SceneBuilder>> builders_;
   int sceneIndex_ = -1;

@@ -11,6 +11,7 @@
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "presentation/camera_movement.h"
+#include "scenes/block_template.h"
 #include "scenes/layers.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"
@@ -224,6 +225,12 @@ void BuildGameScene(World& world, const Settings& s) {
   cameraObject.AddComponent<CameraMovement>().SnakeContainer = &snakeManager;
 
   auto& blocks = world.CreateObject("Blocks Manager").AddComponent<BlocksManager>();
+  blocks.SM = &snake;
+  blocks.distanceSnakeBarrier = s.field.distanceSnakeBarrier;
+  blocks.minSpawnDist = s.field.minSpawnDist;
+  blocks.minSpawnTime = s.field.minSpawnTime;
+  blocks.maxSpawnTime = s.field.maxSpawnTime;
+  blocks.BlockPrefab = &BuildBlockTemplate(world, s);
 
   GameObject& uiManagerObject = world.CreateObject("UI Manager");
   uiManagerObject.AddComponent<UIManager>();

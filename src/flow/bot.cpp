@@ -1,0 +1,171 @@
+#include "flow/bot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "field/auto_destroy.h"
+#include "field/blocks_manager.h"
+#include "field/food_manager.h"
+#include "flow/game_controller.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+
+namespace {
+using State = GameController::GameState;
+constexpr float kFingerY = 0.8f;  // the finger rests at 80 % of the screen's height
+}  // namespace
+
+void Bot::Step(const World& world, Input& input) {
+  GameController* gc = GameController::_instance.get();
+  if (!gc) return;
+  if (clickPending_) {  // finish a click: release where it was pressed
+    input.Release();
+    clickPending_ = pressing_ = false;
+    return;
+  }
+  switch (GameController::gameState) {
+    case State::MENU:
+      if (GameObject* start = world.Find("Start"); start && gc->SM && !gc->SM->BodyParts.empty())
+        ClickObject(world, *start, input);
+      break;
+    case State::GAME:
+      if (gc->paused()) {
+        if (GameObject* resume = world.Find("Resume")) ClickObject(world, *resume, input);
+      } else {
+        Steer(world, input);
+      }
+      break;
+    default:
+      if (pressing_) {
+        input.Release();
+        pressing_ = false;
+      }
+      break;
+  }
+}
+
+void Bot::ClickObject(const World& world, const GameObject& object, Input& input) {
+  const auto* button = object.GetComponent<UiButton>();
+  float x, y, w, h;
+  if (!button || !UiSystem::ScreenRect(world, object, button->size, x, y, w, h)) return;
+  if (pressing_) input.Release();
+  input.Press({x + w / 2, y + h / 2});
+  pressing_ = clickPending_ = true;
+}
+
+void Bot::Steer(const World& world, Input& input) {
+  const GameController* gc = GameController::_instance.get();
+  const SnakeMovement* snake = gc ? gc->SM.get() : nullptr;
+  GameObject* head = snake ? snake->head() : nullptr;
+  const Camera* camera = world.mainCamera();
+  if (!head || !camera || world.screenHeight() <= 0) {
+    if (pressing_) input.Release();
+    pressing_ = false;
+    return;
+  }
+  const float u = BlocksManager::ColumnUnit(camera->orthographicSize, world.screenWidth(), world.screenHeight());
+  const Vec3 at = head->position();
+  lane_ = ChooseLane(world, at, u, static_cast<int>(snake->BodyParts.size()));
+
+  // A finger's sideways movement this frame: enough to bring the head's sideways speed
+  // to what reaches the lane's middle, damped by the speed it already has.
+  const auto* body = head->GetComponent<RigidBody2D>();
+  const float vx = body ? body->velocity().x : 0;
+  const float wanted = std::clamp(4.0f * (2 * lane_ * u - at.x), -5.0f, 5.0f);
+  const float moveWorld = 0.2f * (wanted - vx);
+  const float pixelsPerUnit = 1 / std::max(camera->UnitsPerPixel(), 1e-6f);
+  const float width = static_cast<float>(world.screenWidth());
+  const float y = kFingerY * static_cast<float>(world.screenHeight());
+
+  if (!pressing_) {
+    fingerX_ = width / 2;
+    input.Press({fingerX_, y});
+    pressing_ = true;
+    return;
+  }
+  const float next = fingerX_ + moveWorld * pixelsPerUnit;
+  if (next < 10 || next > width - 10) {  // the finger reached the screen's edge: lift it
+    input.Release();
+    pressing_ = false;
+    return;
+  }
+  fingerX_ = next;
+  input.Move({fingerX_, y});
+}
+
+int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
+  // The cost of each lane: the life of its next live block ahead, less the food in it.
+  float cost[5] = {0, 0, 0, 0, 0};
+  bool deadly[5] = {false, false, false, false, false};
+  float nearest[5];
+  std::fill(std::begin(nearest), std::end(nearest), std::numeric_limits<float>::max());
+  world.FindAllWithTag("SimpleBox", scratch_);
+  for (GameObject* o : scratch_) {
+    const auto* box = o->GetComponent<AutoDestroy>();
+    if (!box || box->life <= 0 || o->destroyPending()) continue;
+    const Vec3 p = o->position();
+    const float ahead = p.y - head.y;
+    if (ahead < -0.3f || ahead > kLookahead) continue;
+    const int lane = static_cast<int>(std::lround(p.x / (2 * u)));
+    if (lane < -2 || lane > 2) continue;
+    const int i = lane + 2;
+    if (ahead < nearest[i]) {
+      nearest[i] = ahead;
+      cost[i] = static_cast<float>(box->life);
+      deadly[i] = box->life >= segments;
+    }
+  }
+  world.FindAllWithTag("Food", scratch_);
+  for (GameObject* o : scratch_) {
+    const Vec3 p = o->position();
+    const float ahead = p.y - head.y;
+    if (ahead < 0 || ahead > kLookahead) continue;
+    const int lane = static_cast<int>(std::lround(p.x / (2 * u)));
+    if (lane < -2 || lane > 2) continue;
+    if (ahead > nearest[lane + 2]) continue;  // behind a block: reached only through it
+    const auto* food = o->GetComponent<FoodBehavior>();
+    cost[lane + 2] -= 0.5f * static_cast<float>(food ? food->foodAmount : 1);
+  }
+  world.FindAllWithTag("Bar", bars_);
+
+  // Lanes reachable from the head's lane without crossing a bar beside the head.
+  const int here = std::clamp(static_cast<int>(std::lround(head.x / (2 * u))), -2, 2);
+  bool reachable[5] = {false, false, false, false, false};
+  reachable[here + 2] = true;
+  for (int c = here + 1; c <= 2 && !BarBetween((2 * c - 1) * u, u, head); ++c) reachable[c + 2] = true;
+  for (int c = here - 1; c >= -2 && !BarBetween((2 * c + 1) * u, u, head); --c) reachable[c + 2] = true;
+
+  int best = lane_;
+  float bestScore = std::numeric_limits<float>::max();
+  for (int c = -2; c <= 2; ++c) {
+    const int i = c + 2;
+    if (!reachable[i]) continue;
+    // Deadly blocks come last; then the cheapest; ties go to the nearer lane.
+    const float score = (deadly[i] ? 1e6f : 0) + cost[i] + 0.05f * static_cast<float>(std::abs(c - here)) +
+                        (c == lane_ ? -0.2f : 0);
+    if (score < bestScore) {
+      bestScore = score;
+      best = c;
+    }
+  }
+  return best;
+}
+
+bool Bot::BarBetween(float boundaryX, float u, Vec3 head) const {
+  for (GameObject* bar : bars_) {
+    if (bar->destroyPending()) continue;
+    const Vec3 p = bar->position();
+    if (std::fabs(p.x - boundaryX) > 0.3f * u) continue;
+    // A bar's object sits at its middle; its length reaches well past the head's reach.
+    if (std::fabs(p.y - head.y) < 2.0f) return true;
+  }
+  return false;
+}
+
+}  // namespace sc

@@ -1,0 +1,41 @@
+#pragma once
+// The autoplay bot: presses start, then steers the snake through the field the way a
+// careful player would, by feeding the same pointer input a finger gives.
+//
+// Each frame it picks a lane: the one whose next block ahead costs the fewest segments,
+// with food counting in its favour; a block the snake cannot survive is taken only when
+// no lane is open. Bars standing between lanes near the head rule out crossing them.
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/math.h"
+
+namespace sc {
+
+class World;
+
+class Bot {
+ public:
+  // Writes this frame's pointer input; call after the frame's other input was applied.
+  void Step(const World& world, Input& input);
+
+  // The lane the bot steers for, -2 to 2 (for tests and the window's viewer).
+  int targetLane() const { return lane_; }
+
+  static constexpr float kLookahead = 7;  // world units ahead that count
+
+ private:
+  void ClickObject(const World& world, const GameObject& button, Input& input);
+  void Steer(const World& world, Input& input);
+  int ChooseLane(const World& world, Vec3 head, float u, int segments);
+  bool BarBetween(float boundaryX, float u, Vec3 head) const;
+
+  bool pressing_ = false;    // the pointer is down
+  bool clickPending_ = false;  // a UI click's press went out last frame
+  int lane_ = 0;
+  float fingerX_ = 0;        // screen pixels
+  std::vector<GameObject*> scratch_, bars_;
+};
+
+}  // namespace sc

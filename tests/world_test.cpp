@@ -1,0 +1,1003 @@
+// The scene layer: deferred destruction, frame order, delayed calls and routines, scene
+// loads, templates, activation, the clock and the finders. Headless, on the fixed clock.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/physics.h"
+#include "platform/prefs_store.h"
+#include "platform/world.h"
+
+namespace sc {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// What the test components did, in order.
+struct Log {
+  std::vector<std::string> lines;
+  void Add(std::string line) { lines.push_back(std::move(line)); }
+};
+
+// A component that writes every routine it receives to a log and runs optional hooks.
+class Probe : public ComponentOf<Probe> {
+ public:
+  Probe() = default;
+  Probe(Log* log, std::string id) : id(std::move(id)), log_(log) {}
+
+  std::string id;
+  int value = 0;
+  std::function<void(Probe&)> onStart, onUpdate, onDestroy, onNotify;
+
+  void Awake() override { Note("Awake"); }
+  void Start() override {
+    Note("Start");
+    if (onStart) onStart(*this);
+  }
+  void Update() override {
+    Note("Update");
+    if (onUpdate) onUpdate(*this);
+  }
+  void OnDestroy() override {
+    Note("Destroy");
+    if (onDestroy) onDestroy(*this);
+  }
+  void OnApplicationFocus(bool focused) override {
+    Note(focused ? "Focus" : "Blur");
+    if (onNotify) onNotify(*this);
+  }
+  void OnApplicationQuit() override {
+    Note("Quit");
+    if (onNotify) onNotify(*this);
+  }
+  void OnActiveChanged(bool active) override { Note(active ? "Active" : "Inactive"); }
+  void OnTriggerEnter2D(const Collision2D&) override { Note("Trigger"); }
+
+  void Ping() { Note("Ping"); }
+  void Pong() { Note("Pong"); }
+  std::span<const NamedOp> Operations() const override {
+    static constexpr NamedOp kOps[] = {Op<&Probe::Ping>("Ping"), Op<&Probe::Pong>("Pong")};
+    return kOps;
+  }
+
+  void Note(const std::string& what) const {
+    if (log_) log_->Add(id + "." + what);
+  }
+
+ private:
+  Log* log_ = nullptr;
+};
+
+// A routine that logs "<id>.0" at once and "<id>.<k>@<frame>" after its k-th wait.
+struct Wait {
+  WaitKind kind;
+  float seconds = 0;
+};
+Routine Steps(Log* log, const Time* time, std::string id, std::vector<Wait> waits) {
+  log->Add(id + ".0");
+  for (std::size_t k = 0; k < waits.size(); ++k) {
+    switch (waits[k].kind) {
+      case WaitKind::Seconds: co_await WaitForSeconds{waits[k].seconds}; break;
+      case WaitKind::NextFrame: co_await NextFrame{}; break;
+      case WaitKind::EndOfFrame: co_await EndOfFrame{}; break;
+      case WaitKind::None: break;
+    }
+    log->Add(id + "." + std::to_string(k + 1) + "@" + std::to_string(time->frameCount));
+  }
+}
+
+// Sets a flag when the routine's frame is destroyed, resumed or not.
+struct FrameGuard {
+  bool* destroyed;
+  ~FrameGuard() { *destroyed = true; }
+};
+Routine Guarded(bool* destroyed, Log* log, std::string id, float seconds) {
+  FrameGuard guard{destroyed};
+  co_await WaitForSeconds{seconds};
+  log->Add(id + ".resumed");
+}
+
+class WorldTest : public ::testing::Test {
+ protected:
+  WorldTest() {
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    world_ = std::make_unique<World>(std::move(services));
+  }
+
+  World& world() { return *world_; }
+  void Frame(int count = 1, float dt = kDt) {
+    for (int i = 0; i < count; ++i) world_->Frame(dt);
+  }
+  GameObject& Object(const std::string& name, GameObject* parent = nullptr) {
+    return world_->CreateObject(name, parent);
+  }
+  Probe& AddProbe(GameObject& o, std::string id) { return o.AddComponent<Probe>(&log_, std::move(id)); }
+  // An object with one probe that has the object's name as its id.
+  Probe& ProbeObject(const std::string& name, GameObject* parent = nullptr) {
+    return AddProbe(Object(name, parent), name);
+  }
+  Routine StepsRoutine(std::string id, std::vector<Wait> waits) {
+    return Steps(&log_, &world_->time(), std::move(id), std::move(waits));
+  }
+  std::vector<std::string> Take() { return std::exchange(log_.lines, {}); }
+  std::vector<std::string> Names(const GameObject& parent) {
+    std::vector<std::string> out;
+    for (const GameObject* c : parent.children()) out.push_back(c->name);
+    return out;
+  }
+  static std::ptrdiff_t IndexOf(const std::vector<std::string>& lines, const std::string& line) {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      if (lines[i] == line) return static_cast<std::ptrdiff_t>(i);
+    return -1;
+  }
+
+  Log log_;  // outlives the world: OnDestroy of the last scene still writes here
+  std::unique_ptr<World> world_;
+};
+
+// ---- deferred destruction ---------------------------------------------------------------
+
+TEST_F(WorldTest, DestroyedObjectStaysWholeUntilTheEndOfTheFrame) {
+  GameObject& parent = Object("parent");
+  Probe& killer = ProbeObject("killer");
+  ProbeObject("c1", &parent);
+  Probe& c2 = ProbeObject("c2", &parent);
+  ProbeObject("c3", &parent);
+  Frame();
+  Take();
+
+  Ref<GameObject> ref(c2.gameObject());
+  Ref<Probe> probeRef(c2);
+  bool checked = false;
+  killer.onUpdate = [&](Probe&) {
+    GameObject& victim = c2.gameObject();
+    world().Destroy(victim);
+    // The handler still reads what it has just destroyed.
+    EXPECT_TRUE(victim.destroyPending());
+    EXPECT_EQ(victim.name, "c2");
+    EXPECT_EQ(victim.GetComponent<Probe>(), &c2);
+    EXPECT_EQ(victim.parent(), &parent);
+    EXPECT_THAT(Names(parent), ElementsAre("c1", "c2", "c3"));
+    EXPECT_TRUE(ref);
+    EXPECT_TRUE(probeRef);
+    EXPECT_EQ(world().Find("c2"), &victim);
+    checked = true;
+    killer.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_TRUE(checked);
+  // Later in the same frame it still got its Update; OnDestroy came at the flush.
+  EXPECT_THAT(Take(), ElementsAre("killer.Update", "c1.Update", "c2.Update", "c3.Update", "c2.Destroy"));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(probeRef);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_THAT(Names(parent), ElementsAre("c1", "c3"));
+  EXPECT_EQ(world().Find("c2"), nullptr);
+}
+
+TEST_F(WorldTest, ChildrenGoWithTheirParentAndTakeTheirWorkWithThem) {
+  Probe& root = ProbeObject("root");
+  Probe& child = ProbeObject("child", &root.gameObject());
+  Probe& grandchild = ProbeObject("grandchild", &child.gameObject());
+  Probe& other = ProbeObject("other");
+  Frame();
+
+  bool childFrameGone = false, grandchildFrameGone = false, otherFrameGone = false;
+  child.StartCoroutine(Guarded(&childFrameGone, &log_, "child.routine", 1.0f));
+  grandchild.StartCoroutine(Guarded(&grandchildFrameGone, &log_, "grandchild.routine", 1.0f));
+  other.StartCoroutine(Guarded(&otherFrameGone, &log_, "other.routine", 1.0f));
+  child.Invoke("Ping", 0.5f);
+  grandchild.Invoke("Pong", 0.5f);
+  other.Invoke("Ping", 0.5f);
+  ASSERT_EQ(world().runningRoutines(), 3u);
+  ASSERT_EQ(world().pendingDelayedCalls(), 3u);
+  const std::size_t before = world().objectCount();
+
+  Ref<GameObject> childRef(child.gameObject()), grandchildRef(grandchild.gameObject());
+  world().Destroy(root.gameObject());
+  Take();
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("root.Update", "child.Update", "grandchild.Update", "other.Update", "root.Destroy",
+                                  "child.Destroy", "grandchild.Destroy"));
+  EXPECT_FALSE(childRef);
+  EXPECT_FALSE(grandchildRef);
+  EXPECT_EQ(world().objectCount(), before - 3);
+
+  // The routines of the flushed objects are gone, frames and all; the other one stays.
+  EXPECT_EQ(world().runningRoutines(), 1u);
+  EXPECT_TRUE(childFrameGone);
+  EXPECT_TRUE(grandchildFrameGone);
+  EXPECT_FALSE(otherFrameGone);
+  EXPECT_EQ(world().pendingDelayedCalls(), 1u);
+
+  Frame(70);
+  std::vector<std::string> rest;
+  for (const auto& line : Take())
+    if (line != "other.Update") rest.push_back(line);
+  EXPECT_THAT(rest, ElementsAre("other.Ping", "other.routine.resumed"));
+  EXPECT_TRUE(otherFrameGone);
+  EXPECT_EQ(world().runningRoutines(), 0u);
+  EXPECT_EQ(world().pendingDelayedCalls(), 0u);
+}
+
+TEST_F(WorldTest, DestroyTwiceDestroysOnceAndOnDestroyMayDestroyMore) {
+  Probe& a = ProbeObject("a");
+  Probe& b = ProbeObject("b");
+  Probe& c = ProbeObject("c");
+  a.onDestroy = [&](Probe&) { world().Destroy(b.gameObject()); };
+  b.onDestroy = [&](Probe&) {
+    world().Destroy(a.gameObject());  // already going: nothing more
+    EXPECT_EQ(world().Find("a"), nullptr);
+  };
+  Frame();
+  Take();
+  world().Destroy(a.gameObject());
+  world().Destroy(a.gameObject());
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.Update", "b.Update", "c.Update", "a.Destroy", "b.Destroy"));
+  EXPECT_EQ(world().objectCount(), 1u);
+  EXPECT_EQ(world().Find("c"), &c.gameObject());
+}
+
+// A delayed destruction: the first request fixes the time; later delayed requests neither
+// shorten nor extend it; a plain Destroy still goes at the end of its frame.
+struct DelayedDestroyCase {
+  const char* name;
+  float first;
+  int secondAtFrame;  // frames run between the two requests
+  float second;       // 0: a plain Destroy
+  int framesAlive;    // frames after the first request that end with the object still there
+};
+
+class DelayedDestroyTest : public WorldTest, public ::testing::WithParamInterface<DelayedDestroyCase> {};
+
+TEST_P(DelayedDestroyTest, FirstRequestStands) {
+  const DelayedDestroyCase& tc = GetParam();
+  GameObject& o = Object("o");
+  Ref<GameObject> ref(o);
+  world().Destroy(o, tc.first);
+  Frame(tc.secondAtFrame);
+  world().Destroy(o, tc.second);
+  int alive = tc.secondAtFrame;
+  while (alive < 200) {
+    Frame();
+    if (!ref) break;
+    ++alive;
+  }
+  EXPECT_EQ(alive, tc.framesAlive);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Delays, DelayedDestroyTest,
+    ::testing::Values(DelayedDestroyCase{"longer_second", 0.5f, 0, 1.0f, 29},
+                      DelayedDestroyCase{"shorter_second", 0.5f, 0, 0.1f, 29},
+                      DelayedDestroyCase{"shorter_second_later", 0.5f, 10, 0.05f, 29},
+                      DelayedDestroyCase{"longer_second_later", 0.5f, 10, 1.0f, 29},
+                      DelayedDestroyCase{"plain_destroy_wins", 0.5f, 10, 0.0f, 10}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, DelayedDestroyTakesChildrenAndCountsScaledTime) {
+  GameObject& parent = Object("parent");
+  Ref<GameObject> child(Object("child", &parent));
+  world().time().timeScale = 0.5f;
+  world().Destroy(parent, 0.1f);
+  Frame(11);
+  EXPECT_TRUE(child);
+  Frame();
+  EXPECT_FALSE(child);
+}
+
+// ---- frame order -------------------------------------------------------------------------
+
+TEST_F(WorldTest, OneFrameRunsStartsPhysicsUpdatesDelayedEndOfFrameThenFlush) {
+  GameObject& ao = Object("a");
+  Probe& a = AddProbe(ao, "a");
+  ao.AddComponent<RigidBody2D>();
+  ao.AddComponent<Collider2D>().isTrigger = true;
+  GameObject& bo = Object("b");
+  Probe& b = AddProbe(bo, "b");
+  bo.AddComponent<Collider2D>().isTrigger = true;
+  a.onStart = [&](Probe& p) {
+    p.StartCoroutine(StepsRoutine("r", {{WaitKind::Seconds, 0}, {WaitKind::EndOfFrame}}));
+  };
+  a.onUpdate = [&](Probe& p) {
+    p.Invoke("Ping", 0);
+    world().Destroy(b.gameObject());
+    p.onUpdate = nullptr;
+  };
+  Take();
+  Frame();
+  const auto lines = Take();
+  ASSERT_THAT(lines, ElementsAre("a.Start", "r.0", "b.Start", ::testing::_, ::testing::_, "a.Update", "b.Update",
+                                 "r.1@0", "a.Ping", "r.2@0", "b.Destroy"));
+  // Both sides of the contact heard of it during the physics step.
+  EXPECT_NE(IndexOf(lines, "a.Trigger"), -1);
+  EXPECT_NE(IndexOf(lines, "b.Trigger"), -1);
+}
+
+TEST_F(WorldTest, ObjectsCreatedDuringAFrameStartBeforeTheNextFramesPhysicsAndUpdates) {
+  GameObject& bo = Object("b");
+  AddProbe(bo, "b");
+  bo.AddComponent<Collider2D>().isTrigger = true;
+  Probe& a = ProbeObject("a");
+  a.onUpdate = [&](Probe& p) {
+    GameObject& n = Object("n");
+    AddProbe(n, "n");
+    n.AddComponent<RigidBody2D>();
+    n.AddComponent<Collider2D>().isTrigger = true;
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("b.Awake", "a.Awake", "b.Start", "a.Start", "b.Update", "a.Update", "n.Awake"));
+  Frame();
+  const auto lines = Take();
+  ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0], "n.Start");
+  EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.begin() + 3),
+              ::testing::UnorderedElementsAre("n.Trigger", "b.Trigger"));
+  EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.end()), ElementsAre("b.Update", "a.Update", "n.Update"));
+}
+
+TEST_F(WorldTest, UpdatesFollowCreationOrderNotTheHierarchy) {
+  GameObject& a = Object("a");
+  AddProbe(a, "a");
+  GameObject& b = Object("b");
+  AddProbe(b, "b");
+  GameObject& c = Object("c", &a);
+  AddProbe(c, "c");
+  b.SetParent(&c);
+  AddProbe(a, "a2");  // a second component of the first object
+  Frame();
+  Take();
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.Update", "a2.Update", "b.Update", "c.Update"));
+}
+
+TEST_F(WorldTest, ComponentAddedToARunningObjectStartsNextFrame) {
+  Probe& a = ProbeObject("a");
+  a.onUpdate = [&](Probe& p) {
+    AddProbe(p.gameObject(), "late");
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.Awake", "a.Start", "a.Update", "late.Awake"));
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("late.Start", "a.Update", "late.Update"));
+}
+
+// ---- delayed calls -------------------------------------------------------------------------
+
+struct InvokeRequest {
+  int target;  // 0: a, 1: b
+  const char* op;
+  float delay;
+};
+struct InvokeOrderCase {
+  const char* name;
+  std::vector<InvokeRequest> requests;
+  std::vector<std::string> expected;
+};
+
+class InvokeOrderTest : public WorldTest, public ::testing::WithParamInterface<InvokeOrderCase> {};
+
+TEST_P(InvokeOrderTest, RunInDueTimeThenRequestOrder) {
+  Probe* targets[] = {&ProbeObject("a"), &ProbeObject("b")};
+  Frame();
+  for (const auto& r : GetParam().requests) targets[r.target]->Invoke(r.op, r.delay);
+  Frame(90);
+  std::vector<std::string> calls;
+  for (const auto& line : Take())
+    if (line.ends_with("Ping") || line.ends_with("Pong")) calls.push_back(line);
+  EXPECT_EQ(calls, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, InvokeOrderTest,
+    ::testing::Values(
+        InvokeOrderCase{"same_delay_across_targets",
+                        {{1, "Ping", 0.5f}, {0, "Pong", 0.5f}, {1, "Pong", 0.5f}, {0, "Ping", 0.5f}},
+                        {"b.Ping", "a.Pong", "b.Pong", "a.Ping"}},
+        InvokeOrderCase{"earlier_due_first",
+                        {{0, "Ping", 1.0f}, {1, "Ping", 0.25f}, {0, "Pong", 0.25f}, {1, "Pong", 0.0f}},
+                        {"b.Pong", "b.Ping", "a.Pong", "a.Ping"}},
+        InvokeOrderCase{"same_call_twice", {{0, "Ping", 0.1f}, {0, "Ping", 0.1f}}, {"a.Ping", "a.Ping"}},
+        InvokeOrderCase{"negative_delay_runs_at_once", {{0, "Ping", 0.5f}, {1, "Ping", -3.0f}},
+                        {"b.Ping", "a.Ping"}},
+        InvokeOrderCase{"unknown_name_ignored", {{0, "Nothing", 0.1f}, {1, "Ping", 0.1f}}, {"b.Ping"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, DelayedCallRunsOnTheFrameItFallsDueOnTheFixedClock) {
+  Probe& a = ProbeObject("a");
+  a.Invoke("Ping", 0.1f);  // before the first frame, at time 0
+  a.onUpdate = [&](Probe& p) { p.Note("frame" + std::to_string(world().time().frameCount)); };
+  Frame(7);
+  std::vector<std::string> lines = Take();
+  const auto ping = IndexOf(lines, "a.Ping");
+  ASSERT_NE(ping, -1);
+  // 0.1 s at 1/60 s a frame falls due in the sixth frame (frameCount 5).
+  EXPECT_EQ(lines[static_cast<std::size_t>(ping) - 1], "a.frame5");
+}
+
+TEST_F(WorldTest, DelayedCallsOfDestroyedTargetsAreDropped) {
+  Probe& a = ProbeObject("a");
+  Probe& b = ProbeObject("b");
+  Frame();
+  a.Invoke("Ping", 0.0f);   // due this coming frame: still runs, b goes at the flush
+  b.Invoke("Ping", 0.0f);
+  b.Invoke("Pong", 0.25f);  // b is gone by then
+  a.Invoke("Pong", 0.25f);
+  world().Destroy(b.gameObject());
+  Frame(30);
+  std::vector<std::string> calls;
+  for (const auto& line : Take())
+    if (line.ends_with("Ping") || line.ends_with("Pong")) calls.push_back(line);
+  EXPECT_THAT(calls, ElementsAre("a.Ping", "b.Ping", "a.Pong"));
+  EXPECT_EQ(world().pendingDelayedCalls(), 0u);
+}
+
+// ---- routines ------------------------------------------------------------------------------
+
+TEST_F(WorldTest, RoutineWaits) {
+  Probe& a = ProbeObject("a");
+  a.onUpdate = [&](Probe& p) {
+    p.StartCoroutine(StepsRoutine("r", {{WaitKind::NextFrame},
+                                        {WaitKind::EndOfFrame},
+                                        {WaitKind::Seconds, 0.1f},
+                                        {WaitKind::EndOfFrame},
+                                        {WaitKind::EndOfFrame},
+                                        {WaitKind::NextFrame}}));
+    p.onUpdate = nullptr;
+  };
+  Frame(12);
+  std::vector<std::string> lines;
+  for (const auto& line : Take())
+    if (line.starts_with("r.")) lines.push_back(line);
+  // Runs at once to its first wait; NextFrame resumes in the next frame's delayed pass,
+  // EndOfFrame at the end of that frame and, from an end-of-frame pass, at the next one's.
+  // 0.1 s from time 2/60 falls due in frame 7.
+  EXPECT_THAT(lines, ElementsAre("r.0", "r.1@1", "r.2@1", "r.3@7", "r.4@7", "r.5@8", "r.6@9"));
+  EXPECT_EQ(world().runningRoutines(), 0u);
+}
+
+TEST_F(WorldTest, RoutineStartedBetweenFramesResumesInTheVeryNextFrame) {
+  Probe& a = ProbeObject("a");
+  a.StartCoroutine(StepsRoutine("before", {{WaitKind::NextFrame}, {WaitKind::NextFrame}}));
+  Frame();
+  a.StartCoroutine(StepsRoutine("between", {{WaitKind::NextFrame}, {WaitKind::NextFrame}}));
+  Frame(3);
+  std::vector<std::string> lines;
+  for (const auto& line : Take())
+    if (line.starts_with("before.") || line.starts_with("between.")) lines.push_back(line);
+  EXPECT_THAT(lines, ElementsAre("before.0", "before.1@0", "between.0", "before.2@1", "between.1@1", "between.2@2"));
+}
+
+TEST_F(WorldTest, RoutineThatEndsAtOnceIsNotKept) {
+  Probe& a = ProbeObject("a");
+  a.StartCoroutine(StepsRoutine("r", {}));
+  EXPECT_EQ(world().runningRoutines(), 0u);
+  EXPECT_THAT(Take(), ElementsAre("a.Awake", "r.0"));
+}
+
+// A routine's WaitForSeconds and an Invoke with the same delay run in request order.
+struct InterleaveCase {
+  const char* name;
+  std::string requests;  // R: routine waiting 0.25 s, P/Q: Invoke Ping/Pong in 0.25 s
+  std::vector<std::string> expected;
+};
+
+class InterleaveTest : public WorldTest, public ::testing::WithParamInterface<InterleaveCase> {};
+
+TEST_P(InterleaveTest, RequestOrder) {
+  Probe& a = ProbeObject("a");
+  a.onUpdate = [&](Probe& p) {
+    int routines = 0;
+    for (char r : GetParam().requests) {
+      if (r == 'R')
+        p.StartCoroutine(StepsRoutine("r" + std::to_string(++routines), {{WaitKind::Seconds, 0.25f}}));
+      else
+        p.Invoke(r == 'P' ? "Ping" : "Pong", 0.25f);
+    }
+    p.onUpdate = nullptr;
+  };
+  Frame(30);
+  std::vector<std::string> lines;
+  for (const auto& line : Take())
+    if (line.ends_with("Ping") || line.ends_with("Pong") || line.find(".1@") != std::string::npos)
+      lines.push_back(line.substr(0, line.find('@')));
+  EXPECT_EQ(lines, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, InterleaveTest,
+                         ::testing::Values(InterleaveCase{"routine_first", "RPRQ", {"r1.1", "a.Ping", "r2.1", "a.Pong"}},
+                                           InterleaveCase{"call_first", "PRQR", {"a.Ping", "r1.1", "a.Pong", "r2.1"}},
+                                           InterleaveCase{"calls_around", "PRRQ", {"a.Ping", "r1.1", "r2.1", "a.Pong"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, RoutineStartedByADelayedCallOrRoutineWaitsForTheNextPass) {
+  Probe& a = ProbeObject("a");
+  a.onStart = [&](Probe& p) {
+    p.StartCoroutine([](Probe& owner, Log* log, const Time* time) -> Routine {
+      co_await WaitForSeconds{0};
+      log->Add("outer@" + std::to_string(time->frameCount));
+      owner.StartCoroutine(Steps(log, time, "inner", {{WaitKind::Seconds, 0}, {WaitKind::EndOfFrame}}));
+    }(p, &log_, &world().time()));
+  };
+  Frame(3);
+  std::vector<std::string> lines;
+  for (const auto& line : Take())
+    if (line.starts_with("outer") || line.starts_with("inner")) lines.push_back(line);
+  // inner runs at once to its first wait, and its EndOfFrame resumes this frame's end.
+  EXPECT_THAT(lines, ElementsAre("outer@0", "inner.0", "inner.1@1", "inner.2@1"));
+}
+
+// ---- scene loads ---------------------------------------------------------------------------
+
+class Counted : public ComponentOf<Counted> {
+ public:
+  static inline int starts = 0;
+  static inline Ref<GameObject> last;
+  void Start() override {
+    ++starts;
+    last = &gameObject();
+  }
+};
+
+class SceneTest : public WorldTest {
+ protected:
+  void SetUp() override {
+    Counted::starts = 0;
+    Counted::last.reset();
+    world().SetSceneBuilder(0, [this](World& w) {
+      GameObject& a = w.CreateObject("a");
+      AddProbe(a, "a");
+      a.AddComponent<Counted>();
+      AddProbe(w.CreateObject("b"), "b");
+      AddProbe(w.CreateObject("c"), "c");
+    });
+    world().SetSceneBuilder(1, [this](World& w) {
+      GameObject& n = w.CreateObject("n");
+      AddProbe(n, "n");
+      n.AddComponent<Counted>();
+    });
+  }
+  Probe& P(std::string_view name) { return *world().Find(name)->GetComponent<Probe>(); }
+};
+
+TEST_F(SceneTest, LoadOutsideAFrameIsImmediateAndInsideAFrameAtItsEnd) {
+  world().LoadScene(0);
+  EXPECT_EQ(world().sceneIndex(), 0);
+  EXPECT_EQ(world().objectCount(), 3u);
+  Frame();
+  Take();
+  P("a").onUpdate = [&](Probe& p) {
+    world().LoadScene(1);
+    EXPECT_EQ(world().sceneIndex(), 0);
+    EXPECT_NE(world().Find("b"), nullptr);
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  // The frame finishes on the old scene, which then goes as a whole.
+  EXPECT_THAT(Take(), ElementsAre("a.Update", "b.Update", "c.Update", "a.Destroy", "b.Destroy", "c.Destroy", "n.Awake"));
+  EXPECT_EQ(world().sceneIndex(), 1);
+  EXPECT_EQ(world().objectCount(), 1u);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("n.Start", "n.Update"));
+}
+
+TEST_F(SceneTest, LoadEndsEveryObjectRoutineDelayedCallAndDelayedDestroyButKeepsClassFields) {
+  world().LoadScene(0);
+  Frame();
+  EXPECT_EQ(Counted::starts, 1);
+  Ref<GameObject> oldA = Counted::last;
+  ASSERT_TRUE(oldA);
+  bool frameGone = false;
+  P("b").StartCoroutine(Guarded(&frameGone, &log_, "b.routine", 0.5f));
+  P("b").StartCoroutine(StepsRoutine("b.next", {{WaitKind::NextFrame}, {WaitKind::NextFrame}}));
+  P("c").Invoke("Ping", 0.5f);
+  world().Destroy(*world().Find("c"), 0.5f);
+  P("a").onUpdate = [&](Probe& p) {
+    world().LoadScene(1);
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_EQ(world().sceneIndex(), 1);
+  EXPECT_FALSE(oldA);
+  EXPECT_TRUE(frameGone);
+  EXPECT_EQ(world().runningRoutines(), 0u);
+  EXPECT_EQ(world().pendingDelayedCalls(), 0u);
+  // A class-wide field keeps its value across the load.
+  EXPECT_EQ(Counted::starts, 1);
+  Take();
+  Frame(60);
+  for (const auto& line : Take()) {
+    EXPECT_THAT(line, ::testing::StartsWith("n.")) << "old scene work ran after the load";
+  }
+  EXPECT_EQ(Counted::starts, 2);
+  EXPECT_EQ(world().objectCount(), 1u);
+}
+
+TEST_F(SceneTest, LoadFromANotificationWaitsUntilEveryHandlerRan) {
+  for (const bool quit : {false, true}) {
+    SCOPED_TRACE(quit ? "quit" : "focus");
+    world().LoadScene(0);
+    Frame();
+    Take();
+    Ref<Probe> c(P("c"));
+    P("a").onNotify = [&](Probe&) { world().LoadScene(1); };
+    // The later handlers read their own objects and the others: nothing may be freed yet.
+    P("b").onNotify = [&](Probe& p) {
+      EXPECT_EQ(p.gameObject().name, "b");
+      EXPECT_TRUE(c);
+      EXPECT_EQ(c->id, "c");
+    };
+    if (quit)
+      world().NotifyQuit();
+    else
+      world().NotifyFocus(true);
+    const std::string what = quit ? "Quit" : "Focus";
+    EXPECT_THAT(Take(), ElementsAre("a." + what, "b." + what, "c." + what, "a.Destroy", "b.Destroy", "c.Destroy",
+                                    "n.Awake"));
+    EXPECT_EQ(world().sceneIndex(), 1);
+    EXPECT_FALSE(c);
+  }
+}
+
+TEST_F(SceneTest, NotificationInsideAFrameLeavesTheLoadToTheFrameEnd) {
+  world().LoadScene(0);
+  Frame();
+  Take();
+  P("a").onNotify = [&](Probe&) { world().LoadScene(1); };
+  P("a").onUpdate = [&](Probe& p) {
+    world().NotifyFocus(false);
+    EXPECT_EQ(world().sceneIndex(), 0);
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.Update", "a.Blur", "b.Blur", "c.Blur", "b.Update", "c.Update", "a.Destroy",
+                                  "b.Destroy", "c.Destroy", "n.Awake"));
+  EXPECT_EQ(world().sceneIndex(), 1);
+}
+
+TEST_F(SceneTest, BuilderAskingForAnotherSceneGetsItAfterItReturnsAndUnknownNumbersKeepTheScene) {
+  world().SetSceneBuilder(2, [this](World& w) {
+    AddProbe(w.CreateObject("two"), "two");
+    w.LoadScene(1);
+    EXPECT_EQ(w.sceneIndex(), 2);
+  });
+  world().LoadScene(2);
+  EXPECT_THAT(Take(), ElementsAre("two.Awake", "two.Destroy", "n.Awake"));
+  EXPECT_EQ(world().sceneIndex(), 1);
+
+  world().LoadScene(7);  // no such scene: logged, the scene stays
+  EXPECT_EQ(world().sceneIndex(), 1);
+  EXPECT_NE(world().Find("n"), nullptr);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("n.Start", "n.Update"));
+}
+
+TEST_F(SceneTest, ReplacingABuilderTakesEffectOnTheNextLoad) {
+  world().LoadScene(1);
+  world().SetSceneBuilder(1, [this](World& w) { AddProbe(w.CreateObject("m"), "m"); });
+  Take();
+  world().LoadScene(1);
+  EXPECT_THAT(Take(), ElementsAre("n.Destroy", "m.Awake"));
+}
+
+// ---- templates and copies ------------------------------------------------------------------
+
+TEST_F(WorldTest, TemplatesAndTheirChildrenNeverRun) {
+  GameObject& t = world().CreateTemplate("t");
+  Probe& tp = AddProbe(t, "t");
+  AddProbe(Object("tc", &t), "tc");
+  ProbeObject("live");
+  tp.onStart = [](Probe&) { ADD_FAILURE() << "a template started"; };
+  Frame(3);
+  EXPECT_THAT(Take(), ElementsAre("live.Awake", "live.Start", "live.Update", "live.Update", "live.Update"));
+  EXPECT_TRUE(t.isTemplate());
+  EXPECT_TRUE(t.child(0)->isTemplate());
+  EXPECT_EQ(world().objectCount(), 1u);
+  EXPECT_EQ(world().Find("t"), nullptr);
+  EXPECT_EQ(world().Find("tc"), nullptr);
+  EXPECT_EQ(world().FindObjectOfType<Probe>(), world().Find("live")->GetComponent<Probe>());
+}
+
+TEST_F(WorldTest, InstantiateCopiesTheTreeInOrderWithComponents) {
+  GameObject& t = world().CreateTemplate("t");
+  t.tag = "Food";
+  t.layer = 5;
+  t.localScale = {2, 3, 1};
+  t.SetActive(false);  // the copy is active all the same
+  AddProbe(t, "t").value = 7;
+  GameObject& c1 = Object("c1", &t);
+  c1.localPosition = {1, 0, 0};
+  AddProbe(c1, "c1");
+  GameObject& c2 = Object("c2", &t);
+  c2.SetActive(false);
+  Object("g", &c2);
+  Object("c3", &t);
+  Frame();
+  Take();
+
+  GameObject& copy = world().Instantiate(t);
+  EXPECT_THAT(Take(), ElementsAre("t.Awake", "c1.Awake"));
+  EXPECT_FALSE(copy.isTemplate());
+  EXPECT_TRUE(copy.activeSelf());
+  EXPECT_EQ(copy.name, "t");
+  EXPECT_EQ(copy.tag, "Food");
+  EXPECT_EQ(copy.layer, 5);
+  EXPECT_EQ(copy.localScale, (Vec3{2, 3, 1}));
+  EXPECT_EQ(copy.parent(), nullptr);
+  EXPECT_THAT(Names(copy), ElementsAre("c1", "c2", "c3"));
+  EXPECT_THAT(Names(*copy.child(1)), ElementsAre("g"));
+  EXPECT_FALSE(copy.child(1)->activeSelf());
+  EXPECT_TRUE(copy.child(0)->activeSelf());
+  for (const GameObject* c : copy.children()) {
+    EXPECT_FALSE(c->isTemplate());
+    EXPECT_EQ(c->parent(), &copy);
+  }
+  EXPECT_EQ(copy.child(0)->localPosition, (Vec3{1, 0, 0}));
+  Probe* p = copy.GetComponent<Probe>();
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(p, t.GetComponent<Probe>());
+  EXPECT_EQ(p->value, 7);
+  EXPECT_EQ(&p->gameObject(), &copy);
+  EXPECT_EQ(&copy.child(0)->GetComponent<Probe>()->gameObject(), copy.child(0));
+  p->value = 9;
+  EXPECT_EQ(t.GetComponent<Probe>()->value, 7);
+  EXPECT_EQ(world().objectCount(), 5u);  // copy, c1, c2, g, c3
+
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("t.Start", "c1.Start", "t.Update", "c1.Update"));
+}
+
+TEST_F(WorldTest, InstantiateAtAPositionRotationAndParent) {
+  GameObject& t = world().CreateTemplate("t");
+  Object("c", &t).localPosition = {1, 0, 0};
+  GameObject& parent = Object("parent");
+  parent.localPosition = {10, 0, 0};
+  parent.localRotation = 90;
+  parent.localScale = {2, 2, 1};
+  Object("first", &parent);
+
+  GameObject& copy = world().Instantiate(t, {10, 5, 0}, 45, &parent);
+  EXPECT_EQ(copy.parent(), &parent);
+  EXPECT_THAT(Names(parent), ElementsAre("first", "t"));
+  EXPECT_NEAR(copy.position().x, 10, 1e-4);
+  EXPECT_NEAR(copy.position().y, 5, 1e-4);
+  EXPECT_NEAR(copy.rotation(), 45, 1e-4);
+  // The child keeps its local offset under the copy.
+  const Vec3 child = copy.child(0)->position();
+  const float r = 45 * 3.14159265f / 180;
+  EXPECT_NEAR(child.x, 10 + 2 * std::cos(r), 1e-4);
+  EXPECT_NEAR(child.y, 5 + 2 * std::sin(r), 1e-4);
+
+  GameObject& root = world().Instantiate(t, {-3, 4, 1}, -30);
+  EXPECT_EQ(root.parent(), nullptr);
+  EXPECT_EQ(root.localPosition, (Vec3{-3, 4, 1}));
+  EXPECT_FLOAT_EQ(root.localRotation, -30);
+}
+
+TEST_F(WorldTest, InstantiateALiveObjectIntoItsOwnChild) {
+  GameObject& o = Object("o");
+  GameObject& c = Object("c", &o);
+  AddProbe(c, "c");
+  GameObject& copy = world().Instantiate(o, &c);
+  EXPECT_EQ(copy.parent(), &c);
+  EXPECT_THAT(Names(c), ElementsAre("o"));
+  EXPECT_THAT(Names(copy), ElementsAre("c"));
+  EXPECT_EQ(copy.child(0)->childCount(), 0u);
+  EXPECT_EQ(world().objectCount(), 4u);
+}
+
+// A component that adds to its object when it wakes: a copy must wake each component once,
+// including the ones added while waking.
+class Grower : public ComponentOf<Grower> {
+ public:
+  Log* log = nullptr;
+  void Awake() override {
+    log->Add("grower.Awake");
+    gameObject().AddComponent<Probe>(log, "added");
+    gameObject().AddComponent<Probe>(log, "added2");
+    gameObject().world().CreateObject("sprout", &gameObject());
+  }
+};
+
+TEST_F(WorldTest, InstantiateWakesComponentsThatAddComponentsAndChildren) {
+  GameObject& t = world().CreateTemplate("t");
+  t.AddComponent<Grower>().log = &log_;
+  AddProbe(t, "t");
+  Object("kid", &t);
+  GameObject& copy = world().Instantiate(t);
+  EXPECT_THAT(Take(), ElementsAre("grower.Awake", "added.Awake", "added2.Awake", "t.Awake"));
+  EXPECT_EQ(copy.components().size(), 4u);
+  EXPECT_THAT(Names(copy), ElementsAre("kid", "sprout"));
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("t.Start", "added.Start", "added2.Start", "t.Update", "added.Update",
+                                  "added2.Update"));
+}
+
+// ---- activation ------------------------------------------------------------------------------
+
+TEST_F(WorldTest, InactiveObjectsKeepTheirPlaceAndStartOnceWhenActivated) {
+  GameObject& parent = Object("parent");
+  ProbeObject("c1", &parent);
+  Probe& c2 = ProbeObject("c2", &parent);
+  ProbeObject("c3", &parent);
+  c2.gameObject().SetActive(false);
+  Frame(2);
+  EXPECT_THAT(Take(), ElementsAre("c1.Awake", "c2.Awake", "c3.Awake", "c2.Inactive", "c1.Start", "c3.Start",
+                                  "c1.Update", "c3.Update", "c1.Update", "c3.Update"));
+  EXPECT_THAT(Names(parent), ElementsAre("c1", "c2", "c3"));
+  EXPECT_EQ(world().Find("c2"), nullptr);
+
+  c2.gameObject().SetActive(true);
+  EXPECT_THAT(Take(), ElementsAre("c2.Active"));
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("c2.Start", "c1.Update", "c2.Update", "c3.Update"));
+  c2.gameObject().SetActive(false);
+  Frame();
+  c2.gameObject().SetActive(true);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("c2.Inactive", "c1.Update", "c3.Update", "c2.Active", "c1.Update", "c2.Update",
+                                  "c3.Update"));
+  EXPECT_THAT(Names(parent), ElementsAre("c1", "c2", "c3"));
+}
+
+TEST_F(WorldTest, AnInactiveParentHoldsBackItsWholeSubtree) {
+  GameObject& parent = Object("parent");
+  Probe& child = ProbeObject("child", &parent);
+  Probe& off = ProbeObject("off", &parent);
+  off.gameObject().SetActive(false);
+  parent.SetActive(false);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("child.Awake", "off.Awake", "off.Inactive", "child.Inactive"));
+  EXPECT_FALSE(child.gameObject().activeInHierarchy());
+  EXPECT_TRUE(child.gameObject().activeSelf());
+
+  parent.SetActive(true);  // "off" keeps its own flag and stays out
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("child.Active", "child.Start", "child.Update"));
+  EXPECT_FALSE(off.gameObject().activeInHierarchy());
+}
+
+// ---- clock -----------------------------------------------------------------------------------
+
+struct ClockCase {
+  const char* name;
+  float dt, timeScale;
+  float deltaTime, unscaledDeltaTime;
+};
+
+class ClockTest : public WorldTest, public ::testing::WithParamInterface<ClockCase> {};
+
+TEST_P(ClockTest, FrameTimeIsClampedThenScaled) {
+  const ClockCase& tc = GetParam();
+  world().time().timeScale = tc.timeScale;
+  Frame(1, tc.dt);
+  const Time& t = world().time();
+  EXPECT_FLOAT_EQ(t.unscaledDeltaTime, tc.unscaledDeltaTime);
+  EXPECT_FLOAT_EQ(t.deltaTime, tc.deltaTime);
+  EXPECT_FLOAT_EQ(static_cast<float>(t.time), tc.deltaTime);
+  EXPECT_FLOAT_EQ(t.smoothDeltaTime, tc.deltaTime);
+  EXPECT_EQ(t.frameCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ClockTest,
+    ::testing::Values(ClockCase{"fixed", kDt, 1, kDt, kDt}, ClockCase{"long_frame_clamped", 0.5f, 1, 0.1f, 0.1f},
+                      ClockCase{"at_the_clamp", 0.1f, 1, 0.1f, 0.1f}, ClockCase{"half_speed", kDt, 0.5f, kDt / 2, kDt},
+                      ClockCase{"clamped_then_scaled", 1.0f, 2, 0.2f, 0.1f}, ClockCase{"paused", kDt, 0, 0, kDt},
+                      ClockCase{"zero", 0, 1, 0, 0}, ClockCase{"negative", -1, 1, 0, 0},
+                      ClockCase{"nan", std::numeric_limits<float>::quiet_NaN(), 1, 0, 0},
+                      ClockCase{"infinite", std::numeric_limits<float>::infinity(), 1, 0.1f, 0.1f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WorldTest, ClockAccumulatesAndSmooths) {
+  Time& t = world().time();
+  EXPECT_FLOAT_EQ(t.fixedDeltaTime, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(t.maximumDeltaTime, 0.1f);
+  Frame(1, 0.1f);
+  Frame(1, 0.0f);
+  EXPECT_FLOAT_EQ(t.smoothDeltaTime, 0.08f);  // a fifth of the way towards the new value
+  EXPECT_NEAR(t.time, 0.1, 1e-6);
+  EXPECT_EQ(t.frameCount, 2);
+  Frame(60);
+  EXPECT_NEAR(t.time, 1.1, 1e-5);
+  EXPECT_NEAR(t.smoothDeltaTime, kDt, 1e-5);
+  EXPECT_EQ(t.frameCount, 62);
+  EXPECT_GE(t.realtimeSinceStartup, 0.0);
+}
+
+// Fixed physics steps per frame, seen through a body moving at 6 units/s (0.1 per step).
+struct StepCase {
+  const char* name;
+  float dt, timeScale;
+  int frames;
+  int steps;
+};
+
+class FixedStepTest : public WorldTest, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(FixedStepTest, StepsFollowTheAccumulator) {
+  const StepCase& tc = GetParam();
+  GameObject& o = Object("body");
+  auto& body = o.AddComponent<RigidBody2D>();
+  body.gravityScale = 0;
+  body.angularDamping = 0;
+  o.AddComponent<Collider2D>();
+  Frame();  // body made and moving from here
+  body.SetVelocity({6, 0});
+  const float x0 = o.position().x;
+  world().time().timeScale = tc.timeScale;
+  Frame(tc.frames, tc.dt);
+  EXPECT_NEAR(o.position().x - x0, 0.1f * static_cast<float>(tc.steps), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FixedStepTest,
+                         ::testing::Values(StepCase{"one_per_fixed_frame", kDt, 1, 10, 10},
+                                           StepCase{"three_in_a_long_frame", 0.05f, 1, 1, 3},
+                                           StepCase{"clamped_frame_six", 0.5f, 1, 1, 6},
+                                           StepCase{"half_frames_every_other", kDt / 2, 1, 10, 5},
+                                           StepCase{"paused_none", kDt, 0, 10, 0},
+                                           StepCase{"at_most_eight", 0.1f, 2, 1, 8}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- finders ---------------------------------------------------------------------------------
+
+TEST_F(WorldTest, FindersSeeLiveActiveObjectsIncludingThoseStillGoingThisFrame) {
+  GameObject& t = world().CreateTemplate("food");
+  t.tag = "Food";
+  GameObject& a = Object("food");
+  a.tag = "Food";
+  GameObject& b = Object("food2");
+  b.tag = "Food";
+  GameObject& off = Object("food3");
+  off.tag = "Food";
+  off.SetActive(false);
+  std::vector<GameObject*> all;
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&a, &b));
+  EXPECT_EQ(world().FindWithTag("Food"), &a);
+  EXPECT_EQ(world().Find("food"), &a);
+  EXPECT_EQ(world().Find("food3"), nullptr);
+  EXPECT_EQ(world().FindWithTag("Nothing"), nullptr);
+
+  // Marked for destruction: still fully present until the flush.
+  world().Destroy(a);
+  EXPECT_EQ(world().FindWithTag("Food"), &a);
+  EXPECT_EQ(world().Find("food"), &a);
+  Frame();
+  EXPECT_EQ(world().FindWithTag("Food"), &b);
+  EXPECT_EQ(world().Find("food"), nullptr);
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&b));
+}
+
+TEST_F(WorldTest, FindersDuringAFlushSkipWhatIsBeingFlushed) {
+  Probe& a = ProbeObject("a");
+  ProbeObject("b");
+  a.onDestroy = [&](Probe&) {
+    EXPECT_EQ(world().Find("a"), nullptr);
+    EXPECT_EQ(world().Find("b"), nullptr);
+  };
+  world().Destroy(a.gameObject());
+  world().Destroy(*world().Find("b"));
+  Frame();
+  EXPECT_EQ(world().objectCount(), 0u);
+  EXPECT_THAT(world().objects(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace sc
