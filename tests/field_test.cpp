@@ -26,6 +26,13 @@ namespace {
 
 using State = GameController::GameState;
 
+// What a contact handler is told when `other` is the other side.
+Collision2D With(GameObject& other) {
+  Collision2D c;
+  c.gameObject = &other;
+  return c;
+}
+
 // A small field: camera, snake manager with plain segments, and the block spawner with the
 // real block template, on a 540 x 960 screen (u = 0.5625).
 class FieldTest : public ::testing::Test {
@@ -273,7 +280,7 @@ TEST_F(FieldTest, RowSkipsColumnsWhereARowBlockStands) {
   spawner_->SpawnBarrier();
   ASSERT_EQ(spawner_->BodyParts.size(), 5u);
   world_->Destroy(*spawner_->BodyParts[2]);
-  Frame();  // clean-up drops the gone entry
+  Frame(2);  // gone at the end of the first frame, dropped by the next clean-up
   ASSERT_EQ(spawner_->BodyParts.size(), 4u);
   spawner_->SpawnBarrier();  // same height: only the missing middle column is filled
   ASSERT_EQ(spawner_->BodyParts.size(), 5u);
@@ -303,7 +310,7 @@ TEST_F(FieldTest, SingleBlockComesAgainOnceTheRightmostRowBlockIsGone) {
   AddSegments(1, 1.0f);
   spawner_->SpawnBarrier();
   world_->Destroy(*spawner_->BodyParts.back());
-  Frame();
+  Frame(2);
   SetHeadY(2.0f);
   spawner_->SpawnBlock();
   ASSERT_EQ(CountNamed("Box"), 1u);
@@ -571,7 +578,9 @@ TEST_F(FieldTest, SpentBlockHidesLetsThroughAndGoesExactlyOnce0Point7sLater) {
     rules.life = -3;
     Frame();
     ++frames;
-    if (block) EXPECT_EQ(rules.boxLife, 0);
+    if (block) {
+      EXPECT_EQ(rules.boxLife, 0);
+    }
   }
   EXPECT_EQ(frames, 42) << "0.7 s at 60 frames a second";
 }
@@ -583,8 +592,8 @@ TEST_F(FieldTest, BlockLeftBehindGoesOnlyWhenMoreThanTenUnitsBelowTheHead) {
     bool stays;
   } cases[] = {{10.0f, true}, {9.99f, false}, {30.0f, true}, {-5.0f, false}};
   for (const auto& c : cases) {
-    const Ref<GameObject> block = &StartedBlock({4 * kU, c.y, 0}).gameObject();
-    Frame();
+    const Ref<GameObject> block = &world_->Instantiate(*block_, {4 * kU, c.y, 0}, 0);
+    Frame(2);
     EXPECT_EQ(static_cast<bool>(block), c.stays) << c.y;
     if (block) world_->Destroy(*block);
     Frame();
@@ -702,8 +711,8 @@ TEST_F(FieldTest, TwoSingleBlocksOnOneSpotKeepTheLargerLife) {
     a.life = c.a;
     b.life = c.b;
     const Ref<GameObject> ra = &a.gameObject(), rb = &b.gameObject();
-    a.OnCollisionStay2D({&b.gameObject()});
-    b.OnCollisionStay2D({&a.gameObject()});
+    a.OnCollisionStay2D(With(b.gameObject()));
+    b.OnCollisionStay2D(With(a.gameObject()));
     Frame();
     EXPECT_EQ(static_cast<bool>(ra), c.aStays) << c.a << " vs " << c.b;
     EXPECT_EQ(static_cast<bool>(rb), c.bStays) << c.a << " vs " << c.b;
@@ -725,7 +734,7 @@ TEST_F(FieldTest, PersistingContactAwayFromTheSpotOrWithARowBlockChangesNothing)
     self.life = 9;
     other.life = 2;
     const Ref<GameObject> rs = &self.gameObject(), ro = &other.gameObject();
-    self.OnCollisionStay2D({&other.gameObject()});
+    self.OnCollisionStay2D(With(other.gameObject()));
     Frame();
     EXPECT_TRUE(rs) << c.other;
     EXPECT_TRUE(ro) << c.other;
@@ -752,7 +761,7 @@ TEST_F(FieldTest, SingleBlockLeavingARowBlockOnItsSpotGoes) {
     AutoDestroy& self = BareBlock(c.self, {2, 2, 0}, 3);
     AutoDestroy& other = BareBlock(c.other, c.otherAt, 3);
     const Ref<GameObject> rs = &self.gameObject(), ro = &other.gameObject();
-    self.OnCollisionExit2D({&other.gameObject()});
+    self.OnCollisionExit2D(With(other.gameObject()));
     Frame();
     EXPECT_EQ(static_cast<bool>(rs), c.selfStays) << c.self << " leaving " << c.other;
     EXPECT_TRUE(ro);
@@ -779,7 +788,7 @@ TEST_F(FieldTest, TriggerDestroysOtherBlocksOnly) {
     GameObject& other = world_->CreateObject("Other");
     other.tag = c.otherTag;
     const Ref<GameObject> rs = &self.gameObject(), ro = &other;
-    self.OnTriggerEnter2D({&other});
+    self.OnTriggerEnter2D(With(other));
     Frame();
     EXPECT_EQ(!ro, c.otherGoes) << c.selfTag << " meets " << c.otherTag;
     EXPECT_TRUE(rs);

@@ -36,15 +36,12 @@ void ForEachActiveNamed(const GameObject& object, std::string_view name, F&& f) 
   }
 }
 
-template <class C>
-void SetColliderEnabled(C& collider, bool enabled) {
-  if constexpr (requires { collider.enabled = enabled; }) collider.enabled = enabled;
-}
-
-void DisableBoxColliders(const GameObject& object) {
+// A spent block lets everything through. The engine's colliders have no off switch, so
+// a spent box becomes a sensor: nothing solid meets it any more.
+void LetThrough(const GameObject& object) {
   for (const auto& c : object.components())
     if (auto* collider = dynamic_cast<Collider2D*>(c.get()))
-      if (collider->shape == Collider2D::Shape::Box) SetColliderEnabled(*collider, false);
+      if (collider->shape == Collider2D::Shape::Box) collider->isTrigger = true;
 }
 
 Ref<SnakeMovement> FindSnake(World& world) {
@@ -113,8 +110,8 @@ void AutoDestroy::Update() {
   // Spent: hidden, passable, its effect playing, and gone 0.7 s after it was first found so.
   if (mySpr) mySpr->enabled = false;
   if (auto* label = FindFirst<TextMesh>(self)) label->enabled = false;
-  DisableBoxColliders(self);
-  ForEachActiveNamed(self, "Sides", [](GameObject& side) { DisableBoxColliders(side); });
+  LetThrough(self);
+  ForEachActiveNamed(self, "Sides", [](GameObject& side) { LetThrough(side); });
   if (auto* effect = FindFirst<ParticleBurst>(self))
     if (effect->alive() == 0) effect->Play();
   boxLife = 0;

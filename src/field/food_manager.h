@@ -1,14 +1,31 @@
 #pragma once
-// The food spawner's class-wide state (pending pickup flags and the pickup counter), and
-// the pellet's behaviour.
+// The food spawner: rows of pellets on a fixed interval and one power-up pickup at a time
+// on a random interval, ahead of the head; and the pellet's own behaviour.
 #include <cstdint>
+#include <span>
 
 #include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/handle.h"
 
 namespace sc {
 
+class SnakeMovement;
+class BlocksManager;
+
 class FoodManager : public ComponentOf<FoodManager> {
  public:
+  Ref<SnakeMovement> SM;
+  Ref<GameObject> FoodPrefab;
+  std::int32_t appearanceFrequency = 0;
+  float timeBetweenFoodSpawn = 1;
+  float thisTime = 0;
+  Ref<GameObject> PowerPrefab, MPowerPrefab, SPowerPrefab, xSpeed, xScore;
+  float timeToSpawnDPower = 10;
+  std::int32_t random = 0;
+  Ref<GameObject> boxInstance, boxInstance1, boxInstance2, boxInstance3;
+  Ref<BlocksManager> blockManager;
+
   // A pickup of this kind has been placed and its power has not run out yet.
   static inline bool isSpawnMegnet1 = false, isSpawnShield = false, isxSpeed = false, isxScore = false;
   static inline float DspawnTimer = 0;
@@ -16,12 +33,39 @@ class FoodManager : public ComponentOf<FoodManager> {
                      generateScorePower = false;
   static inline std::int32_t PickUpCount = 1;
   static inline std::int32_t AdsAtPickUpCount = 10;
+
+  void Start() override;
+  void Update() override;
+  std::span<const NamedOp> Operations() const override;
+
+  void SpawnFood();
+  void SpawnPower();
+  void SpawnMagnetPower();
+  void Spawn2xPower();
+  void Spawn2x_ScorePower();
+  void SpawnShieldPower();
+
+  // Pellets and pickups stand this high above the head's whole-number height, plus 2u.
+  static constexpr float kLead = 10;
+
+ private:
+  Vec3 Slot(int column) const;
+  GameObject* Place(const Ref<GameObject>& prefab, Vec3 at);
+  void RemoveIfOnRowBlock(Ref<GameObject>& placed);
+  // The shared procedure of the five pickup spawners.
+  void SpawnPickup(const Ref<GameObject>& prefab, const char* name, const char* logLine, bool& generateFlag,
+                   bool* pendingFlag, Ref<GameObject>& slot, bool overlapCheck);
 };
 
-// A food pellet: the number of segments it gives.
+// A food pellet: the number of segments it gives, shown on its label.
 class FoodBehavior : public ComponentOf<FoodBehavior> {
  public:
+  Ref<SnakeMovement> SM;
   std::int32_t foodAmount = 1;
+
+  void Start() override;
+  void Update() override;
+  void OnTriggerEnter2D(const Collision2D& other) override;
 };
 
 }  // namespace sc

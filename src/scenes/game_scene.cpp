@@ -7,12 +7,13 @@
 #include "menus/ui_manager.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
-#include "scenes/ui_builder.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "presentation/camera_movement.h"
 #include "scenes/block_template.h"
+#include "scenes/food_templates.h"
 #include "scenes/layers.h"
+#include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"
 #include "snake/snake_selection.h"
@@ -167,12 +168,13 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   return segment;
 }
 
-// Which layers meet: segments never meet each other; bars and side walls meet only the snake.
+// Which layers meet: segments never meet each other; bars meet the snake and food, side
+// walls only the snake.
 void SetCollisionLayers(Physics2D& physics) {
   physics.SetLayerCollision(layers::Snake, layers::Snake, false);
   for (int other = 0; other < 32; ++other) {
     if (other == layers::Snake) continue;
-    physics.SetLayerCollision(layers::Bar, other, false);
+    if (other != layers::Food) physics.SetLayerCollision(layers::Bar, other, false);
     physics.SetLayerCollision(layers::Sides, other, false);
   }
 }
@@ -231,6 +233,13 @@ void BuildGameScene(World& world, const Settings& s) {
   blocks.minSpawnTime = s.field.minSpawnTime;
   blocks.maxSpawnTime = s.field.maxSpawnTime;
   blocks.BlockPrefab = &BuildBlockTemplate(world, s);
+
+  auto& food = world.CreateObject("Food Manager").AddComponent<FoodManager>();
+  food.appearanceFrequency = s.food.appearanceFrequency;
+  food.timeBetweenFoodSpawn = s.food.timeBetweenFoodSpawn;
+  food.timeToSpawnDPower = s.food.timeToSpawnDPower;
+  food.blockManager = &blocks;
+  BuildFoodTemplates(world, s, food);
 
   GameObject& uiManagerObject = world.CreateObject("UI Manager");
   uiManagerObject.AddComponent<UIManager>();

@@ -125,6 +125,13 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
   s.field.barLength = r.Number("field.barLength", 0.1, 20);
   s.field.labelHeight = r.Number("field.labelHeight", 0.05, 5);
 
+  s.food.appearanceFrequency = r.Integer("food.appearanceFrequency", 0, 100);
+  s.food.timeBetweenFoodSpawn = r.Number("food.timeBetweenFoodSpawn", 0.05, 600);
+  s.food.timeToSpawnDPower = r.Number("food.timeToSpawnDPower", 1, 600);
+  s.food.pelletSize = r.Number("food.pelletSize", 0.05, 5);
+  s.food.pickupSize = r.Number("food.pickupSize", 0.05, 5);
+  s.food.labelHeight = r.Number("food.labelHeight", 0.05, 5);
+
   s.ui.panel = r.Colour("ui.panel");
   s.ui.button = r.Colour("ui.button");
   s.ui.buttonText = r.Colour("ui.buttonText");

@@ -45,6 +45,12 @@ struct Settings {
     float barWidth, barLength;   // the vertical bars a block may leave between lanes
     float labelHeight;           // a block's number, text height
   } field;
+  struct Food {
+    int appearanceFrequency;     // a column gets a pellet with chance 1 / (100 - this); always from 100 up
+    float timeBetweenFoodSpawn;  // between pellet rows
+    float timeToSpawnDPower;     // first pickup, and the base of the pickup interval
+    float pelletSize, pickupSize, labelHeight;
+  } food;
   struct Ui {
     Color panel, button, buttonText, text, accent, dim, scoreBackground;
     float titleSize, textSize, buttonTextSize;

@@ -1,0 +1,164 @@
+#include "field/food_manager.h"
+
+#include <string>
+
+#include "field/blocks_manager.h"
+#include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+
+namespace {
+
+using State = GameController::GameState;
+
+constexpr NamedOp kOps[] = {
+    Op<&FoodManager::SpawnFood>("SpawnFood"),
+    Op<&FoodManager::SpawnPower>("SpawnPower"),
+    Op<&FoodManager::SpawnMagnetPower>("SpawnMagnetPower"),
+    Op<&FoodManager::Spawn2xPower>("Spawn2xPower"),
+    Op<&FoodManager::Spawn2x_ScorePower>("Spawn2x_ScorePower"),
+    Op<&FoodManager::SpawnShieldPower>("SpawnShieldPower"),
+};
+
+SnakeMovement* FindSnake(const World& world) {
+  GameObject* manager = world.FindWithTag("SnakeManager");
+  return manager ? manager->GetComponent<SnakeMovement>() : nullptr;
+}
+
+// Removed once more than 10 units below the head.
+bool LeftBehind(const Ref<SnakeMovement>& sm, const GameObject& object) {
+  if (!sm) return false;
+  const GameObject* head = sm->gameObject().child(0);
+  return head && object.position().y - head->position().y < -10;
+}
+
+}  // namespace
+
+std::span<const NamedOp> FoodManager::Operations() const { return kOps; }
+
+void FoodManager::Start() {
+  isSpawnMegnet1 = isSpawnShield = isxScore = isxSpeed = false;
+  SM = FindSnake(world());
+  DspawnTimer = timeToSpawnDPower;
+  log::Info("Color Counitng.." + std::to_string(world().prefs().GetInt(keys::ColorCount, 0)));
+  SpawnFood();
+}
+
+void FoodManager::Update() {
+  const float dt = world().time().deltaTime;
+  if (GameController::gameState == State::GAME) {
+    if (thisTime >= timeBetweenFoodSpawn) {
+      SpawnFood();
+      thisTime = 0;
+    } else {
+      thisTime += dt;
+    }
+    timeToSpawnDPower -= dt;
+    if (timeToSpawnDPower <= 0) {
+      generate = generateShield = generateMagnet = generateScorePower = generateSpeedPower = false;
+      random = world().random().Range(0, 5);
+      switch (random) {
+        case 0: SpawnPower(); break;
+        case 1: if (!isSpawnMegnet1) SpawnMagnetPower(); break;
+        case 2: if (!isxSpeed) Spawn2xPower(); break;
+        case 3: if (!isxScore) Spawn2x_ScorePower(); break;
+        default: if (!isSpawnShield) SpawnShieldPower(); break;
+      }
+      timeToSpawnDPower = world().random().Range(DspawnTimer - 1, DspawnTimer + 5);
+    }
+  }
+  if (GameController::gameState == State::GAMEOVER) timeToSpawnDPower = DspawnTimer;
+}
+
+Vec3 FoodManager::Slot(int column) const {
+  const Camera* camera = world().mainCamera();
+  const float u = camera ? BlocksManager::ColumnUnit(camera->orthographicSize, world().screenWidth(),
+                                                     world().screenHeight())
+                         : 0.0f;
+  const GameObject* head = SM ? SM->gameObject().child(0) : nullptr;
+  const float h = BlocksManager::PlacementHeight(kLead, u, head != nullptr, head ? head->position().y : 0.0f);
+  return {2.0f * static_cast<float>(column) * u, h, 0};
+}
+
+GameObject* FoodManager::Place(const Ref<GameObject>& prefab, Vec3 at) {
+  if (!prefab) return nullptr;
+  return &world().Instantiate(*prefab, at, 0, &gameObject());
+}
+
+void FoodManager::RemoveIfOnRowBlock(Ref<GameObject>& placed) {
+  if (!blockManager || !placed || placed->destroyPending()) return;
+  for (const auto& block : blockManager->BodyParts)
+    if (block && BlocksManager::SamePosition(placed->position(), block->position())) {
+      world().Destroy(*placed);
+      return;
+    }
+}
+
+void FoodManager::SpawnFood() {
+  for (int c = -2; c <= 2; ++c) {
+    const Vec3 at = Slot(c);
+    const bool pellet =
+        appearanceFrequency > 99 || world().random().Range(0, 100 - appearanceFrequency) == 1;
+    if (pellet)
+      if (GameObject* made = Place(FoodPrefab, at)) boxInstance = made;
+    RemoveIfOnRowBlock(boxInstance);
+  }
+}
+
+void FoodManager::SpawnPickup(const Ref<GameObject>& prefab, const char* name, const char* logLine,
+                              bool& generateFlag, bool* pendingFlag, Ref<GameObject>& slot, bool overlapCheck) {
+  const int column = world().random().Range(-2, 3);
+  const Vec3 at = Slot(column);
+  if (!generateFlag) {
+    log::Info(logLine);
+    if (GameObject* made = Place(prefab, at)) {
+      made->name = name;
+      slot = made;
+    }
+    generateFlag = true;
+    if (pendingFlag) *pendingFlag = true;
+  }
+  if (overlapCheck) RemoveIfOnRowBlock(slot);
+}
+
+void FoodManager::SpawnPower() {
+  SpawnPickup(PowerPrefab, "Power", "Generate Bomb Power...", generate, nullptr, boxInstance3, true);
+}
+void FoodManager::SpawnMagnetPower() {
+  SpawnPickup(MPowerPrefab, "MagnetPower", "Generate Magnet Power...", generateMagnet, &isSpawnMegnet1,
+              boxInstance1, true);
+}
+void FoodManager::Spawn2xPower() {
+  SpawnPickup(xSpeed, "2xSpeed", "Generate Speed Power...", generateSpeedPower, &isxSpeed, boxInstance1, false);
+}
+void FoodManager::Spawn2x_ScorePower() {
+  SpawnPickup(xScore, "2xScore", "Generate score Power...", generateScorePower, &isxScore, boxInstance1, false);
+}
+void FoodManager::SpawnShieldPower() {
+  SpawnPickup(SPowerPrefab, "ShieldPower", "Generate Shield Power...", generateShield, &isSpawnShield,
+              boxInstance2, true);
+}
+
+// ---- the pellet ----------------------------------------------------------------------
+
+void FoodBehavior::Start() {
+  SM = FindSnake(world());
+  foodAmount = world().random().Range(1, 10);
+  if (GameObject* label = gameObject().child(0))
+    if (auto* text = label->GetComponent<TextMesh>()) text->text = std::to_string(foodAmount);
+}
+
+void FoodBehavior::Update() {
+  if (LeftBehind(SM, gameObject())) world().Destroy(gameObject());
+}
+
+void FoodBehavior::OnTriggerEnter2D(const Collision2D&) { world().Destroy(gameObject()); }
+
+}  // namespace sc

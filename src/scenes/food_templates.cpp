@@ -1,0 +1,54 @@
+#include "scenes/food_templates.h"
+
+#include "platform/physics.h"
+#include "platform/sprite_renderer.h"
+#include "scenes/layers.h"
+
+namespace sc {
+
+namespace {
+
+constexpr int kFoodOrder = 3;
+
+// A gravity-free dynamic body with a round trigger: it meets blocks, bars, other food and
+// the snake, and pushes nothing.
+GameObject& Collectable(World& world, const char* name, const char* tag, const char* sprite, float diameter) {
+  GameObject& o = world.CreateTemplate(name);
+  o.tag = tag;
+  o.layer = layers::Food;
+  auto& look = o.AddComponent<SpriteRenderer>();
+  look.sprite = &world.assets().GetSprite(sprite);
+  look.size = {diameter, diameter};
+  look.sortingOrder = kFoodOrder;
+  auto& body = o.AddComponent<RigidBody2D>();
+  body.gravityScale = 0;
+  body.fixedRotation = true;
+  auto& trigger = o.AddComponent<Collider2D>();
+  trigger.shape = Collider2D::Shape::Circle;
+  trigger.radius = diameter / 2 * 0.9f;
+  trigger.isTrigger = true;
+  trigger.density = 0.1f;
+  return o;
+}
+
+}  // namespace
+
+void BuildFoodTemplates(World& world, const Settings& s, FoodManager& food) {
+  GameObject& pellet = Collectable(world, "Food", "Food", "food", s.food.pelletSize);
+  pellet.AddComponent<FoodBehavior>();
+  GameObject& label = world.CreateObject("Label", &pellet);
+  auto& text = label.AddComponent<TextMesh>();
+  text.characterSize = s.food.labelHeight;
+  text.color = Color::FromBytes(30, 30, 46);
+  text.sortingOrder = kFoodOrder + 1;
+  food.FoodPrefab = &pellet;
+
+  const float size = s.food.pickupSize;
+  food.PowerPrefab = &Collectable(world, "Bomb Pickup", "Dpower", "pickup_bomb", size);
+  food.SPowerPrefab = &Collectable(world, "Destroyer Pickup", "Spower", "pickup_destroyer", size);
+  food.MPowerPrefab = &Collectable(world, "Magnet Pickup", "Mpower", "pickup_magnet", size);
+  food.xSpeed = &Collectable(world, "Double Speed Pickup", "Speed", "pickup_speed", size);
+  food.xScore = &Collectable(world, "Double Score Pickup", "Score", "pickup_score", size);
+}
+
+}  // namespace sc
