@@ -568,6 +568,19 @@ TEST_F(FieldTest, SpentBlockHidesLetsThroughAndGoesExactlyOnce0Point7sLater) {
   EXPECT_FALSE(rules.mySpr->enabled);
   EXPECT_FALSE(rules.thisTextMesh->enabled);
   EXPECT_EQ(rules.boxLife, 0);
+  int sensors = 0, colliders = 0;
+  const auto count = [&](const GameObject& o) {
+    for (const auto& c : o.components())
+      if (const auto* collider = dynamic_cast<const Collider2D*>(c.get())) {
+        ++colliders;
+        sensors += collider->isTrigger;
+      }
+  };
+  count(*block);
+  for (const GameObject* child : block->children())
+    if (child->name == "Sides") count(*child);
+  EXPECT_EQ(colliders, 4);
+  EXPECT_EQ(sensors, colliders) << "nothing solid is left of it";
   const auto* effect = block->child(1)->GetComponent<ParticleBurst>();
   EXPECT_GT(effect->alive(), 0) << "the destruction effect plays";
   EXPECT_EQ(block->child(2)->GetComponent<ParticleBurst>()->alive(), 0) << "the smoke is not the effect";
@@ -908,6 +921,80 @@ TEST_F(FieldTest, TemplateCarriesWhatTheBlockRulesExpect) {
   }
   EXPECT_EQ(sides, 2);
   EXPECT_EQ(bars, 2);
+}
+
+// ---- through the physics step -------------------------------------------------------
+
+// A snake segment stand-in: a dynamic circle on the snake's layer.
+GameObject& Pusher(World& world, Vec3 at) {
+  GameObject& o = world.CreateObject("Pusher");
+  o.layer = layers::Snake;
+  o.SetPosition(at);
+  auto& body = o.AddComponent<RigidBody2D>();
+  body.gravityScale = 0;
+  body.fixedRotation = true;
+  auto& c = o.AddComponent<Collider2D>();
+  c.shape = Collider2D::Shape::Circle;
+  c.radius = 0.24f;
+  return o;
+}
+
+TEST_F(FieldTest, BlocksSideBySideAndOneUnitApartNeverPushEachOther) {
+  std::vector<std::pair<Ref<GameObject>, Vec3>> blocks;
+  for (int c = -2; c <= 2; ++c)
+    for (int row = 0; row < 3; ++row) {
+      const Vec3 at{static_cast<float>(2 * c) * kU, 20.0f + static_cast<float>(row), 0};
+      blocks.emplace_back(&world_->Instantiate(*block_, at, 0), at);
+    }
+  Frame(60);
+  for (const auto& [b, at] : blocks) {
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->position(), at);
+  }
+}
+
+TEST_F(FieldTest, BlocksWhoseTriggersMeetDestroyEachOther) {
+  const Ref<GameObject> a = &world_->Instantiate(*block_, {0, 20, 0}, 0);
+  const Ref<GameObject> b = &world_->Instantiate(*block_, {0, 20.3f, 0}, 0);
+  a->name = "SimpleBox";
+  b->name = "Box";
+  Frame(3);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(b);
+}
+
+TEST_F(FieldTest, LiveBlockStopsTheSnakeAndASpentOneLetsItThrough) {
+  const Ref<GameObject> block = &world_->Instantiate(*block_, {0, 2, 0}, 0);
+  GameObject& pusher = Pusher(*world_, {0, 0, 0});
+  auto* body = pusher.GetComponent<RigidBody2D>();
+  for (int i = 0; i < 90; ++i) {
+    body->SetVelocity({0, 3});
+    Frame();
+  }
+  ASSERT_TRUE(block);
+  EXPECT_LT(pusher.position().y, 2.0f - 0.47f) << "held below the block";
+  EXPECT_NEAR(block->position().y, 2.0f, 0.01f) << "too heavy to push";
+  EXPECT_NEAR(block->position().x, 0.0f, 0.01f);
+
+  block->GetComponent<AutoDestroy>()->life = 0;
+  for (int i = 0; i < 30; ++i) {
+    body->SetVelocity({0, 3});
+    Frame();
+  }
+  EXPECT_GT(pusher.position().y, 2.5f) << "passed through the spent block";
+}
+
+TEST_F(FieldTest, SideWallsKeepTheSnakeOutOfALiveBlockFromTheSide) {
+  const Ref<GameObject> block = &world_->Instantiate(*block_, {0, 2, 0}, 0);
+  GameObject& pusher = Pusher(*world_, {-1.2f, 2, 0});
+  auto* body = pusher.GetComponent<RigidBody2D>();
+  for (int i = 0; i < 60; ++i) {
+    body->SetVelocity({3, 0});
+    Frame();
+  }
+  ASSERT_TRUE(block);
+  EXPECT_LT(pusher.position().x, -0.55f);
+  EXPECT_NEAR(block->position().x, 0.0f, 0.01f);
 }
 
 }  // namespace

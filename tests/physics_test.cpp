@@ -493,8 +493,12 @@ TEST_F(PhysicsTest, HandlersMayDestroyOrDeactivateWhileContactsWait) {
     }
     // Flushed objects got nothing after their frame (a delivery would also be a
     // use-after-free under the sanitizers).
-    if (c.act == Act::DestroyRight || c.act == Act::DestroyBallAndRight) EXPECT_EQ(CountFrom(next, "right"), 0);
-    if (c.act == Act::DestroyBallAndRight) EXPECT_EQ(CountFrom(next, "ball"), 0);
+    if (c.act == Act::DestroyRight || c.act == Act::DestroyBallAndRight) {
+      EXPECT_EQ(CountFrom(next, "right"), 0);
+    }
+    if (c.act == Act::DestroyBallAndRight) {
+      EXPECT_EQ(CountFrom(next, "ball"), 0);
+    }
   }
 }
 
@@ -505,6 +509,9 @@ TEST_F(PhysicsTest, DestroyedBothSidesBeforeTheExitIsDeliveredGetNothing) {
   ASSERT_EQ(Count("ball", "CollisionEnter"), 1);
   world().Destroy(ball);
   world().Destroy(block);
+  Frame();  // still present for this frame's step: a Stay each, then flushed
+  EXPECT_EQ(Count("ball", "CollisionStay"), 1);
+  EXPECT_EQ(Count("block", "CollisionStay"), 1);
   const std::int64_t next = frame();
   Frame(2);
   EXPECT_EQ(CountFrom(next, "ball") + CountFrom(next, "block"), 0);

@@ -102,6 +102,7 @@ void Bot::Steer(const World& world, Input& input) {
 int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
   // The cost of each lane: the life of its next live block ahead, less the food in it.
   float cost[5] = {0, 0, 0, 0, 0};
+  float food[5] = {0, 0, 0, 0, 0};
   bool deadly[5] = {false, false, false, false, false};
   float nearest[5];
   std::fill(std::begin(nearest), std::end(nearest), std::numeric_limits<float>::max());
@@ -118,7 +119,6 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
     if (ahead < nearest[i]) {
       nearest[i] = ahead;
       cost[i] = static_cast<float>(box->life);
-      deadly[i] = box->life >= segments;
     }
   }
   world.FindAllWithTag("Food", scratch_);
@@ -129,8 +129,13 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
     const int lane = static_cast<int>(std::lround(p.x / (2 * u)));
     if (lane < -2 || lane > 2) continue;
     if (ahead > nearest[lane + 2]) continue;  // behind a block: reached only through it
-    const auto* food = o->GetComponent<FoodBehavior>();
-    cost[lane + 2] -= 0.5f * static_cast<float>(food ? food->foodAmount : 1);
+    const auto* pellet = o->GetComponent<FoodBehavior>();
+    food[lane + 2] += static_cast<float>(pellet ? pellet->foodAmount : 1);
+  }
+  // What a lane costs is what its block takes less what its food gives first.
+  for (int i = 0; i < 5; ++i) {
+    deadly[i] = cost[i] >= static_cast<float>(segments) + food[i];
+    cost[i] -= food[i];
   }
   world.FindAllWithTag("Bar", bars_);
 
