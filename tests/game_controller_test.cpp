@@ -46,7 +46,7 @@ TEST_F(ControllerTest, StoredBestScoreIsTruncatedTowardZero) {
   } cases[] = {
       {0.0f, "0"},
       {1234.9f, "1234"},
-      {-7.5f, "-7"},
+      {-7.5f, "0"},  // truncates to -7, which the first frame's score display lifts to the score 0
       {16777216.0f, "16777216"},
       {16777217.0f, "16777216"},  // nearest float
       {3.0e38f, "9223372036854775807"},
@@ -145,6 +145,7 @@ TEST_F(ControllerTest, BackKeyOnGameOverReloadsTheScene) {
   gc().SetGameover();
   const Ref<GameObject> old(&gc().gameObject());
   BackKey();
+  Frame();  // the new scene starts
   EXPECT_FALSE(old);  // the old scene's controller is gone (a new one may reuse its address)
   EXPECT_TRUE(GameController::_instance);
   EXPECT_EQ(GameController::gameState, State::MENU);

@@ -157,8 +157,8 @@ TEST_F(PhysicsTest, FallingBallMeetsBlockEnterStayExitOnBothSides) {
     EXPECT_EQ(First("block", c.kind + "Enter")->frame, enterFrame);  // both sides in the same dispatch
 
     // The handler reaches the other side: object, collider and the first contact point.
-    const Hit& ballEnter = *First("ball", c.kind + "Enter");
-    const Hit& blockEnter = *First("block", c.kind + "Enter");
+    const Hit ballEnter = *First("ball", c.kind + "Enter");  // a copy: the log grows
+    const Hit blockEnter = *First("block", c.kind + "Enter");
     EXPECT_EQ(ballEnter.otherCollider, &Col(block));
     EXPECT_EQ(blockEnter.otherCollider, &Col(ball));
     EXPECT_EQ(ballEnter.point, blockEnter.point);

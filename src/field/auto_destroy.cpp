@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "field/blocks_manager.h"
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "platform/log.h"
@@ -57,7 +58,7 @@ bool LeftBehind(const GameObject& object, const Ref<SnakeMovement>& sm) {
 }
 
 bool SamePosition(const GameObject& a, const GameObject& b) {
-  return SqrMagnitude(a.position() - b.position()) < 9.99999944e-11f;
+  return BlocksManager::SamePosition(a.position(), b.position());
 }
 
 }  // namespace
