@@ -1,16 +1,60 @@
 // Frame and start-up costs of the headless game.
+//
+// Compare in one run: snake-climb-bench --benchmark_format=json
+//   BM_GameFrame/10 and /1000  one frame of a running game, snake of 10 / 1000 segments,
+//                              a full field of blocks and bars
+//   BM_PhysicsFloor            the same bodies stepped by Box2D alone
+//   BM_Startup                 scene build to the first frame
+// Heap allocations per frame are counted by the replaced global allocator below and
+// reported as the counter "allocs_per_frame".
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
+#include "field/blocks_manager.h"
+#include "flow/game_controller.h"
+#include "platform/camera.h"
 #include "platform/prefs_store.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "snake/snake_movement.h"
+
+namespace {
+// Measurement only: every operator new of the process goes through here.
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
+constexpr int kRows = 6;
+
+sc::Settings BenchSettings() {
+  sc::Settings s = sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json");
+  // A field that stays as built: no new rows, single blocks, pellets or pickups.
+  s.field.minSpawnTime = s.field.maxSpawnTime = 1e9f;
+  s.field.minSpawnDist = 1000000;
+  s.food.timeBetweenFoodSpawn = 1e9f;
+  s.food.timeToSpawnDPower = 1e9f;
+  s.food.appearanceFrequency = 0;
+  return s;
+}
 
 std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
   sc::WorldServices services;
@@ -20,6 +64,55 @@ std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
   sc::RegisterScenes(*world, settings);
   return world;
 }
+
+// A running game: the snake of `segments` segments stands below six full rows of blocks
+// (with the bars they kept), its speed 0 so the frame stays the same frame after frame.
+std::unique_ptr<sc::World> RunningGame(int segments) {
+  auto world = MakeWorld(BenchSettings());
+  world->LoadScene(sc::kGameScene);
+  for (int i = 0; i < 12; ++i) world->Frame(kDt);
+  sc::GameController& gc = *sc::GameController::_instance;
+  gc.SetGame();
+  gc.timer = gc.oriTimer = 1e9f;  // no speed-up
+  sc::SnakeMovement& snake = *gc.SM;
+  snake.speed = 0;
+  while (static_cast<int>(snake.BodyParts.size()) < segments) snake.AddBodyPart();
+  for (std::size_t i = 0; i < snake.BodyParts.size(); ++i)
+    snake.BodyParts[i]->SetPosition({0, -0.3f * static_cast<float>(i), 0});
+
+  sc::BlocksManager& blocks = *gc.BM;
+  const sc::Camera& camera = *world->mainCamera();
+  const float u = sc::BlocksManager::ColumnUnit(camera.orthographicSize, world->screenWidth(), world->screenHeight());
+  for (int r = 0; r < kRows; ++r)
+    for (int c = -2; c <= 2; ++c) {
+      sc::GameObject& b = world->Instantiate(*blocks.BlockPrefab, {2.0f * c * u, 3.0f + 2.0f * r, 0}, 0,
+                                             &blocks.gameObject());
+      b.name = "SimpleBox";
+      blocks.BodyParts.emplace_back(&b);
+    }
+  for (int i = 0; i < 120; ++i) world->Frame(kDt);  // bars decided, bodies settled
+  return world;
+}
+
+void BM_GameFrame(benchmark::State& state) {
+  auto world = RunningGame(static_cast<int>(state.range(0)));
+  const std::size_t before = allocations.load();
+  for (auto _ : state) world->Frame(kDt);
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
+}
+BENCHMARK(BM_GameFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The bodies of BM_GameFrame/10, stepped by Box2D alone at the same fixed step.
+void BM_PhysicsFloor(benchmark::State& state) {
+  auto world = RunningGame(10);
+  b2World& b2 = world->physics().box2d();
+  const float step = world->time().fixedDeltaTime;
+  for (auto _ : state) b2.Step(step, 8, 3);
+  state.counters["bodies"] = static_cast<double>(b2.GetBodyCount());
+}
+BENCHMARK(BM_PhysicsFloor)->Unit(benchmark::kMicrosecond);
 
 // Scene build to the first menu frame.
 void BM_Startup(benchmark::State& state) {
@@ -35,8 +128,7 @@ BENCHMARK(BM_Startup)->Unit(benchmark::kMicrosecond);
 
 // One frame of the menu, the scene idle.
 void BM_MenuFrame(benchmark::State& state) {
-  const sc::Settings settings = sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json");
-  auto world = MakeWorld(settings);
+  auto world = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
   world->LoadScene(sc::kGameScene);
   for (int i = 0; i < 30; ++i) world->Frame(kDt);
   for (auto _ : state) world->Frame(kDt);
