@@ -226,6 +226,7 @@ TEST_F(ControllerTest, HomeFromPauseReloadsWithTheStoredBest) {
   Frame();
   ClickNamed("Pause");
   ClickNamed("Home");
+  Frame();  // the reloaded scene starts
   EXPECT_EQ(GameController::gameState, State::MENU);
   EXPECT_EQ(gc().MenuScoreText->text, "10");  // the abandoned game's best is lost
   EXPECT_FALSE(gc().PuaseText->activeSelf());

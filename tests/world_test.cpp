@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
@@ -259,6 +260,7 @@ struct DelayedDestroyCase {
   int secondAtFrame;  // frames run between the two requests
   float second;       // 0: a plain Destroy
   int framesAlive;    // frames after the first request that end with the object still there
+  friend void PrintTo(const DelayedDestroyCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class DelayedDestroyTest : public WorldTest, public ::testing::WithParamInterface<DelayedDestroyCase> {};
@@ -388,6 +390,7 @@ struct InvokeOrderCase {
   const char* name;
   std::vector<InvokeRequest> requests;
   std::vector<std::string> expected;
+  friend void PrintTo(const InvokeOrderCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InvokeOrderTest : public WorldTest, public ::testing::WithParamInterface<InvokeOrderCase> {};
@@ -483,6 +486,34 @@ TEST_F(WorldTest, RoutineStartedBetweenFramesResumesInTheVeryNextFrame) {
   EXPECT_THAT(lines, ElementsAre("before.0", "before.1@0", "between.0", "before.2@1", "between.1@1", "between.2@2"));
 }
 
+// The world moves routines between lists and drops the moved-from ones as done: a move
+// must leave an empty, done routine behind and an assignment must free the frame it replaces.
+TEST(RoutineTest, MovesLeaveDoneShellsAndFreeReplacedFrames) {
+  Log log;
+  bool firstGone = false, secondGone = false;
+  Routine a = Guarded(&firstGone, &log, "first", 1);
+  EXPECT_FALSE(a.done());
+  EXPECT_TRUE(a.Resume());  // up to its wait
+  EXPECT_EQ(a.wait(), WaitKind::Seconds);
+  EXPECT_FLOAT_EQ(a.seconds(), 1);
+
+  Routine b(std::move(a));
+  EXPECT_TRUE(a.done());  // NOLINT(bugprone-use-after-move): the shell is what is tested
+  EXPECT_FALSE(a.Resume());
+  EXPECT_EQ(a.wait(), WaitKind::None);
+  EXPECT_FALSE(b.done());
+  EXPECT_FALSE(firstGone);
+
+  b = Guarded(&secondGone, &log, "second", 1);
+  EXPECT_TRUE(firstGone);
+  EXPECT_FALSE(secondGone);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_TRUE(b.Resume());  // its guard exists once the body has begun
+  b = Routine();
+  EXPECT_TRUE(secondGone);
+  EXPECT_TRUE(b.done());
+}
+
 TEST_F(WorldTest, RoutineThatEndsAtOnceIsNotKept) {
   Probe& a = ProbeObject("a");
   a.StartCoroutine(StepsRoutine("r", {}));
@@ -495,6 +526,7 @@ struct InterleaveCase {
   const char* name;
   std::string requests;  // R: routine waiting 0.25 s, P/Q: Invoke Ping/Pong in 0.25 s
   std::vector<std::string> expected;
+  friend void PrintTo(const InterleaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class InterleaveTest : public WorldTest, public ::testing::WithParamInterface<InterleaveCase> {};
@@ -878,6 +910,7 @@ struct ClockCase {
   const char* name;
   float dt, timeScale;
   float deltaTime, unscaledDeltaTime;
+  friend void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ClockTest : public WorldTest, public ::testing::WithParamInterface<ClockCase> {};
@@ -926,6 +959,7 @@ struct StepCase {
   float dt, timeScale;
   int frames;
   int steps;
+  friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FixedStepTest : public WorldTest, public ::testing::WithParamInterface<StepCase> {};

@@ -103,7 +103,10 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   Impl(Physics2D& s, World& w) : self(s), world(w), b2(b2Vec2(0, 0)) {
     b2.SetContactListener(this);
     b2.SetContactFilter(this);
-    b2.SetAllowSleeping(false);
+    // Resting bodies sleep: a long snake costs only its moving part. Touching contacts of
+    // sleeping bodies stay in the contact list, so their Stays keep coming; anything the
+    // game moves or pushes is woken first.
+    b2.SetAllowSleeping(true);
     layerMasks.fill(~std::uint32_t{0});
     for (auto* v : {&pending, &stepEvents, &dispatch}) v->reserve(64);
     touches.reserve(64);

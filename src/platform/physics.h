@@ -22,7 +22,8 @@
 // collider (the other object no longer exists).
 //
 // Box2D only makes contacts when at least one side is dynamic, sensors included.
-// Sleeping is off: Stay events and trigger contacts of resting bodies keep coming.
+// Resting bodies sleep; their touching contacts stay listed, so Stay events keep coming, and
+// a body the game moves or pushes is woken before the step.
 #include <cstddef>
 #include <memory>
 #include <utility>
