@@ -58,11 +58,16 @@ bool HitBoxBehavior::IsHead() const {
 
 void HitBoxBehavior::Update() {
   if (!SM) return;
-  if (SM->PowerUpTimerText)
-    if (auto* text = SM->PowerUpTimerText->GetComponent<UiText>()) {
-      const std::int64_t n = CarryToInt(SM->PowerUpTimer);
-      text->text = n >= 1 ? std::to_string(n) : std::string();
-    }
+  // Every segment writes the same text: the countdown display found once.
+  if (SM->PowerUpTimerText && (!countdown_ || &countdown_->gameObject() != SM->PowerUpTimerText.get()))
+    countdown_ = SM->PowerUpTimerText->GetComponent<UiText>();
+  if (countdown_ && SM->PowerUpTimerText) {
+    const std::int64_t n = CarryToInt(SM->PowerUpTimer);
+    if (n >= 1)
+      countdown_->text = std::to_string(n);
+    else if (!countdown_->text.empty())
+      countdown_->text.clear();
+  }
 
   GameObject* head = SM->head();
   if (SM->BodyParts.size() >= 2 && head) {
@@ -70,7 +75,7 @@ void HitBoxBehavior::Update() {
     if (GameObject* look = head->child(2)) look->SetActive(false);
   }
 
-  if (head && world().prefs().GetInt(keys::MagnetPower, 0) == 1 && UIManager::isMpower) {
+  if (head && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) {
     const Vec3 target = head->position();
     const float step = 0.5f * world().time().fixedDeltaTime;
     world().FindAllWithTag("Food", pulled_);
@@ -82,9 +87,12 @@ void HitBoxBehavior::Update() {
     }
   }
 
-  if (head && SM->PartsAmountTextMesh && !head->FindChild(kLabelName)) {
-    log::Info("Set Fisrt...");
-    PlaceLabelOn(*SM->PartsAmountTextMesh, *head);
+  if (head && SM->PartsAmountTextMesh) {
+    TextMesh& label = *SM->PartsAmountTextMesh;
+    if (label.gameObject().parent() != head && !head->FindChild(kLabelName)) {
+      log::Info("Set Fisrt...");
+      PlaceLabelOn(label, *head);
+    }
   }
 }
 

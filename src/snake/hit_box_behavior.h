@@ -12,6 +12,7 @@ namespace sc {
 
 class SnakeMovement;
 class AutoDestroy;
+class UiText;
 
 class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
  public:
@@ -43,6 +44,7 @@ class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
   void SingleHit(AutoDestroy& box, const char* logLine, bool keepLife);
   void HeavyHit(AutoDestroy& box, std::int64_t size);
   std::vector<GameObject*> pulled_;  // scratch list of the magnet's food
+  Ref<UiText> countdown_;            // the text of the snake's countdown display
 };
 
 }  // namespace sc
