@@ -134,6 +134,54 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
   for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"}) EXPECT_EQ(prefs["ints"][key], 0) << key;
 }
 
+using Image = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+// A saved PNG as RGBA pixels.
+Image LoadRgba(const fs::path& file) {
+  Image loaded(IMG_Load(file.string().c_str()), SDL_FreeSurface);
+  if (!loaded) return Image(nullptr, SDL_FreeSurface);
+  return Image(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+}
+
+template <class Pred>
+int CountPixels(const SDL_Surface& image, Pred pred) {
+  int n = 0;
+  for (int y = 0; y < image.h; ++y)
+    for (int x = 0; x < image.w; ++x) {
+      const auto* p = static_cast<const std::uint8_t*>(image.pixels) + y * image.pitch + x * 4;
+      n += pred(p[0], p[1], p[2]) ? 1 : 0;
+    }
+  return n;
+}
+
+// The bot plays a simulated minute from the start without losing.
+TEST_F(AppTest, BotSurvivesAMinute) {
+  const Result r = Run(Headless("--bot --seed 1 --frames 3600 --state"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto state = nlohmann::json::parse(r.out);
+  EXPECT_EQ(state["state"], "GAME") << r.out;
+  EXPECT_GT(state["score"].get<long long>(), 20) << r.out;
+  EXPECT_GT(state["segments"].get<long long>(), 0) << r.out;
+}
+
+// Mid-game in a real window: numbered blocks and the snake are on the screen.
+TEST_F(AppTest, WindowScreenshotMidGame) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path shot = dir_ / "game.png";
+  const Result r = Run("--bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " + (dir_ / "prefs.json").string() +
+                           " --screenshot " + shot.string(),
+                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image image = LoadRgba(shot);
+  ASSERT_NE(image, nullptr) << IMG_GetError();
+  const int blocks = CountPixels(*image, [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; });
+  const int snake = CountPixels(*image, [](int r, int g, int b) { return g > r + 60 && g > b + 60; });
+  const int digits = CountPixels(*image, [](int r, int g, int b) { return r < 70 && g < 70 && b < 90 && r + g + b > 0; });
+  EXPECT_GT(blocks, 20000) << "a row of blocks fills a fifth of the width";
+  EXPECT_GT(snake, 2000) << "the snake's segments";
+  EXPECT_GT(digits, 100) << "the numbers on the blocks";
+}
+
 // A real window under Xvfb: the menu must be drawn, not blank.
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
