@@ -49,8 +49,20 @@ void Apply(const sc::InputEvent& e, sc::Input& input) {
   }
 }
 
+// Game overs and revives seen so far, counted from the state's changes between frames.
+struct PlayCount {
+  long long games = 0, revives = 0;
+  sc::GameController::GameState last = sc::GameController::GameState::MENU;
+  void Observe(sc::GameController::GameState now) {
+    using S = sc::GameController::GameState;
+    if (now == S::GAMEOVER && last != S::GAMEOVER) ++games;
+    if (now == S::GAME && last == S::REVIVE) ++revives;
+    last = now;
+  }
+};
+
 // One JSON line that scripts compare between runs.
-std::string StateLine(const sc::World& world) {
+std::string StateLine(const sc::World& world, const PlayCount& count) {
   using GC = sc::GameController;
   const GC* gc = GC::_instance.get();
   const std::size_t segments = gc && gc->SM ? gc->SM->BodyParts.size() : 0;
@@ -62,6 +74,8 @@ std::string StateLine(const sc::World& world) {
   line += ",\"frames\":" + std::to_string(world.time().frameCount);
   line += ",\"objects\":" + std::to_string(world.objectCount());
   line += std::string(",\"paused\":") + (gc && gc->paused() ? "true" : "false");
+  line += ",\"games\":" + std::to_string(count.games);
+  line += ",\"revives\":" + std::to_string(count.revives);
   line += "}";
   return line;
 }
@@ -100,6 +114,7 @@ int Run(const sc::Options& options) {
   // unless --dt fixes it.
   const std::optional<float> fixedDt =
       options.dt ? std::optional<float>(static_cast<float>(*options.dt)) : headless ? std::optional<float>(1.0f / 60) : std::nullopt;
+  PlayCount count;
   std::optional<sc::Bot> bot;
   if (options.bot) bot.emplace();
   auto last = std::chrono::steady_clock::now();
@@ -118,6 +133,7 @@ int Run(const sc::Options& options) {
     const float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
     world.Frame(fixedDt.value_or(elapsed));
+    count.Observe(sc::GameController::gameState);
     renderer->Draw(world);
     if (window) window->Present(*renderer);
 
@@ -129,7 +145,7 @@ int Run(const sc::Options& options) {
   }
   if (options.screenshot && !options.atFrame && !renderer->SaveScreenshot(*options.screenshot)) return 1;
   world.NotifyQuit();
-  if (options.state) std::cout << StateLine(world) << std::endl;
+  if (options.state) std::cout << StateLine(world, count) << std::endl;
   return 0;
 }
 

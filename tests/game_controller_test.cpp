@@ -115,7 +115,7 @@ TEST_F(ControllerTest, BackKeyTable) {
       {Setup::MenuQuitOpen, State::MENU, false, false, 0},
       {Setup::Game, State::GAME, false, true, 1},
       {Setup::GamePaused, State::GAME, false, true, 0},
-      {Setup::GameReviveOffer, State::GAMEOVER, false, false, 0},
+      {Setup::GameReviveOffer, State::GAMEOVER, false, false, 1},  // game over asks for one
       {Setup::Revive, State::REVIVE, false, false, 0},
   };
   for (const auto& c : cases) {

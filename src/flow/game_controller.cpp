@@ -2,12 +2,22 @@
 
 #include <string>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "field/blocks_manager.h"
+#include "field/food_manager.h"
 #include "flow/conversions.h"
 #include "flow/pref_keys.h"
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
+#include "menus/watch_video.h"
+#include "platform/log.h"
 #include "platform/audio.h"
 #include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
 #include "platform/world.h"
 #include "snake/snake_movement.h"
 
@@ -54,6 +64,9 @@ std::span<const NamedOp> GameController::Operations() const {
       Op<&GameController::SetGame>("SetGame"),         Op<&GameController::gamePause>("gamePause"),
       Op<&GameController::GameResume>("GameResume"),   Op<&GameController::gotoHome>("gotoHome"),
       Op<&GameController::quiteYesBtn>("quiteYesBtn"), Op<&GameController::SetGameover>("SetGameover"),
+      Op<&GameController::ShowReviveAd>("ShowReviveAd"), Op<&GameController::CheckForRevive>("CheckForRevive"),
+      Op<&GameController::StartGameAgain>("StartGameAgain"), Op<&GameController::startGame>("startGame"),
+      Op<&GameController::SetGame1>("SetGame1"),       Op<&GameController::notNowClickRating>("notNowClickRating"),
   };
   return ops;
 }
@@ -129,6 +142,7 @@ void GameController::Update() {
   }
   if (world().input().backDown) BackKey();
   if (paused()) return;
+  RematchCountdown(dt);
   ShowInventory();
   ShowScore();
   SpeedUp(dt);
@@ -262,16 +276,169 @@ void GameController::DisableCG(CanvasGroup& group) {
 // ---- game over -----------------------------------------------------------------------
 
 void GameController::OpenRevieveScreen() {
-  gameState = GameState::REVIVE;
+  log::Error("REVVE");
   SetActive(ReviveCanvas, true);
+  SetActive(ReviveButton, true);
+  if (reviveText) reviveText->text = "Do You Want To Revive?";
+  gameState = GameState::REVIVE;
+}
+
+void GameController::ShowReviveAd() {
+  AdServiceManager* ads = AdServiceManager::Instance();
+  if (ads && ads->isRewardVideoAvailable()) {
+    ads->ShowRewardedVideoAd(ADType::REWARDED);
+    return;
+  }
+  SetActive(ReviveButton, false);
+  if (reviveText) reviveText->text = "Video Is not Available";
+}
+
+// Any finished ad lands here, interstitials included: only an open revive offer turns it
+// into a new snake, once, so a live snake never gets a second body.
+void GameController::CheckForRevive() {
+  if (gameState != GameState::REVIVE || revivePending_) {
+    log::Info("a finished ad outside the revive offer changes nothing");
+    return;
+  }
+  revivePending_ = true;
+  if (SM) SM->SpawnBodyParts();
+  if (BM) BM->SetPreviousSnakePosAfterGameover();
+  Invoke("StartGameAgain", 0.1f);
+}
+
+void GameController::StartGameAgain() {
+  const bool pending = std::exchange(revivePending_, false);
+  // The offer was declined meanwhile (game over): play does not come back under that screen.
+  if (!pending || gameState != GameState::REVIVE) return;
+  SetActive(ReviveCanvas, false);
+  gameState = GameState::GAME;
 }
 
 void GameController::SetGameover() {
+  PrefsStore& prefs = world().prefs();
   gameState = GameState::GAMEOVER;
   SetActive(ReviveCanvas, false);
-  SetActive(gameoverCanvas, true);
+  world().time().timeScale = 1;
+  const int counter = prefs.GetInt(keys::Counter, 0);
+  prefs.SetInt(keys::Counter, counter < std::numeric_limits<int>::max() ? counter + 1 : counter);
   SetText(HighScore, BESTSCORE);
   SetText(CurrentScore, SCORE);
+  for (std::string_view key : {keys::DestroyerPower, keys::MagnetPower, keys::Dpower}) prefs.SetInt(key, 0);
+  for (const Ref<GameObject>* display :
+       {&ShieldPowerSliderImge, &MagnetPowerSliderImge, &DistroyerPowerSliderImge, &SpeedPowerSliderImage})
+    SetFill(*display, 1);
+  isSpeedPower = false;
+  if (GAME_CG) DisableCG(*GAME_CG);
+  const bool offer = AdManager && AdManager->isRewardVideoAvailable();
+  if (gameoverCount1 >= 2) {
+    SetActive(VideoButton, false);
+  } else if (gameoverCount1 == 1) {
+    SetActive(VideoButton, false);
+    log::Info("fghhf");
+    gameoverCount1 = 0;
+  } else {
+    SetActive(VideoButton, offer);
+  }
+  FoodManager::PickUpCount = 1;
+  SetActive(gameoverCanvas, true);
+  if (AdManager) {
+    AdManager->HideBannerAd();
+    AdManager->ShowInterstitial();
+  }
+
+  // The length label rides on the head: it stays in the scene for the next snake.
+  if (SM && SM->PartsAmountTextMesh) SM->PartsAmountTextMesh->gameObject().SetParent(nullptr, true);
+  static constexpr std::string_view kCleared[] = {"Snake", "SimpleBox", "Bar", "Food", "Score",
+                                                  "Dpower", "Spower", "Speed", "Mpower"};
+  std::vector<GameObject*> found;
+  for (std::string_view tag : kCleared) {
+    world().FindAllWithTag(tag, found);
+    for (GameObject* o : found) world().Destroy(*o);
+  }
+  if (SM) {
+    SM->BodyParts.clear();  // every segment was just destroyed
+    SM->SpawnBodyParts();
+  }
+  if (BM) BM->SetPreviousSnakePosAfterGameover();
+  if (SM) SM->speed = 4;
+  prefs.SetFloat(keys::BestScore, static_cast<float>(BESTSCORE));
+  prefs.SetInt(keys::NotLoad, 1);
+  world().CollectMemory();
+}
+
+void GameController::startGame() {
+  log::Info("Start New Game...");
+  // A second press, or one after the restart, would pay the length twice.
+  if (rematchPending_ || gameState != GameState::GAMEOVER) return;
+  rematchPending_ = true;
+  StartCoroutine(Rematch(restarts_));
+}
+
+Routine GameController::Rematch(std::uint64_t restart) {
+  co_await WaitForSeconds{0.5f};
+  rematchPending_ = false;
+  // A restart or the home control came first: the rematch is off.
+  if (restart != restarts_ || gameState != GameState::GAMEOVER) co_return;
+  gameState = GameState::GAME;
+  for (std::string_view key : keys::PowerCounts) world().prefs().DeleteKey(key);
+  if (SM) {
+    const auto& children = SM->gameObject().children();
+    for (std::size_t i = 0; i < children.size() && i < static_cast<std::size_t>(std::max(0, SM->initialAmount)); ++i)
+      children[i]->SetActive(true);
+  }
+  if (GAME_CG) EnableCG(*GAME_CG);
+  if (MENU_CG) DisableCG(*MENU_CG);
+  SetActive(gameoverCanvas, false);
+  // "SnakeLength" is outside input: read within what the offer itself can store.
+  const auto length = [this] { return std::clamp(world().prefs().GetInt(keys::SnakeLength, 2), 0, kMaxSnakeLength); };
+  for (int added = 0; length() > 4 && added < length() - 4; ++added)
+    if (SM) SM->AddBodyPart();
+  isReMatch = true;
+}
+
+void GameController::RematchCountdown(float dt) {
+  if (!isReMatch) return;
+  reMatchTime -= dt;
+  if (reMatchTime < 0) {
+    isReMatch = false;
+    reMatchTime = 15;
+  }
+}
+
+void GameController::SetGame1() {
+  ++restarts_;
+  PrefsStore& prefs = world().prefs();
+  log::Info("Over..." + std::to_string(prefs.GetInt(keys::Counter, 0)));
+  for (std::string_view key : keys::PowerCounts) prefs.DeleteKey(key);
+  FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxScore = FoodManager::isxSpeed = false;
+  for (const Ref<GameObject>* display : {&DistroyerPowerSliderImge, &ShieldPowerSliderImge, &MagnetPowerSliderImge,
+                                         &SpeedPowerSliderImage, &ScorePowerSliderImge})
+    SetActive(*display, false);
+  setMagnetTimer = orignalTimer;
+  setDestroyerTime = origanDestroyerTime;
+  set2xSpeedTime = origan2xSpeedTime;
+  set2xScoreTime = origan2xScoreTime;
+  if (SM) SM->gameObject().SetActive(true);
+  if (WatchVideo* offer = WatchVideo::_instance.get()) {
+    if (offer->watchVideoBtn)
+      if (auto* image = offer->watchVideoBtn->GetComponent<UiImage>()) image->fillAmount = 1;
+    if (offer->remainingTime) offer->remainingTime->text = "10";
+  }
+  FoodManager::generate = FoodManager::generateMagnet = false;
+  gameState = GameState::GAME;
+  if (GAME_CG) EnableCG(*GAME_CG);
+  if (MENU_CG) DisableCG(*MENU_CG);
+  SetActive(gameoverCanvas, false);
+  SCORE = 0;
+  if (SM) SM->speed = 4;
+  UIManager::isGameoverAd = false;
+}
+
+void GameController::notNowClickRating() {
+  if (isClickeOnHome)
+    gotoHome();
+  else
+    SetGame1();
 }
 
 }  // namespace sc

@@ -77,10 +77,23 @@ class GameController : public ComponentOf<GameController> {
   static void EnableCG(CanvasGroup& group);
   static void DisableCG(CanvasGroup& group);
   void OnTenthPickUp() {}
+  // Game over, revive and restart.
   // The snake has no segment left and a rewarded video is ready: the revive offer.
   void OpenRevieveScreen();
-  // Ends the game: state GAMEOVER and the game-over screen with the scores.
+  void ShowReviveAd();
+  // A video was watched to the end: a new snake, and play goes on 0.1 s later. Only while
+  // the revive offer is open and no revive is on its way.
+  void CheckForRevive();
+  void StartGameAgain();
+  // Ends the game: state GAMEOVER, the game-over screen, the field cleared, a new snake.
   void SetGameover();
+  // The rematch: 0.5 s later play goes on with the score kept and the bought length.
+  void startGame();
+  // The restart: play from score 0 with the snake game over has rebuilt.
+  void SetGame1();
+  void notNowClickRating();
+  // The largest "SnakeLength" the game writes: the video offer's start value.
+  static constexpr int kMaxSnakeLength = 10;
 
   std::span<const NamedOp> Operations() const override;
 
@@ -90,7 +103,27 @@ class GameController : public ComponentOf<GameController> {
   void ShowScore();
   void SpeedUp(float dt);
 
+  // Power steps (power_steps.cpp)
+  // The five timed and one-shot power steps, only in GAME: magnet, destroyer, bomb,
+  // double speed, double score, in this order.
+  void PowerSteps(float dt);
+  void MagnetStep(float dt);
+  void DestroyerStep(float dt);
+  void BombStep();
+  void DoubleSpeedStep(float dt);
+  void DoubleScoreStep(float dt);
+  // The head (the snake's first segment) whose overlay the powers show; null without one.
+  GameObject* PowerHead() const;
+  static constexpr float kBombReach = 5;    // blocks nearer the head than this are emptied
+  static constexpr float kSpeedBoost = 2;   // double speed adds this to the snake's speed
+
+  Routine Rematch(std::uint64_t restart);
+  void RematchCountdown(float dt);
+
   float avgTimeStep_ = 0;
+  bool revivePending_ = false;   // a revive's StartGameAgain is on its way
+  bool rematchPending_ = false;  // a rematch's delayed step is on its way
+  std::uint64_t restarts_ = 0;   // raised by every restart, so a pending rematch knows it is stale
 };
 
 // "MENU", "GAME", "REVIVE" or "GAMEOVER".

@@ -3,8 +3,11 @@
 // ad service.
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/routine.h"
 
 namespace sc {
+
+enum class ADType : int { REWARDED = 0, none = 1 };
 
 class AdServiceManager : public ComponentOf<AdServiceManager> {
  public:
@@ -18,6 +21,10 @@ class AdServiceManager : public ComponentOf<AdServiceManager> {
   void HideBannerAd() { bannerWanted = false; }
   // An interstitial is wanted as soon as the placement is ready.
   void ShowInterstitial() { ++interstitialsAsked; }
+
+  ADType currentType = ADType::none;
+  void ShowRewardedVideoAd(ADType adtype) { currentType = adtype; }
+  Routine ShowAdWhenReady(bool) { co_return; }
 
   bool bannerWanted = false;
   int interstitialsAsked = 0;

@@ -1,6 +1,9 @@
 #include "menus/ui_manager.h"
 
+#include "flow/conversions.h"
 #include "flow/pref_keys.h"
+#include "menus/ad_service_manager.h"
+#include "menus/watch_video.h"
 #include "platform/prefs_store.h"
 #include "platform/world.h"
 
@@ -11,6 +14,7 @@ constexpr NamedOp kOps[] = {
     Op<&UIManager::purchaseDPower>("purchaseDPower"),
     Op<&UIManager::purchaseDestroyerPower>("purchaseDestroyerPower"),
     Op<&UIManager::purchaseMagnetPower>("purchaseMagnetPower"),
+    Op<&UIManager::ShowAd>("ShowAd"),
 };
 }  // namespace
 
@@ -37,6 +41,22 @@ void UIManager::purchaseMagnetPower() {
   if (prefs.GetInt(keys::MagnetPowerCount, 0) <= 0) return;
   isMpower = true;
   prefs.SetInt(keys::MagnetPower, 1);
+}
+
+void UIManager::ShowAd() {
+  WatchVideo* offer = WatchVideo::_instance.get();
+  PrefsStore& prefs = world().prefs();
+  prefs.DeleteKey(keys::SnakeLength);
+  if (offer) {
+    prefs.SetInt(keys::SnakeLength, TruncateToInt32(offer->timeToDisapear));
+    if (offer->watchVideoBtn)
+      if (auto* image = offer->watchVideoBtn->GetComponent<UiImage>()) image->fillAmount = 1;
+    if (offer->remainingTime) offer->remainingTime->text = "10";
+  }
+  if (AdServiceManager* ads = AdServiceManager::Instance()) {
+    ads->currentType = ADType::REWARDED;
+    ads->StartCoroutine(ads->ShowAdWhenReady(true));
+  }
 }
 
 }  // namespace sc

@@ -23,6 +23,9 @@ class UIManager : public ComponentOf<UIManager> {
   void purchaseDPower();
   void purchaseDestroyerPower();
   void purchaseMagnetPower();
+  // Takes the game-over screen's video offer: its countdown value becomes the rematch's
+  // extra length, and a rewarded video is asked for.
+  void ShowAd();
   std::span<const NamedOp> Operations() const override;
 };
 

@@ -81,21 +81,13 @@ Vec3 GameObject::TransformPoint(Vec3 p) const {
 
 Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
 
-void GameObject::SetPosition(Vec3 w) {
-  if (!parent_) {
-    localPosition = w;
-    return;
-  }
-  // Undo the parent chain from the root down: translate, rotate back, unscale.
-  std::vector<const GameObject*> chain;
-  for (const GameObject* p = parent_; p; p = p->parent_) chain.push_back(p);
-  Vec3 q = w;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const GameObject* p = *it;
-    q = Rotate(q - p->localPosition, -p->localRotation);
-    q = {SafeDivide(q.x, p->localScale.x), SafeDivide(q.y, p->localScale.y), SafeDivide(q.z, p->localScale.z)};
-  }
-  localPosition = q;
+void GameObject::SetPosition(Vec3 w) { localPosition = parent_ ? parent_->InverseTransformPoint(w) : w; }
+
+// Undoes the chain from the root down: translate, rotate back, unscale.
+Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
+  Vec3 q = parent_ ? parent_->InverseTransformPoint(world) : world;
+  q = Rotate(q - localPosition, -localRotation);
+  return {SafeDivide(q.x, localScale.x), SafeDivide(q.y, localScale.y), SafeDivide(q.z, localScale.z)};
 }
 
 float GameObject::rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
@@ -116,6 +108,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner_ = this;
   component->started_ = false;
   Component& c = *component;
+  if (c.wantsUpdate()) ++updaters_;
   components_.push_back(std::move(component));
   if (!template_) {
     c.Awake();

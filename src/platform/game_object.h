@@ -55,8 +55,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   Vec3 lossyScale() const;
   // Moves in the object's own axes (rotated by its world rotation).
   void Translate(Vec3 delta);
-  // Maps a point from this object's local space to world space.
+  // Maps a point from this object's local space to world space, and back.
   Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
 
   // Components.
   template <class T, class... Args>
@@ -78,6 +79,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool destroyPending_ = false;
   bool flushed_ = false;
   float destroyAt_ = -1;  // scheduled delayed destruction, game time; < 0 when none
+  int updaters_ = 0;      // components with a frame routine: the frame skips objects with none
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -82,6 +82,7 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
     auto clone = c->Clone();
     clone->owner_ = &copy;
     clone->started_ = false;
+    if (clone->wantsUpdate()) ++copy.updaters_;
     copy.components_.push_back(std::move(clone));
   }
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
@@ -301,7 +302,7 @@ void World::RunUpdates() {
   const std::size_t count = objects_.size();
   for (std::size_t i = 0; i < count; ++i) {
     GameObject* o = objects_[i].get();
-    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    if (o->updaters_ == 0 || o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
     for (std::size_t c = 0; c < o->components_.size(); ++c) {
       Component* comp = o->components_[c].get();
       if (comp->started_ && comp->wantsUpdate()) comp->Update();

@@ -179,7 +179,6 @@ class World {
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
-  std::vector<GameObject*> updateList_;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
   std::vector<Delayed> dueNow_;
   std::uint64_t sequence_ = 0;

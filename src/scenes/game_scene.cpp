@@ -5,6 +5,7 @@
 #include "menus/ad_service_manager.h"
 #include "menus/panel_switch.h"
 #include "menus/ui_manager.h"
+#include "menus/watch_video.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
@@ -96,30 +97,47 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc) {
 }
 
 // The revive offer and the game-over screen, hidden until the snake runs out of segments.
-void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc) {
+void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& menu) {
   GameObject& revive = ui.Node("Revive Canvas", nullptr);
   revive.AddComponent<CanvasGroup>();
   gc.ReviveCanvas = &revive;
   ui.Image("Dim", &revive, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
   ui.Image("Panel", &revive, {0, 20}, {460, 420}, "panel", s.ui.panel);
-  gc.reviveText = &ui.Text("Revive Text", &revive, {0, 150}, "Continue?", s.ui.textSize, s.ui.text);
-  gc.ReviveButton = &ui.Node("Revive Button", &revive, {0, 0});
-  ui.Image("Revive Icon", &*gc.ReviveButton, {}, {120, 120}, "icon_video", s.ui.button);
+  gc.reviveText = &ui.Text("Revive Text", &revive, {0, 150}, "Do You Want To Revive?", s.ui.textSize * 0.9f,
+                           s.ui.text, {440, 60});
+  gc.ReviveButton = &ui.Button("Revive Button", &revive, {0, 20}, {280, 100}, gc, "ShowReviveAd", "button", "REVIVE")
+                         .gameObject();
+  ui.Button("No Thanks", &revive, {0, -110}, {280, 90}, gc, "SetGameover", "button", "NO THANKS");
   revive.SetActive(false);
 
   GameObject& over = ui.Node("Game Over Canvas", nullptr);
   over.AddComponent<CanvasGroup>();
   gc.gameoverCanvas = &over;
   ui.Image("Dim", &over, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
-  ui.Image("Panel", &over, {0, 40}, {460, 560}, "panel", s.ui.panel);
-  ui.Text("Title", &over, {0, 260}, "GAME OVER", s.ui.titleSize * 0.8f, s.ui.text, {440, 80});
-  ui.Text("Score Label", &over, {0, 180}, "SCORE", s.ui.textSize * 0.7f, s.ui.accent);
-  gc.CurrentScore = &ui.Text("Current Score", &over, {0, 130}, "0", s.ui.titleSize, s.ui.text, {440, 80});
-  ui.Text("Best Label", &over, {0, 60}, "BEST", s.ui.textSize * 0.7f, s.ui.accent);
-  gc.HighScore = &ui.Text("High Score", &over, {0, 15}, "0", s.ui.textSize, s.ui.text);
-  gc.VideoButton = &ui.Node("Video Button", &over, {0, -90});
+  ui.Image("Panel", &over, {0, 20}, {480, 720}, "panel", s.ui.panel);
+  ui.Text("Title", &over, {0, 320}, "GAME OVER", s.ui.titleSize * 0.8f, s.ui.text, {440, 80});
+  ui.Text("Score Label", &over, {0, 250}, "SCORE", s.ui.textSize * 0.7f, s.ui.accent);
+  gc.CurrentScore = &ui.Text("Current Score", &over, {0, 200}, "0", s.ui.titleSize, s.ui.text, {440, 80});
+  ui.Text("Best Label", &over, {0, 140}, "BEST", s.ui.textSize * 0.7f, s.ui.accent);
+  gc.HighScore = &ui.Text("High Score", &over, {0, 100}, "0", s.ui.textSize, s.ui.text);
+
+  // The rewarded-video offer: a radial countdown around the button buys extra length for
+  // the rematch.
+  UiImage& ring = ui.Image("Video Button", &over, {0, -5}, {120, 120}, "circle_button", s.ui.accent);
+  ring.radialFill = true;
+  gc.VideoButton = &ring.gameObject();
+  ui.Button("Watch Video", &ring.gameObject(), {}, {96, 96}, menu, "ShowAd", "icon_video");
+  UiText& left = ui.Text("Video Countdown", &ring.gameObject(), {90, 0}, "10", s.ui.textSize * 0.8f, s.ui.text, {60, 50});
+  GameObject& offer = ui.Node("Video Offer", &over);
+  auto& watch = offer.AddComponent<WatchVideo>();
+  watch.watchVideoBtn = &ring.gameObject();
+  watch.remainingTime = &left;
+  watch.baseValue = watch.timeToDisapear = static_cast<float>(GameController::kMaxSnakeLength);
   gc.VideoButton->SetActive(false);
-  ui.Button("Home", &over, {0, -190}, {280, 96}, gc, "gotoHome", "button", "HOME");
+
+  ui.Button("Continue", &over, {0, -120}, {300, 90}, gc, "startGame", "button", "CONTINUE");
+  ui.Button("Restart", &over, {0, -225}, {300, 90}, gc, "SetGame1", "button", "RESTART");
+  ui.Button("Home", &over, {0, -330}, {300, 90}, gc, "gotoHome", "button", "HOME");
   over.SetActive(false);
 }
 
@@ -242,7 +260,7 @@ void BuildGameScene(World& world, const Settings& s) {
   BuildFoodTemplates(world, s, food);
 
   GameObject& uiManagerObject = world.CreateObject("UI Manager");
-  uiManagerObject.AddComponent<UIManager>();
+  auto& menu = uiManagerObject.AddComponent<UIManager>();
   auto& click = uiManagerObject.AddComponent<AudioSource>();
   click.clip = &world.assets().GetClip("click");
   click.enabled = false;
@@ -264,7 +282,7 @@ void BuildGameScene(World& world, const Settings& s) {
   UiBuilder ui(world, s);
   BuildMenu(ui, s, gc);
   BuildGameScreen(ui, s, gc);
-  BuildEndScreens(ui, s, gc);
+  BuildEndScreens(ui, s, gc, menu);
   snake.PowerUpTimerText = world.Find("Power Countdown");
 }
 
