@@ -90,13 +90,16 @@ class SnakeTest : public GameFixture {
     return box;
   }
 
-  // The head touches the block once; the frame ends.
-  void Hit(AutoDestroy& box) {
-    ASSERT_FALSE(snake().BodyParts.empty());
-    GameObject* head = snake().BodyParts[0].get();
-    ASSERT_NE(head, nullptr);
+  // The head touches the block once; the frame ends. Returns the block's life after the
+  // contact (a game over at the end of the frame clears the field, block included).
+  std::int64_t Hit(AutoDestroy& box) {
+    EXPECT_FALSE(snake().BodyParts.empty());
+    GameObject* head = snake().BodyParts.empty() ? nullptr : snake().BodyParts[0].get();
+    if (!head) return box.life;
     head->GetComponent<HitBoxBehavior>()->OnCollisionEnter2D({&box.gameObject(), nullptr, {0, 0}});
+    const std::int64_t life = box.life;
     Frame();
+    return life;
   }
 
   void Touch(GameObject& segment, GameObject& pickup) {
@@ -173,10 +176,15 @@ TEST_P(HitRules, ContactsCostSegmentsAndGiveScore) {
   else prefs().DeleteKey(keys::CurrentValue);
   AutoDestroy& box = Block(c.life, c.blockLife, c.blockLife1, c.boxLife);
   const std::int64_t score0 = GameController::SCORE;
-  for (int i = 0; i < c.contacts && !snake().BodyParts.empty(); ++i) Hit(box);
+  std::int64_t life = box.life;
+  std::size_t left = segments();
+  for (int i = 0; i < c.contacts && !snake().BodyParts.empty(); ++i) {
+    life = Hit(box);
+    left = GameController::gameState == State::GAME ? segments() : 0;
+  }
   EXPECT_EQ(GameController::SCORE - score0, c.scoreGain);
-  EXPECT_EQ(box.life, c.lifeAfter);
-  EXPECT_EQ(segments(), c.segmentsAfter);
+  EXPECT_EQ(life, c.lifeAfter);
+  EXPECT_EQ(left, c.segmentsAfter);
   for (const auto& s : snake().BodyParts) EXPECT_TRUE(s) << "a destroyed segment stayed listed";
 }
 

@@ -144,6 +144,7 @@ void GameController::Update() {
   if (paused()) return;
   RematchCountdown(dt);
   ShowInventory();
+  if (gameState == GameState::GAME) PowerSteps(dt);
   ShowScore();
   SpeedUp(dt);
 }
