@@ -358,7 +358,8 @@ void GameController::SetGameover() {
   }
   if (SM) {
     SM->BodyParts.clear();  // every segment was just destroyed
-    SM->SpawnBodyParts();
+    // A declined revive already has a body on its way: that one is the next snake.
+    if (!revivePending_) SM->SpawnBodyParts();
   }
   if (BM) BM->SetPreviousSnakePosAfterGameover();
   if (SM) SM->speed = 4;
