@@ -9,6 +9,7 @@
 
 #include "flow/bot.h"
 #include "flow/game_controller.h"
+#include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
 #include "platform/event_script.h"
@@ -61,6 +62,23 @@ struct PlayCount {
   }
 };
 
+// The local ad stand-in with the settings' ids, timing and chances; --ads forces outcomes.
+std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const std::optional<std::string>& mode,
+                                             bool headless) {
+  sc::LocalAdService::Config c;
+  c.ids = {ads.gameId, ads.gameIdForAndroid, ads.gameIdForIOS, ads.placementId_Video, ads.placementId_RewardedVideo,
+           ads.placementId_Banner};
+  c.readyDelay = ads.readyDelay;
+  c.bannerDelay = ads.bannerDelay;
+  c.cardLength = ads.cardLength;
+  c.skipAfter = ads.skipAfter;
+  c.fillChance = ads.fillChance;
+  c.failChance = ads.failChance;
+  c.mode = mode ? sc::ParseAdMode(*mode).value_or(sc::AdMode::Chance) : sc::AdMode::Chance;
+  c.interactive = !headless;
+  return std::make_unique<sc::LocalAdService>(std::move(c));
+}
+
 // One JSON line that scripts compare between runs.
 std::string StateLine(const sc::World& world, const PlayCount& count) {
   using GC = sc::GameController;
@@ -95,6 +113,7 @@ int Run(const sc::Options& options) {
   services.screenWidth = options.width;
   services.screenHeight = options.height;
   services.hooks.openUrl = [](std::string_view url) { sc::OpenUrlInBrowser(url); };
+  services.ads = MakeAdService(settings.ads, options.ads, headless);
   sc::World world(std::move(services));
   sc::RegisterScenes(world, settings);
   world.LoadScene(sc::kGameScene);  // a missing sprite or sound stops here

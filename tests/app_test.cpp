@@ -164,6 +164,34 @@ TEST_F(AppTest, BotSurvivesAMinute) {
   EXPECT_GT(state["segments"].get<long long>(), 0) << r.out;
 }
 
+// Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
+// the bot restarts; with every ad filled the revive is taken and the game goes on.
+TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
+  const struct {
+    const char* ads;
+    bool gameOvers, revives;
+  } cases[] = {{"nofill", true, false}, {"fill", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.ads);
+    fs::remove(dir_ / "prefs.json");
+    const Result r = Run(Headless(std::string("--bot --seed 3 --frames 7200 --state --ads ") + c.ads));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto state = nlohmann::json::parse(r.out);
+    EXPECT_EQ(state["games"].get<long long>() > 0, c.gameOvers) << r.out;
+    EXPECT_EQ(state["revives"].get<long long>() > 0, c.revives) << r.out;
+    if (!c.gameOvers) EXPECT_EQ(state["state"], "GAME") << r.out;
+    const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
+    if (c.gameOvers) {
+      // Every game over stores the best; the quit notification sets "counter" back to 0.
+      EXPECT_EQ(prefs["floats"]["BESTSCORE_NEW"].get<double>(), state["best"].get<double>()) << prefs.dump();
+      EXPECT_EQ(prefs["ints"]["notLoad"], 1);
+      EXPECT_EQ(prefs["ints"]["counter"], 0);
+    } else {
+      EXPECT_FALSE(prefs["floats"].contains("BESTSCORE_NEW")) << "no game over, nothing stored";
+    }
+  }
+}
+
 // Mid-game in a real window: numbered blocks and the snake are on the screen.
 TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";

@@ -130,12 +130,15 @@ TEST_F(ControllerTest, BackKeyTable) {
       case Setup::GameReviveOffer: gc().SetGame(); gc().ReviveCanvas->SetActive(true); break;
       case Setup::Revive: gc().SetGame(); GameController::gameState = State::REVIVE; break;
     }
-    const int before = gc().AdManager->interstitialsAsked;
+    // The fixture's ad service is not configured: nothing is ever ready, so each request
+    // asks the interstitial placement once at once and then waits (0.1 s between asks).
+    auto& ads = dynamic_cast<LocalAdService&>(world().ads());
+    const int before = ads.readyChecks(gc().AdManager->placementId_Video);
     BackKey();
     EXPECT_EQ(GameController::gameState, c.state);
     EXPECT_EQ(gc().quitPanel->activeSelf(), c.quitOpen);
     EXPECT_EQ(gc().paused(), c.paused);
-    EXPECT_EQ(gc().AdManager->interstitialsAsked - before, c.interstitials);
+    EXPECT_EQ(ads.readyChecks(gc().AdManager->placementId_Video) - before, c.interstitials);
   }
 }
 
@@ -155,17 +158,21 @@ TEST_F(ControllerTest, PauseAndResumeRestoreTheSpeed) {
   Start();
   gc().SetGame();
   snake().speed = 6.15f;  // speed-ups and a double-speed bonus included
+  auto& ads = dynamic_cast<LocalAdService&>(world().ads());
+  const int hides = ads.bannerHides();
   ClickNamed("Pause");
   EXPECT_TRUE(gc().paused());
   EXPECT_EQ(snake().speed, 0);
-  EXPECT_FALSE(gc().AdManager->bannerWanted);
+  EXPECT_EQ(ads.bannerHides() - hides, 1);
+  EXPECT_FALSE(ads.bannerShown());
   // Pressing pause again while paused (the button stays under the indicator) keeps the
   // saved speed: the resumed snake must move again.
   gc().gamePause();
+  const int bannerAsks = ads.readyChecks(gc().AdManager->placementId_Banner);
   ClickNamed("Resume");
   EXPECT_FALSE(gc().paused());
   EXPECT_EQ(snake().speed, 6.15f);
-  EXPECT_TRUE(gc().AdManager->bannerWanted);
+  EXPECT_EQ(ads.readyChecks(gc().AdManager->placementId_Banner) - bannerAsks, 1);  // the banner is asked for
 }
 
 TEST_F(ControllerTest, PauseFreezesTheControllersFrameStep) {

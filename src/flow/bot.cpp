@@ -8,6 +8,7 @@
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
 #include "flow/game_controller.h"
+#include "menus/watch_video.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -45,9 +46,41 @@ void Bot::Step(const World& world, Input& input) {
       if (pressing_) {
         input.Release();
         pressing_ = false;
+        return;
       }
+      EndScreens(world, input);
       break;
   }
+  if (GameController::gameState == State::GAME) watched_ = false;
+}
+
+void Bot::EndScreens(const World& world, Input& input) {
+  if (wait_ > 0) {
+    --wait_;
+    return;
+  }
+  if (GameObject* card = world.Find("Ad Card"); card && card->activeInHierarchy()) return;  // an ad plays out
+  constexpr int kSettle = 45;  // frames: a ready check, an ad card opening, a delayed step
+  if (GameController::gameState == State::REVIVE) {
+    if (ClickIfShown(world, "Revive Button", input) || ClickIfShown(world, "No Thanks", input)) wait_ = kSettle;
+    return;
+  }
+  // The offer pays while its countdown is above 4 (the length beyond the four segments).
+  const WatchVideo* offer = WatchVideo::_instance.get();
+  if (!watched_ && offer && offer->watchVideoBtn && offer->watchVideoBtn->activeInHierarchy() &&
+      offer->timeToDisapear > 5 && ClickIfShown(world, "Watch Video", input)) {
+    watched_ = true;
+    wait_ = kSettle;
+    return;
+  }
+  if (ClickIfShown(world, watched_ ? "Continue" : "Restart", input)) wait_ = kSettle;
+}
+
+bool Bot::ClickIfShown(const World& world, std::string_view name, Input& input) {
+  GameObject* control = world.Find(name);
+  if (!control || !control->activeInHierarchy()) return false;
+  ClickObject(world, *control, input);
+  return true;
 }
 
 void Bot::ClickObject(const World& world, const GameObject& object, Input& input) {

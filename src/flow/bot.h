@@ -5,6 +5,7 @@
 // Each frame it picks a lane: the one whose next block ahead costs the fewest segments,
 // with food counting in its favour; a block the snake cannot survive is taken only when
 // no lane is open. Bars standing between lanes near the head rule out crossing them.
+#include <string_view>
 #include <vector>
 
 #include "platform/game_object.h"
@@ -27,11 +28,17 @@ class Bot {
 
  private:
   void ClickObject(const World& world, const GameObject& button, Input& input);
+  // The revive offer and the game-over screen: take the revive, buy the rematch's length
+  // when the offer pays, then continue (or restart).
+  void EndScreens(const World& world, Input& input);
+  bool ClickIfShown(const World& world, std::string_view name, Input& input);
   void Steer(const World& world, Input& input);
   int ChooseLane(const World& world, Vec3 head, float u, int segments);
   bool BarBetween(float boundaryX, float u, Vec3 head) const;
 
   bool pressing_ = false;    // the pointer is down
+  int wait_ = 0;             // frames to let a click take effect (an ad, a delayed step)
+  bool watched_ = false;     // the game-over offer was taken for this game over
   bool clickPending_ = false;  // a UI click's press went out last frame
   int lane_ = 0;
   float fingerX_ = 0;        // screen pixels

@@ -317,6 +317,9 @@ void GameController::StartGameAgain() {
 
 void GameController::SetGameover() {
   PrefsStore& prefs = world().prefs();
+  // The hit that emptied the snake may have scored after this frame's score display: the
+  // best takes it in before it is shown and stored.
+  ShowScore();
   gameState = GameState::GAMEOVER;
   SetActive(ReviveCanvas, false);
   world().time().timeScale = 1;

@@ -1,36 +1,75 @@
 #pragma once
-// The ad manager: interstitials, the banner and the rewarded video, through the platform's
-// ad service.
+// The ad manager: the game's only access to the ad service. It initialises the service,
+// answers whether a rewarded video is ready, shows interstitials, rewarded videos and the
+// banner as soon as their placements are ready, and turns a video watched to the end into
+// a revive of the snake.
+#include <cstdint>
+#include <string>
+
+#include "platform/ad_service.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/routine.h"
 
 namespace sc {
 
-enum class ADType : int { REWARDED = 0, none = 1 };
+class World;
 
-class AdServiceManager : public ComponentOf<AdServiceManager> {
+// The kind of an ad request.
+enum class ADType : std::int32_t { REWARDED = 0, none = 1 };
+
+// Where the app runs, as far as the ad ids care.
+enum class RuntimePlatform { Android, IPhonePlayer, Desktop };
+constexpr RuntimePlatform CurrentPlatform() {
+#if defined(__ANDROID__)
+  return RuntimePlatform::Android;
+#elif defined(__APPLE__) && defined(SNAKE_IOS)
+  return RuntimePlatform::IPhonePlayer;
+#else
+  return RuntimePlatform::Desktop;
+#endif
+}
+
+class AdServiceManager : public ComponentOf<AdServiceManager>, public AdServiceListener {
  public:
-  static AdServiceManager* Instance() { return instance_.get(); }
+  // Class-wide: the manager behind Instance(), kept across scene loads (it reads as empty
+  // once its scene has gone).
+  static inline Ref<AdServiceManager> _Instance;
 
-  void Awake() override { instance_ = Ref<AdServiceManager>(this); }
-
-  bool isRewardVideoAvailable() const { return false; }
-  // The banner is wanted on screen (shown once it is ready) or not.
-  void ShowBannerAd() { bannerWanted = true; }
-  void HideBannerAd() { bannerWanted = false; }
-  // An interstitial is wanted as soon as the placement is ready.
-  void ShowInterstitial() { ++interstitialsAsked; }
-
+  // The ids are the game's account on the ad service, read from it when the manager is made.
+  std::string gameId;
+  std::string gameIdForAndroid;
+  std::string gameIdForIOS;
+  bool testMode = false;
+  std::string placementId_Video;
+  std::string placementId_RewardedVideo;
+  std::string placementId_Banner;
   ADType currentType = ADType::none;
-  void ShowRewardedVideoAd(ADType adtype) { currentType = adtype; }
-  Routine ShowAdWhenReady(bool) { co_return; }
 
-  bool bannerWanted = false;
-  int interstitialsAsked = 0;
+  // The cached manager, or the one of the loaded scene when the cached one has gone.
+  static AdServiceManager* Instance();
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  bool isRewardVideoAvailable();
+  void ShowRewardedVideoAd(ADType adtype);
+  void ShowInterstitial();
+  void ShowBannerAd();
+  void HideBannerAd();
+  // Wait until the placement is ready, then show it (0.1 s checks) / the banner (0.5 s).
+  Routine ShowAdWhenReady(bool rewarded);
+  Routine ShowBannerWhenReady();
+
+  void OnAdsReady(const std::string& placementId) override;
+  void OnAdsDidError(const std::string& message) override;
+  void OnAdsDidStart(const std::string& placementId) override;
+  void OnAdsDidFinish(const std::string& placementId, ShowResult result) override;
 
  private:
-  static inline Ref<AdServiceManager> instance_;
+  // The world whose scene holds a manager, for Instance(); cleared when the last one goes.
+  static inline World* sceneWorld_ = nullptr;
 };
 
 }  // namespace sc

@@ -1,21 +1,38 @@
 #pragma once
-// The rewarded-video offer's countdown (placeholder until the offer lands).
+// The game-over screen's rewarded-video offer: once its button shows, a countdown runs from
+// the start value down towards 5 at half the speed of game time, emptying the button's
+// radial fill and showing the whole number left; below 5 the button goes. The value when
+// the player takes the offer is the rematch's extra length.
+#include <cstdint>
+
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 
 namespace sc {
 
 class WatchVideo : public ComponentOf<WatchVideo> {
  public:
-  Ref<GameObject> watchVideoBtn;
-  float timeToDisapear = 10;
-  float baseValue = 10;
-  Ref<UiText> remainingTime;
+  Ref<GameObject> watchVideoBtn;  // the offer button; its UI image's fill shows the time left
+  float timeToDisapear = 0;       // the countdown value
+  float baseValue = 0;            // the countdown's start value (above 0)
+  Ref<UiText> remainingTime;      // shows the countdown value
   static inline Ref<WatchVideo> _instance;
-  bool isRenew = false;
-  int count = 0;
+  bool isRenew = false;  // the countdown runs
+  std::int32_t count = 0;  // 1 once a countdown is armed for the button's current showing
+
+  void Start() override;
+  void Update() override;
+  void OnActiveChanged(bool activeInHierarchy) override;
+  // Waits 0.8 s, then lets the countdown run.
+  Routine videoAdBtn();
+
+ private:
+  // Each time the object is enabled: full fill, "10", the countdown back at its start.
+  void OnEnable();
+  bool enabledOnce_ = false;  // the first enable ran (it comes before the start)
 };
 
 }  // namespace sc

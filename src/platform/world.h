@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -52,6 +53,7 @@ struct AppHooks {
 struct WorldServices {
   std::unique_ptr<PrefsStore> prefs;     // required
   std::unique_ptr<AudioBackend> audio;   // silent when empty
+  std::unique_ptr<AdService> ads;        // the local stand-in, not configured, when empty
   std::shared_ptr<Assets> assets;        // required for scenes that load sprites and clips
   AppHooks hooks;
   std::uint64_t seed = 1;
@@ -109,6 +111,7 @@ class World {
   Physics2D& physics() { return *physics_; }
   PrefsStore& prefs() { return *services_.prefs; }
   AudioBackend& audio() { return *services_.audio; }
+  AdService& ads() { return *services_.ads; }
   // Swaps the audio backend before anything has played (the app opens the device only
   // once the scene's assets have loaded, so a broken install reports just that).
   void SetAudio(std::unique_ptr<AudioBackend> audio) {

@@ -49,7 +49,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc) {
 
 // The in-game screen: score, best score, pause control, power displays and the pause
 // indicator with its resume and home controls.
-void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc) {
+void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& menu) {
   CanvasGroup& game = ui.Screen("Game Screen");
   GameObject& root = game.gameObject();
   gc.GAME_CG = &game;
@@ -65,20 +65,24 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc) {
     const char* icon;
     Ref<GameObject> GameController::*field;
     Ref<UiText> GameController::*count;
+    const char* use;  // the menu manager's use operation; none for the kinds on from the pickup
   };
   const Display displays[] = {
-      {"Bomb Display", "pickup_bomb", &GameController::DistroyerPowerSliderImge, &GameController::Dpower},
-      {"Destroyer Display", "pickup_destroyer", &GameController::ShieldPowerSliderImge, &GameController::SPower},
-      {"Magnet Display", "pickup_magnet", &GameController::MagnetPowerSliderImge, &GameController::MPower},
-      {"Speed Display", "pickup_speed", &GameController::SpeedPowerSliderImage, nullptr},
-      {"Score Display", "pickup_score", &GameController::ScorePowerSliderImge, nullptr},
+      {"Bomb Display", "pickup_bomb", &GameController::DistroyerPowerSliderImge, &GameController::Dpower,
+       "purchaseDPower"},
+      {"Destroyer Display", "pickup_destroyer", &GameController::ShieldPowerSliderImge, &GameController::SPower,
+       "purchaseDestroyerPower"},
+      {"Magnet Display", "pickup_magnet", &GameController::MagnetPowerSliderImge, &GameController::MPower,
+       "purchaseMagnetPower"},
+      {"Speed Display", "pickup_speed", &GameController::SpeedPowerSliderImage, nullptr, ""},
+      {"Score Display", "pickup_score", &GameController::ScorePowerSliderImge, nullptr, ""},
   };
   float x = -200;
   for (const Display& d : displays) {
     UiImage& fill = ui.Image(d.name, &root, {x, kBottom + 70}, {96, 96}, "circle_button", s.ui.accent);
     fill.radialFill = true;
     gc.*d.field = &fill.gameObject();
-    UiButton& button = ui.Button(std::string(d.name) + " Button", &fill.gameObject(), {}, {76, 76}, gc, "", d.icon);
+    UiButton& button = ui.Button(std::string(d.name) + " Button", &fill.gameObject(), {}, {76, 76}, menu, d.use, d.icon);
     button.gameObject().GetComponent<UiImage>()->color = Color{};
     if (d.count)
       gc.*d.count = &ui.Text(std::string(d.name) + " Count", &root, {x + 34, kBottom + 120}, "0", s.ui.textSize * 0.7f,
@@ -281,7 +285,7 @@ void BuildGameScene(World& world, const Settings& s) {
 
   UiBuilder ui(world, s);
   BuildMenu(ui, s, gc);
-  BuildGameScreen(ui, s, gc);
+  BuildGameScreen(ui, s, gc, menu);
   BuildEndScreens(ui, s, gc, menu);
   snake.PowerUpTimerText = world.Find("Power Countdown");
 }

@@ -1,5 +1,6 @@
 #include "scenes/settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -142,6 +143,44 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
   s.ui.titleSize = r.Number("ui.titleSize", 4, 400);
   s.ui.textSize = r.Number("ui.textSize", 4, 400);
   s.ui.buttonTextSize = r.Number("ui.buttonTextSize", 4, 400);
+
+  // Ids are checked by form: a typo must not reach the ad service as someone else's id.
+  enum class Form { Digits, Lower, Letters };
+  const auto id = [&r](const std::string& key, std::size_t length, Form form) {
+    std::string v = r.Text(key);
+    const auto fits = [form](char c) {
+      switch (form) {
+        case Form::Digits: return c >= '0' && c <= '9';
+        case Form::Lower: return c >= 'a' && c <= 'z';
+        case Form::Letters: return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      }
+      return false;
+    };
+    if ((length != 0 && v.size() != length) || !std::all_of(v.begin(), v.end(), fits)) {
+      const char* what = form == Form::Digits  ? "seven decimal digits"
+                         : form == Form::Lower ? "six lower-case letters"
+                                               : "letters only";
+      r.Fail(key, std::string("expected ") + what + ", got " + json(v).dump());
+    }
+    return v;
+  };
+  s.ads.gameId = id("ads.gameId", 7, Form::Digits);
+  s.ads.gameIdForAndroid = id("ads.gameIdForAndroid", 7, Form::Digits);
+  s.ads.gameIdForIOS = id("ads.gameIdForIOS", 7, Form::Digits);
+  s.ads.placementId_Video = id("ads.placementId_Video", 6, Form::Lower);
+  s.ads.placementId_Banner = id("ads.placementId_Banner", 6, Form::Lower);
+  s.ads.placementId_RewardedVideo = id("ads.placementId_RewardedVideo", 0, Form::Letters);
+  if (s.ads.placementId_Banner == s.ads.placementId_Video)
+    r.Fail("ads.placementId_Banner", "must differ from ads.placementId_Video");
+  if (s.ads.placementId_RewardedVideo == s.ads.placementId_Video ||
+      s.ads.placementId_RewardedVideo == s.ads.placementId_Banner)
+    r.Fail("ads.placementId_RewardedVideo", "must differ from the other placements");
+  s.ads.readyDelay = r.Number("ads.readyDelay", 0, 600);
+  s.ads.bannerDelay = r.Number("ads.bannerDelay", 0, 600);
+  s.ads.cardLength = r.Number("ads.cardLength", 0, 120);
+  s.ads.skipAfter = r.Number("ads.skipAfter", 0, 120);
+  s.ads.fillChance = r.Number("ads.fillChance", 0, 1);
+  s.ads.failChance = r.Number("ads.failChance", 0, 1);
   return s;
 }
 

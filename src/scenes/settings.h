@@ -55,6 +55,16 @@ struct Settings {
     Color panel, button, buttonText, text, accent, dim, scoreBackground;
     float titleSize, textSize, buttonTextSize;
   } ui;
+  // The game's account on the ad service and the local stand-in's timing and chances.
+  struct Ads {
+    std::string gameId;                         // seven digits; on platforms other than Android and iOS
+    std::string gameIdForAndroid, gameIdForIOS;  // seven digits
+    std::string placementId_Video, placementId_Banner;  // six lower-case letters
+    std::string placementId_RewardedVideo;
+    float readyDelay, bannerDelay;  // seconds until a placement has loaded
+    float cardLength, skipAfter;    // the ad's countdown; a forced skip comes after skipAfter
+    float fillChance, failChance;
+  } ads;
 };
 
 // Reads and checks the file; throws SettingsError("FILE: key 'a.b': what is wrong").

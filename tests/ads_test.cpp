@@ -1,0 +1,837 @@
+// The ad manager's requests and callbacks, the local ad stand-in and the rewarded-video
+// offer's countdown. Headless, on the fixed clock.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flow/game_controller.h"
+#include "menus/ad_service_manager.h"
+#include "menus/watch_video.h"
+#include "platform/ad_service.h"
+#include "platform/prefs_store.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "scenes/game_scene.h"
+#include "scenes/settings.h"
+
+namespace sc::testing {
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+using State = GameController::GameState;
+
+Settings GameSettings() { return LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"); }
+
+AdIds TestIds() { return {"7000001", "7000002", "7000003", "vidvid", "rewardedVideo", "banban"}; }
+
+// An ad service driven by the test: readiness and states are set by hand, and every call
+// the manager makes is written down with the game time it came at.
+class ScriptedAds : public AdService {
+ public:
+  struct Call {
+    double time;
+    std::string what;
+  };
+  AdIds adIds = TestIds();
+  std::map<std::string, bool> ready;
+  std::map<std::string, PlacementState> states;  // the state when asked; Ready when not set
+  std::vector<Call> calls;
+  std::vector<AdServiceListener*> listeners;
+  std::string initGameId;
+  std::optional<bool> initTestMode;
+  World* world = nullptr;
+
+  void attach(World& w) override { world = &w; }
+  const AdIds& ids() const override { return adIds; }
+  void addListener(AdServiceListener& l) override { listeners.push_back(&l); }
+  void initialize(const std::string& gameId, bool testMode) override {
+    initGameId = gameId;
+    initTestMode = testMode;
+  }
+  bool isReady(const std::string& p) override {
+    Log("isReady " + p);
+    return ready[p];
+  }
+  PlacementState placementState(const std::string& p) override {
+    Log("state " + p);
+    auto it = states.find(p);
+    return it == states.end() ? PlacementState::Ready : it->second;
+  }
+  void show(const std::string& p) override { Log("show " + p); }
+  void setBannerPosition(BannerPosition pos) override {
+    Log(pos == BannerPosition::BottomCenter ? "position bottom centre" : "position other");
+  }
+  void showBanner(const std::string& p) override { Log("showBanner " + p); }
+  void hideBanner() override { Log("hideBanner"); }
+
+  void Finish(const std::string& p, ShowResult r) {
+    for (auto* l : listeners) l->OnAdsDidFinish(p, r);
+  }
+  std::vector<double> TimesOf(const std::string& what) const {
+    std::vector<double> out;
+    for (const auto& c : calls)
+      if (c.what == what) out.push_back(c.time);
+    return out;
+  }
+  std::vector<std::string> Whats() const {
+    std::vector<std::string> out;
+    for (const auto& c : calls)
+      if (c.what.rfind("isReady", 0) != 0) out.push_back(c.what);
+    return out;
+  }
+
+ private:
+  void Log(std::string what) { calls.push_back({world ? world->time().time : -1, std::move(what)}); }
+};
+
+// A world with an ad service of the test's choosing and, on request, the whole game scene.
+class AdsTest : public ::testing::Test {
+ protected:
+  void Make(std::unique_ptr<AdService> ads, bool gameScene) {
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.ads = std::move(ads);
+    world_ = std::make_unique<World>(std::move(services));
+    if (gameScene) {
+      RegisterScenes(*world_, GameSettings());
+      world_->LoadScene(kGameScene);
+      manager_ = world_->FindObjectOfType<AdServiceManager>();
+    } else {
+      manager_ = &world_->CreateObject("Ad Service Manager").AddComponent<AdServiceManager>();
+    }
+    Frame();
+  }
+  ScriptedAds& MakeScripted(bool gameScene = false) {
+    auto ads = std::make_unique<ScriptedAds>();
+    ScriptedAds& ref = *ads;
+    Make(std::move(ads), gameScene);
+    return ref;
+  }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      world_->Frame(kDt);
+      world_->input().BeginFrame();
+    }
+  }
+  void FramesFor(double seconds) { Frame(static_cast<int>(std::lround(seconds / kDt))); }
+  double Now() const { return world_->time().time; }
+
+  AdServiceManager& manager() { return *manager_; }
+  std::unique_ptr<World> world_;
+  AdServiceManager* manager_ = nullptr;
+};
+
+// ---- the manager ---------------------------------------------------------------------
+
+TEST_F(AdsTest, StartUpRegistersAndInitialisesWithThePlaceholderIdOnTheDesktop) {
+  ScriptedAds& ads = MakeScripted();
+  ASSERT_EQ(CurrentPlatform(), RuntimePlatform::Desktop);
+  EXPECT_EQ(manager().gameIdForAndroid, "7000002");
+  EXPECT_EQ(manager().gameIdForIOS, "7000003");
+  EXPECT_EQ(manager().placementId_Video, "vidvid");
+  EXPECT_EQ(manager().placementId_RewardedVideo, "rewardedVideo");
+  EXPECT_EQ(manager().placementId_Banner, "banban");
+  EXPECT_EQ(manager().currentType, ADType::none);
+  ASSERT_EQ(ads.listeners.size(), 1u);
+  EXPECT_EQ(ads.listeners[0], static_cast<AdServiceListener*>(&manager()));
+  EXPECT_EQ(ads.initGameId, "7000001");
+  EXPECT_EQ(ads.initTestMode, false);
+}
+
+TEST_F(AdsTest, RequestsAskAgainUntilTheirPlacementIsReadyThenShowOnce) {
+  const struct {
+    const char* name;
+    void (*request)(AdServiceManager&);
+    const char* placement;
+    double interval;
+    std::vector<std::string> afterReady;
+  } cases[] = {
+      {"interstitial", [](AdServiceManager& m) { m.ShowInterstitial(); }, "vidvid", 0.1,
+       {"state vidvid", "show vidvid"}},
+      {"rewarded", [](AdServiceManager& m) { m.ShowRewardedVideoAd(ADType::REWARDED); }, "rewardedVideo", 0.1,
+       {"state rewardedVideo", "show rewardedVideo"}},
+      {"banner", [](AdServiceManager& m) { m.ShowBannerAd(); }, "banban", 0.5,
+       {"position bottom centre", "showBanner banban"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedAds& ads = MakeScripted();
+    const double t0 = Now();
+    c.request(manager());
+    FramesFor(2.0);
+    const auto asks = ads.TimesOf(std::string("isReady ") + c.placement);
+    ASSERT_EQ(asks.size(), static_cast<std::size_t>(std::lround(2.0 / c.interval)) + 1);
+    for (std::size_t i = 0; i < asks.size(); ++i) EXPECT_NEAR(asks[i], t0 + c.interval * static_cast<double>(i), 1e-4);
+    EXPECT_TRUE(ads.Whats().empty());  // nothing shown while not ready
+
+    ads.ready[c.placement] = true;
+    FramesFor(1.0);
+    EXPECT_EQ(ads.Whats(), c.afterReady);
+    EXPECT_EQ(ads.TimesOf(std::string("isReady ") + c.placement).size(), asks.size() + 1);  // the routine ended
+    EXPECT_EQ(world_->runningRoutines(), 0u);
+  }
+}
+
+TEST_F(AdsTest, AReadyPlacementThatIsNotInTheReadyStateDropsTheRequest) {
+  const struct {
+    PlacementState state;
+    bool shown;
+  } cases[] = {
+      {PlacementState::Ready, true},      {PlacementState::NotAvailable, false}, {PlacementState::Disabled, false},
+      {PlacementState::Waiting, false},   {PlacementState::NoFill, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(PlacementStateName(c.state));
+    ScriptedAds& ads = MakeScripted();
+    ads.ready["rewardedVideo"] = true;
+    ads.states["rewardedVideo"] = c.state;
+    manager().ShowRewardedVideoAd(ADType::REWARDED);  // ready at once: shown or dropped within the call
+    EXPECT_EQ(!ads.TimesOf("show rewardedVideo").empty(), c.shown);
+    EXPECT_EQ(manager().currentType, c.shown ? ADType::REWARDED : ADType::none);
+    FramesFor(1.0);
+    EXPECT_LE(ads.TimesOf("show rewardedVideo").size(), 1u);  // dropped for good, not retried
+  }
+}
+
+TEST_F(AdsTest, TwoWaitingRequestsEachShowTheirAd) {
+  ScriptedAds& ads = MakeScripted();
+  manager().ShowBannerAd();
+  FramesFor(0.25);
+  manager().ShowBannerAd();
+  FramesFor(1.0);
+  EXPECT_TRUE(ads.Whats().empty());
+  ads.ready["banban"] = true;
+  FramesFor(0.5);
+  EXPECT_EQ(ads.Whats(), (std::vector<std::string>{"position bottom centre", "showBanner banban",
+                                                    "position bottom centre", "showBanner banban"}));
+
+  manager().ShowInterstitial();
+  manager().ShowInterstitial();
+  ads.ready["vidvid"] = false;
+  FramesFor(0.5);
+  ads.ready["vidvid"] = true;
+  FramesFor(0.2);
+  EXPECT_EQ(ads.TimesOf("show vidvid").size(), 2u);
+}
+
+TEST_F(AdsTest, HidingTheBannerDoesNotStopARequestThatStillWaits) {
+  ScriptedAds& ads = MakeScripted();
+  manager().ShowBannerAd();
+  FramesFor(0.3);
+  manager().HideBannerAd();  // a pause
+  EXPECT_EQ(ads.Whats(), std::vector<std::string>{"hideBanner"});
+  FramesFor(1.0);
+  ads.ready["banban"] = true;
+  FramesFor(0.5);
+  EXPECT_EQ(ads.Whats(), (std::vector<std::string>{"hideBanner", "position bottom centre", "showBanner banban"}));
+}
+
+TEST_F(AdsTest, IsRewardVideoAvailableAsksTheRewardedPlacement) {
+  ScriptedAds& ads = MakeScripted();
+  EXPECT_FALSE(manager().isRewardVideoAvailable());
+  ads.ready["rewardedVideo"] = true;
+  EXPECT_TRUE(manager().isRewardVideoAvailable());
+  ads.ready["rewardedVideo"] = false;
+  ads.ready["vidvid"] = true;
+  EXPECT_FALSE(manager().isRewardVideoAvailable());
+}
+
+TEST_F(AdsTest, InstanceFindsTheManagerOfTheLoadedScene) {
+  MakeScripted(true);
+  AdServiceManager::_Instance.reset();
+  AdServiceManager* first = AdServiceManager::Instance();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, manager_);
+  EXPECT_EQ(AdServiceManager::_Instance.get(), first);
+
+  const Ref<AdServiceManager> old(first);
+  world_->LoadScene(kGameScene);  // between frames: at once
+  Frame();
+  EXPECT_FALSE(old);
+  AdServiceManager* second = AdServiceManager::Instance();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second, world_->FindObjectOfType<AdServiceManager>());
+
+  // No scene holds a manager once the world has gone: nothing dangles.
+  world_.reset();
+  EXPECT_EQ(AdServiceManager::Instance(), nullptr);
+}
+
+// Finished, skipped and failed, through the game: only a finished ad brings the snake back.
+TEST_F(AdsTest, OnlyAFinishedAdRevivesTheSnake) {
+  const struct {
+    ShowResult result;
+    const char* placement;
+    State after;
+    ADType type;
+  } cases[] = {
+      {ShowResult::Finished, "rewardedVideo", State::GAME, ADType::none},
+      {ShowResult::Skipped, "rewardedVideo", State::REVIVE, ADType::REWARDED},
+      {ShowResult::Failed, "rewardedVideo", State::REVIVE, ADType::REWARDED},
+      {ShowResult::Finished, "vidvid", State::GAME, ADType::none},  // an interstitial counts too
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(ShowResultName(c.result)) + " " + c.placement);
+    ScriptedAds& ads = MakeScripted(true);
+    GameController& gc = *GameController::_instance;
+    ASSERT_EQ(gc.AdManager.get(), manager_);
+    gc.SetGame();
+    Frame();
+    gc.OpenRevieveScreen();
+    ads.ready["rewardedVideo"] = true;
+    gc.ShowReviveAd();
+    ASSERT_EQ(ads.TimesOf("show rewardedVideo").size(), 1u);
+    EXPECT_EQ(manager().currentType, ADType::REWARDED);
+
+    ads.Finish(c.placement, c.result);
+    EXPECT_EQ(manager().currentType, c.type);
+    FramesFor(0.05);
+    EXPECT_EQ(GameController::gameState, State::REVIVE);  // a revive takes 0.1 s
+    FramesFor(0.1);
+    EXPECT_EQ(GameController::gameState, c.after);
+    EXPECT_EQ(gc.ReviveCanvas->activeSelf(), c.after == State::REVIVE);
+  }
+}
+
+TEST_F(AdsTest, AFinishedAdWithoutAControllerOnlyResetsTheRequestKind) {
+  ScriptedAds& ads = MakeScripted();
+  ASSERT_FALSE(GameController::_instance);
+  manager().currentType = ADType::REWARDED;
+  ads.Finish("rewardedVideo", ShowResult::Finished);
+  EXPECT_EQ(manager().currentType, ADType::none);
+}
+
+// ---- the local stand-in --------------------------------------------------------------
+
+// Writes down every callback with the frame it came in.
+class Recorder : public ComponentOf<Recorder>, public AdServiceListener {
+ public:
+  struct Finish {
+    std::string placement;
+    ShowResult result;
+    double time;
+  };
+  std::vector<Finish> finished;
+  std::vector<std::string> errors, started, readies;
+
+  void OnAdsReady(const std::string& p) override { readies.push_back(p); }
+  void OnAdsDidError(const std::string& m) override { errors.push_back(m); }
+  void OnAdsDidStart(const std::string& p) override { started.push_back(p); }
+  void OnAdsDidFinish(const std::string& p, ShowResult r) override {
+    finished.push_back({p, r, world().time().time});
+  }
+};
+
+class LocalAdsTest : public ::testing::Test {
+ protected:
+  static LocalAdService::Config Config(AdMode mode) {
+    LocalAdService::Config c;
+    c.ids = TestIds();
+    c.readyDelay = 1;
+    c.bannerDelay = 0.5f;
+    c.cardLength = 3;
+    c.skipAfter = 1;
+    c.fillChance = 1;
+    c.failChance = 0;
+    c.mode = mode;
+    return c;
+  }
+  void Make(LocalAdService::Config config) {
+    auto ads = std::make_unique<LocalAdService>(std::move(config));
+    ads_ = ads.get();
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.ads = std::move(ads);
+    world_ = std::make_unique<World>(std::move(services));
+    recorder_ = &world_->CreateObject("Listener").AddComponent<Recorder>();
+    ads_->addListener(*recorder_);
+    ads_->initialize("7000001", false);
+  }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      world_->Frame(kDt);
+      world_->input().BeginFrame();
+    }
+  }
+  void FramesFor(double seconds) { Frame(static_cast<int>(std::lround(seconds / kDt))); }
+  double Now() const { return world_->time().time; }
+  // Presses and releases over a UI object (two frames).
+  void Click(const GameObject& object, Vec2 size) {
+    float x, y, w, h;
+    ASSERT_TRUE(UiSystem::ScreenRect(*world_, object, size, x, y, w, h));
+    world_->input().Press({x + w / 2, y + h / 2});
+    Frame();
+    world_->input().Release();
+    Frame();
+  }
+  GameObject* CardPart(std::string_view name) const {
+    GameObject* card = ads_->card();
+    return card ? card->FindChild(name) : nullptr;
+  }
+
+  std::unique_ptr<World> world_;
+  LocalAdService* ads_ = nullptr;
+  Recorder* recorder_ = nullptr;
+};
+
+TEST_F(LocalAdsTest, ForcedModes) {
+  const struct {
+    AdMode mode;
+    PlacementState loaded;
+    std::optional<ShowResult> result;
+    double endsAfter;  // seconds from the show
+  } cases[] = {
+      {AdMode::Fill, PlacementState::Ready, ShowResult::Finished, 3.0},
+      {AdMode::NoFill, PlacementState::NoFill, std::nullopt, 0},
+      {AdMode::Fail, PlacementState::Ready, ShowResult::Failed, kDt},
+      {AdMode::Skip, PlacementState::Ready, ShowResult::Skipped, 1.0},
+  };
+  for (const auto& c : cases)
+    for (const char* placement : {"vidvid", "rewardedVideo"}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + placement);
+      Make(Config(c.mode));
+      EXPECT_FALSE(ads_->isReady(placement));
+      EXPECT_EQ(ads_->placementState(placement), PlacementState::Waiting);
+      FramesFor(1.0);
+      EXPECT_EQ(ads_->placementState(placement), c.loaded);
+      FramesFor(30);
+      EXPECT_EQ(ads_->placementState(placement), c.loaded);  // a forced no-fill never fills
+      if (!c.result) {
+        EXPECT_FALSE(ads_->isReady(placement));
+        continue;
+      }
+      ASSERT_TRUE(ads_->isReady(placement));
+      const double shownAt = Now();
+      ads_->show(placement);
+      EXPECT_TRUE(recorder_->finished.empty());  // never from inside the show
+      ASSERT_NE(ads_->card(), nullptr);
+      EXPECT_NE(CardPart("Ad Close"), nullptr);
+      EXPECT_NE(CardPart("Ad Countdown"), nullptr);
+      EXPECT_EQ(CardPart("Ad Skip") != nullptr, std::string(placement) == "vidvid");
+      EXPECT_FALSE(ads_->isReady(placement));
+      FramesFor(6);
+      ASSERT_EQ(recorder_->finished.size(), 1u);
+      EXPECT_EQ(recorder_->finished[0].placement, placement);
+      EXPECT_EQ(recorder_->finished[0].result, *c.result);
+      EXPECT_NEAR(recorder_->finished[0].time - shownAt, c.endsAfter + kDt, 1e-3);  // the card counts from the next frame
+      EXPECT_EQ(ads_->card(), nullptr);
+      EXPECT_EQ(world_->Find("Ad Card"), nullptr);
+      // Loads again after the delay from the end of the ad.
+      EXPECT_TRUE(ads_->isReady(placement));
+      EXPECT_EQ(ads_->shows(placement), 1);
+    }
+}
+
+TEST_F(LocalAdsTest, TheCountdownShowsTheWholeSecondsLeft) {
+  Make(Config(AdMode::Fill));
+  FramesFor(1.0);
+  ads_->show("rewardedVideo");
+  const UiText* countdown = CardPart("Ad Countdown")->GetComponent<UiText>();
+  EXPECT_EQ(countdown->text, "3");
+  FramesFor(0.5);
+  EXPECT_EQ(countdown->text, "3");
+  FramesFor(1.0);
+  EXPECT_EQ(countdown->text, "2");
+  FramesFor(1.0);
+  EXPECT_EQ(countdown->text, "1");
+}
+
+TEST_F(LocalAdsTest, OneFullScreenAdAtATime) {
+  Make(Config(AdMode::Fill));
+  FramesFor(1.0);
+  ASSERT_TRUE(ads_->isReady("vidvid"));
+  ASSERT_TRUE(ads_->isReady("rewardedVideo"));
+  ads_->show("vidvid");
+  EXPECT_FALSE(ads_->isReady("rewardedVideo"));
+  EXPECT_EQ(ads_->placementState("rewardedVideo"), PlacementState::Waiting);
+  ads_->show("rewardedVideo");  // shown anyway: it fails, later, with no second card
+  Frame();
+  ASSERT_EQ(recorder_->finished.size(), 1u);
+  EXPECT_EQ(recorder_->finished[0].result, ShowResult::Failed);
+  EXPECT_NE(ads_->card(), nullptr);
+  FramesFor(3.0);
+  ASSERT_EQ(recorder_->finished.size(), 2u);
+  EXPECT_EQ(recorder_->finished[1].result, ShowResult::Finished);
+  EXPECT_TRUE(ads_->isReady("rewardedVideo"));
+}
+
+TEST_F(LocalAdsTest, ShowingWhatIsNotReadyFailsOnTheNextFrame) {
+  const struct {
+    const char* placement;
+    bool initialise;
+  } cases[] = {{"vidvid", true}, {"nosuch", true}, {"banban", true}, {"vidvid", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.placement);
+    auto config = Config(AdMode::Fill);
+    config.readyDelay = 5;
+    Make(config);
+    if (!c.initialise) {
+      // A fresh service that never initialised.
+      Make(Config(AdMode::Fill));
+    }
+    ads_->show(c.placement);
+    EXPECT_TRUE(recorder_->finished.empty());
+    EXPECT_EQ(ads_->card(), nullptr);
+    Frame(2);
+    ASSERT_EQ(recorder_->finished.size(), 1u);
+    EXPECT_EQ(recorder_->finished[0].result, ShowResult::Failed);
+    EXPECT_FALSE(recorder_->errors.empty());
+  }
+}
+
+TEST_F(LocalAdsTest, PlacementStatesBeforeAndAfterInitialising) {
+  Make(Config(AdMode::Fill));
+  LocalAdService fresh(Config(AdMode::Fill));
+  fresh.attach(*world_);
+  EXPECT_EQ(fresh.placementState("vidvid"), PlacementState::NotAvailable);
+  fresh.initialize("7000001", true);
+  EXPECT_TRUE(fresh.testMode());
+  EXPECT_EQ(fresh.placementState("vidvid"), PlacementState::Waiting);
+  EXPECT_EQ(fresh.placementState("nosuch"), PlacementState::Disabled);
+}
+
+TEST_F(LocalAdsTest, AnUnconfiguredServiceNeverInitialisesAndNeverFills) {
+  WorldServices services;
+  services.prefs = std::make_unique<MemoryPrefsStore>();
+  World world(std::move(services));  // the world makes its own stand-in
+  auto* ads = dynamic_cast<LocalAdService*>(&world.ads());
+  ASSERT_NE(ads, nullptr);
+  EXPECT_TRUE(ads->ids().gameId.empty());
+  auto& recorder = world.CreateObject("Listener").AddComponent<Recorder>();
+  ads->addListener(recorder);
+  ads->initialize(ads->ids().gameId, false);
+  EXPECT_FALSE(ads->initialized());
+  EXPECT_EQ(recorder.errors.size(), 1u);
+  for (int i = 0; i < 600; ++i) world.Frame(kDt);
+  for (const std::string* p : {&ads->ids().placementId_Video, &ads->ids().placementId_RewardedVideo,
+                               &ads->ids().placementId_Banner}) {
+    EXPECT_FALSE(p->empty());
+    EXPECT_FALSE(ads->isReady(*p)) << *p;
+    EXPECT_EQ(ads->placementState(*p), PlacementState::NotAvailable);
+  }
+  // The three kinds stay apart, so their asks can be counted one by one.
+  EXPECT_EQ(ads->readyChecks(ads->ids().placementId_Video), 1);
+  EXPECT_EQ(ads->readyChecks(ads->ids().placementId_Banner), 1);
+}
+
+TEST_F(LocalAdsTest, ChancesDecideFillAndFailureWithTheSeededRandom) {
+  {
+    auto config = Config(AdMode::Chance);
+    config.fillChance = 0;
+    Make(config);
+    FramesFor(5);
+    EXPECT_EQ(ads_->placementState("vidvid"), PlacementState::NoFill);
+  }
+  {
+    auto config = Config(AdMode::Chance);
+    config.failChance = 1;
+    Make(config);
+    FramesFor(1);
+    ads_->show("vidvid");
+    Frame(2);
+    ASSERT_EQ(recorder_->finished.size(), 1u);
+    EXPECT_EQ(recorder_->finished[0].result, ShowResult::Failed);
+  }
+  {
+    Make(Config(AdMode::Chance));  // headless: plays to the end by itself
+    FramesFor(1);
+    ads_->show("vidvid");
+    FramesFor(3.5);
+    ASSERT_EQ(recorder_->finished.size(), 1u);
+    EXPECT_EQ(recorder_->finished[0].result, ShowResult::Finished);
+  }
+  // Half the loads fill: the same seed gives the same answers, and a no-fill is tried again.
+  const auto run = [&] {
+    auto config = Config(AdMode::Chance);
+    config.fillChance = 0.5f;
+    Make(config);
+    std::string seen;
+    for (int i = 0; i < 40; ++i) {
+      FramesFor(1.0);
+      const PlacementState s = ads_->placementState("banban");
+      seen += s == PlacementState::Ready ? 'R' : s == PlacementState::NoFill ? 'N' : '?';
+      if (s == PlacementState::Ready) {
+        ads_->showBanner("banban");  // the banner stays loaded: start over to draw again
+        Make(config);
+        world_->random().Seed(static_cast<std::uint64_t>(i) + 2);
+      }
+    }
+    return seen;
+  };
+  const std::string a = run(), b = run();
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a.find('R'), std::string::npos);
+  EXPECT_NE(a.find('N'), std::string::npos);
+  EXPECT_EQ(a.find('?'), std::string::npos);
+}
+
+TEST_F(LocalAdsTest, InAWindowThePlayerClosesOrSkipsAndTheCardBlocksTouchesBelow) {
+  struct Target : ComponentOf<Target> {
+    int presses = 0;
+    void Press() { ++presses; }
+    std::span<const NamedOp> Operations() const override {
+      static constexpr NamedOp ops[] = {Op<&Target::Press>("Press")};
+      return ops;
+    }
+  };
+  const struct {
+    const char* placement;
+    const char* control;
+    double pressAfter;
+    ShowResult result;
+  } cases[] = {
+      {"vidvid", "Ad Skip", 0.5, ShowResult::Skipped},
+      {"vidvid", "Ad Close", 0.5, ShowResult::Skipped},
+      {"vidvid", "Ad Close", 3.5, ShowResult::Finished},
+      {"rewardedVideo", "Ad Close", 1.0, ShowResult::Skipped},
+      {"rewardedVideo", "Ad Close", 3.2, ShowResult::Finished},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.placement) + " " + c.control + " " + std::to_string(c.pressAfter));
+    auto config = Config(AdMode::Chance);
+    config.interactive = true;
+    Make(config);
+    // A game button under where the card's controls will be.
+    GameObject& below = world_->CreateObject("Below");
+    auto& target = below.AddComponent<Target>();
+    auto& button = below.AddComponent<UiButton>();
+    button.target = Ref<Component>(&target);
+    button.operation = "Press";
+    button.size = {kCanvasWidth, kCanvasHeight};
+    Click(below, {40, 40});
+    ASSERT_EQ(target.presses, 1);
+
+    FramesFor(1.0);
+    ads_->show(c.placement);
+    FramesFor(c.pressAfter);
+    Click(below, {40, 40});  // the middle of the window: the card's screen
+    EXPECT_EQ(target.presses, 1);
+    FramesFor(10);  // nobody touches: the card waits for the player
+    ASSERT_NE(ads_->card(), nullptr);
+    EXPECT_TRUE(recorder_->finished.empty());
+    if (c.pressAfter < 3) {
+      // Rewind by showing again is not possible: take a fresh card for early presses.
+      Make(config);
+      GameObject& again = world_->CreateObject("Below");
+      again.AddComponent<Target>();
+      FramesFor(1.0);
+      ads_->show(c.placement);
+      FramesFor(c.pressAfter);
+    }
+    GameObject* control = CardPart(c.control);
+    ASSERT_NE(control, nullptr);
+    Click(*control, control->GetComponent<UiButton>()->size);
+    ASSERT_EQ(recorder_->finished.size(), 1u);
+    EXPECT_EQ(recorder_->finished[0].result, c.result);
+    Frame();
+    EXPECT_EQ(ads_->card(), nullptr);
+  }
+}
+
+TEST_F(LocalAdsTest, ForcedOutcomesIgnoreThePlayersControls) {
+  auto config = Config(AdMode::Fill);
+  config.interactive = true;
+  Make(config);
+  FramesFor(1.0);
+  ads_->show("vidvid");
+  GameObject* skip = CardPart("Ad Skip");
+  ASSERT_NE(skip, nullptr);
+  EXPECT_FALSE(skip->GetComponent<UiButton>()->interactable);
+  Click(*skip, skip->GetComponent<UiButton>()->size);
+  EXPECT_TRUE(recorder_->finished.empty());
+  FramesFor(3.0);
+  ASSERT_EQ(recorder_->finished.size(), 1u);
+  EXPECT_EQ(recorder_->finished[0].result, ShowResult::Finished);
+}
+
+TEST_F(LocalAdsTest, TheBannerShowsAtTheBottomAndHidesWithoutGoing) {
+  Make(Config(AdMode::Fill));
+  ads_->showBanner("banban");  // not loaded yet
+  EXPECT_FALSE(ads_->bannerShown());
+  FramesFor(0.5);
+  ASSERT_TRUE(ads_->isReady("banban"));
+  ads_->setBannerPosition(BannerPosition::BottomCenter);
+  ads_->showBanner("banban");
+  EXPECT_TRUE(ads_->bannerShown());
+  GameObject* strip = world_->Find("Ad Banner");
+  ASSERT_NE(strip, nullptr);
+  EXPECT_LT(strip->position().y, -kCanvasHeight * 0.4f);
+  EXPECT_EQ(strip->position().x, 0);
+  ads_->hideBanner();
+  EXPECT_FALSE(ads_->bannerShown());
+  const Ref<GameObject> kept(strip);
+  Frame();
+  EXPECT_TRUE(kept);  // hidden, not destroyed
+  ads_->showBanner("banban");
+  EXPECT_TRUE(ads_->bannerShown());
+  EXPECT_EQ(world_->Find("Ad Banner"), kept.get());
+  EXPECT_EQ(ads_->bannerHides(), 1);
+}
+
+TEST_F(LocalAdsTest, ACardGoesWithItsSceneWithoutAnOutcome) {
+  Make(Config(AdMode::Fill));
+  world_->SetSceneBuilder(1, [](World&) {});
+  FramesFor(1.0);
+  ads_->show("rewardedVideo");
+  Frame();
+  world_->LoadScene(1);
+  EXPECT_EQ(ads_->card(), nullptr);
+  FramesFor(5);
+  EXPECT_TRUE(recorder_->finished.empty());
+  EXPECT_TRUE(ads_->isReady("rewardedVideo"));  // loaded again after the delay
+}
+
+TEST_F(LocalAdsTest, AdModeNames) {
+  EXPECT_EQ(ParseAdMode("fill"), AdMode::Fill);
+  EXPECT_EQ(ParseAdMode("nofill"), AdMode::NoFill);
+  EXPECT_EQ(ParseAdMode("fail"), AdMode::Fail);
+  EXPECT_EQ(ParseAdMode("skip"), AdMode::Skip);
+  EXPECT_EQ(ParseAdMode("Fill"), std::nullopt);
+  EXPECT_EQ(ParseAdMode(""), std::nullopt);
+}
+
+// The game's own ids come from the settings and are checked by form.
+TEST(AdSettings, IdsAreCheckedByForm) {
+  const Settings s = GameSettings();
+  EXPECT_EQ(s.ads.gameId.size(), 7u);
+  EXPECT_EQ(s.ads.placementId_RewardedVideo, "rewardedVideo");
+  const struct {
+    const char* key;
+    const char* value;
+  } bad[] = {
+      {"gameId", "123456"},           {"gameIdForAndroid", "12345678"}, {"gameIdForIOS", "12345a7"},
+      {"placementId_Video", "Abcdef"}, {"placementId_Banner", "abcde"}, {"placementId_RewardedVideo", ""},
+      {"placementId_Banner", "\"vid\\u00e9o\""},
+  };
+  std::ifstream in(SNAKE_SOURCE_DIR "/assets/settings.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.key);
+    nlohmann::json doc = nlohmann::json::parse(text);
+    doc["ads"][b.key] = b.value;
+    EXPECT_THROW(ParseSettings(doc.dump(), "settings.json"), SettingsError);
+  }
+  nlohmann::json doc = nlohmann::json::parse(text);
+  doc["ads"]["placementId_Banner"] = doc["ads"]["placementId_Video"];
+  EXPECT_THROW(ParseSettings(doc.dump(), "settings.json"), SettingsError);
+  doc = nlohmann::json::parse(text);
+  doc["ads"]["fillChance"] = 1.5;
+  EXPECT_THROW(ParseSettings(doc.dump(), "settings.json"), SettingsError);
+}
+
+// ---- the rewarded-video offer --------------------------------------------------------
+
+class WatchVideoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    world_ = std::make_unique<World>(std::move(services));
+    screen_ = &world_->CreateObject("Screen");
+    GameObject& button = world_->CreateObject("Video Button", screen_);
+    image_ = &button.AddComponent<UiImage>();
+    image_->radialFill = true;
+    text_ = &world_->CreateObject("Countdown", screen_).AddComponent<UiText>();
+    text_->text = "?";
+    offer_ = &world_->CreateObject("Offer", screen_).AddComponent<WatchVideo>();
+    offer_->watchVideoBtn = &button;
+    offer_->remainingTime = text_;
+    offer_->baseValue = offer_->timeToDisapear = 10;
+    button.SetActive(false);
+  }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) world_->Frame(kDt);
+  }
+  double Now() const { return world_->time().time; }
+  GameObject& button() { return image_->gameObject(); }
+
+  std::unique_ptr<World> world_;
+  GameObject* screen_ = nullptr;
+  UiImage* image_ = nullptr;
+  UiText* text_ = nullptr;
+  WatchVideo* offer_ = nullptr;
+};
+
+TEST_F(WatchVideoTest, FirstEnableComesBeforeTheStart) {
+  Frame();
+  EXPECT_EQ(text_->text, "10");
+  EXPECT_EQ(image_->fillAmount, 1);
+  EXPECT_EQ(offer_->baseValue, 10);
+  EXPECT_EQ(offer_->timeToDisapear, 10);
+  EXPECT_EQ(WatchVideo::_instance.get(), offer_);
+  EXPECT_EQ(offer_->count, 0);  // the button is hidden: nothing armed
+}
+
+// "10", then "9" ... "5"; fill 0.5 at 7.5; gone 10 s after the countdown began, 0.8 s after
+// the button showed; the next showing counts from 10 again.
+TEST_F(WatchVideoTest, CountdownFromShowToGone) {
+  Frame();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    screen_->SetActive(false);  // the screen goes and comes back: enabled again
+    screen_->SetActive(true);
+    EXPECT_EQ(text_->text, "10");
+    EXPECT_EQ(image_->fillAmount, 1);
+    button().SetActive(true);
+    const double shown = Now();
+    Frame();
+    EXPECT_EQ(offer_->count, 1);
+    std::vector<std::string> texts{text_->text};
+    double began = -1, gone = -1;
+    bool checkedHalf = false;
+    while (Now() - shown < 15 && gone < 0) {
+      Frame();
+      if (offer_->isRenew && began < 0) began = Now();
+      if (texts.back() != text_->text) texts.push_back(text_->text);
+      if (!checkedHalf && offer_->timeToDisapear <= 7.5f) {
+        EXPECT_NEAR(image_->fillAmount, 0.5f, 0.01f);
+        EXPECT_NEAR(image_->fillAmount, (offer_->timeToDisapear - 5) / 5, 1e-5);
+        checkedHalf = true;
+      }
+      if (!button().activeSelf()) gone = Now();
+    }
+    EXPECT_TRUE(checkedHalf);
+    EXPECT_EQ(texts, (std::vector<std::string>{"10", "9", "8", "7", "6", "5"}));
+    EXPECT_NEAR(began - shown, 0.8 + kDt, 2 * kDt);  // armed on the first frame after showing
+    EXPECT_NEAR(gone - began, 10.0, 2 * kDt);
+    EXPECT_LE(image_->fillAmount, 0.01f);  // just emptied
+    EXPECT_FALSE(offer_->isRenew);
+    EXPECT_EQ(offer_->count, 0);
+    EXPECT_EQ(offer_->timeToDisapear, 10);
+    // Still hidden: no new countdown until the button shows again.
+    Frame(120);
+    EXPECT_EQ(offer_->count, 0);
+    EXPECT_EQ(offer_->timeToDisapear, 10);
+  }
+}
+
+TEST_F(WatchVideoTest, HidingTheButtonFromOutsideDoesNotStopTheCountdown) {
+  Frame();
+  button().SetActive(true);
+  Frame(static_cast<int>(2.0f / kDt));
+  ASSERT_TRUE(offer_->isRenew);
+  button().SetActive(false);
+  const float before = offer_->timeToDisapear;
+  Frame(60);
+  EXPECT_NEAR(offer_->timeToDisapear, before - 0.5f, 1e-3);
+  EXPECT_TRUE(offer_->isRenew);
+}
+
+TEST_F(WatchVideoTest, AZeroStartValueNeverFillsWithNaN) {
+  offer_->baseValue = offer_->timeToDisapear = 0;
+  Frame();
+  button().SetActive(true);
+  Frame(60);
+  EXPECT_FALSE(std::isnan(image_->fillAmount));
+  EXPECT_FALSE(button().activeSelf());  // below 5 at its first step
+}
+
+}  // namespace
+}  // namespace sc::testing

@@ -1,0 +1,626 @@
+// The power-ups on the controller's side: pickups counted, the timed kinds' countdowns and
+// displays, their end, the bomb, the double speed's boost and the overlays on the head.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "field/auto_destroy.h"
+#include "field/blocks_manager.h"
+#include "field/food_manager.h"
+#include "flow/pref_keys.h"
+#include "game_fixture.h"
+#include "menus/ui_manager.h"
+#include "platform/sprite_renderer.h"
+#include "snake/hit_box_behavior.h"
+
+namespace sc::testing {
+namespace {
+
+using State = GameController::GameState;
+using GC = GameController;
+
+// One timed kind: what picks it up, where it counts, its timer and display, and the flags
+// its end clears.
+struct Timed {
+  const char* name;
+  const char* tag;
+  std::string_view countKey;
+  float GC::*timer;
+  float GC::*full;
+  Ref<GameObject> GC::*display;
+  bool* pending;  // the food spawner's flag
+  bool* running;  // the menu manager's flag; null for the double kinds
+  std::string_view activationKey;  // empty for the double kinds
+};
+
+const Timed kMagnet{"Magnet", "Mpower", keys::MagnetPowerCount, &GC::setMagnetTimer, &GC::orignalTimer,
+                    &GC::MagnetPowerSliderImge, &FoodManager::isSpawnMegnet1, &UIManager::isMpower, keys::MagnetPower};
+const Timed kDestroyer{"Destroyer", "Spower", keys::DestroyerPowerCount, &GC::setDestroyerTime,
+                       &GC::origanDestroyerTime, &GC::ShieldPowerSliderImge, &FoodManager::isSpawnShield,
+                       &UIManager::isSpower, keys::DestroyerPower};
+const Timed kSpeed{"DoubleSpeed", "Speed", keys::SpeedPowerCount, &GC::set2xSpeedTime, &GC::origan2xSpeedTime,
+                   &GC::SpeedPowerSliderImage, &FoodManager::isxSpeed, nullptr, {}};
+const Timed kScore{"DoubleScore", "Score", keys::ScorePowerCount, &GC::set2xScoreTime, &GC::origan2xScoreTime,
+                   &GC::ScorePowerSliderImge, &FoodManager::isxScore, nullptr, {}};
+const Timed* const kTimed[] = {&kMagnet, &kDestroyer, &kSpeed, &kScore};
+
+void ResetClassWide() {
+  GC::SCORE = 0;
+  GC::gameState = State::MENU;
+  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
+  FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxSpeed = FoodManager::isxScore = false;
+  FoodManager::PickUpCount = 1;
+}
+
+class PowerTest : public GameFixture {
+ protected:
+  void SetUp() override { ResetClassWide(); }
+  void TearDown() override { ResetClassWide(); }
+
+  // A started game with a still snake of `segments` segments, on a field that stays empty
+  // (the spawners stand still) and a speed-up that never comes.
+  void StartGame(int segments = 4) {
+    Start();
+    FramesFor(0.2f);
+    ClickNamed("Start");
+    ASSERT_EQ(GC::gameState, State::GAME);
+    gc().BM->gameObject().SetActive(false);
+    world().FindObjectOfType<FoodManager>()->gameObject().SetActive(false);
+    std::vector<GameObject*> found;
+    for (const char* tag : {"Food", "SimpleBox", "Bar"}) {
+      world().FindAllWithTag(tag, found);
+      for (GameObject* o : found) world().Destroy(*o);
+    }
+    gc().timer = 1000;
+    snake().speed = 0;
+    while (static_cast<int>(snake().BodyParts.size()) < segments) snake().AddBodyPart();
+    while (static_cast<int>(snake().BodyParts.size()) > segments) {
+      world().Destroy(*snake().BodyParts.back());
+      snake().BodyParts.pop_back();
+    }
+    Frame();
+  }
+  // A fresh world and game, for one row of a table.
+  void RestartGame(int segments = 4) {
+    world_.reset();
+    prefs_ = std::make_unique<MemoryPrefsStore>();
+    ResetClassWide();
+    StartGame(segments);
+  }
+
+  // The head takes a pickup with this tag (the frame has not run yet).
+  void Take(const char* tag) {
+    GameObject* head = snake().head();
+    ASSERT_NE(head, nullptr);
+    GameObject& pickup = world().CreateObject(tag);
+    pickup.tag = tag;
+    head->GetComponent<HitBoxBehavior>()->OnTriggerEnter2D({&pickup, nullptr, {0, 0}});
+  }
+
+  GameObject& Display(Ref<GameObject> GC::*display) { return *(gc().*display); }
+  float Fill(Ref<GameObject> GC::*display) { return Display(display).GetComponent<UiImage>()->fillAmount; }
+  UiButton& Button(Ref<GameObject> GC::*display) { return *Display(display).child(0)->GetComponent<UiButton>(); }
+  bool Shown(Ref<GameObject> GC::*display) { return Display(display).activeSelf(); }
+
+  // A bare block (tag "SimpleBox" or "Box") at `at`, with a destruction effect and its
+  // "smoke"; its life is set after its own start-up.
+  AutoDestroy& Block(const char* tag, Vec3 at, std::int64_t life) {
+    GameObject& o = world().CreateObject(std::string(tag) == "Box" ? "Box" : "SimpleBox");
+    o.tag = tag;
+    o.localPosition = at;
+    world().CreateObject("Destroy Effect", &o).AddComponent<ParticleBurst>();
+    world().CreateObject("smoke", &o).AddComponent<ParticleBurst>();
+    auto& box = o.AddComponent<AutoDestroy>();
+    Frame();
+    box.life = box.blockLife = box.blockLife1 = life;
+    return box;
+  }
+  static const ParticleBurst& Smoke(const AutoDestroy& box) {
+    return *box.gameObject().FindChild("smoke")->GetComponent<ParticleBurst>();
+  }
+
+  Vec3 HeadAt() { return snake().head()->position(); }
+};
+
+// ---- pickups and the inventory display ------------------------------------------------
+
+TEST_F(PowerTest, PickupsAreCountedAndShown) {
+  struct Case {
+    const char* tag;
+    std::string_view countKey;
+    int afterOne, afterTwo;  // held count after one and two pickups
+    Ref<UiText> GC::*text;   // the count text, if the kind has one
+    Ref<GameObject> GC::*display;
+    bool shown;  // the display shows while the kind runs
+  } cases[] = {
+      {"Dpower", keys::DPowerCount, 0, 0, &GC::Dpower, &GC::DistroyerPowerSliderImge, false},  // used at once
+      {"Spower", keys::DestroyerPowerCount, 1, 2, &GC::SPower, &GC::ShieldPowerSliderImge, true},
+      {"Mpower", keys::MagnetPowerCount, 1, 2, &GC::MPower, &GC::MagnetPowerSliderImge, true},
+      {"Speed", keys::SpeedPowerCount, 1, 1, nullptr, &GC::SpeedPowerSliderImage, true},
+      {"Score", keys::ScorePowerCount, 1, 1, nullptr, &GC::ScorePowerSliderImge, true},
+  };
+  for (const Case& c : cases) {
+    RestartGame();
+    SCOPED_TRACE(c.tag);
+    EXPECT_FALSE(Shown(c.display));
+    Take(c.tag);
+    Frame();
+    EXPECT_EQ(prefs().GetInt(c.countKey, 0), c.afterOne);
+    if (c.text) {
+      EXPECT_EQ((gc().*c.text)->text, std::to_string(c.afterOne));
+    }
+    EXPECT_EQ(Shown(c.display), c.shown);
+    EXPECT_EQ(Button(c.display).interactable, c.afterOne != 0);
+    if (c.afterOne == 0) {
+      EXPECT_EQ(Fill(c.display), 1.0f);
+    }
+    Take(c.tag);
+    Frame();
+    EXPECT_EQ(prefs().GetInt(c.countKey, 0), c.afterTwo);
+    if (c.text) {
+      EXPECT_EQ((gc().*c.text)->text, std::to_string(c.afterTwo));
+    }
+  }
+}
+
+TEST_F(PowerTest, PickupsSwitchTheirKindOn) {
+  StartGame();
+  Take("Spower");
+  EXPECT_EQ(prefs().GetInt(keys::DestroyerPower, 0), 1);
+  EXPECT_TRUE(UIManager::isSpower);
+  Take("Mpower");
+  EXPECT_EQ(prefs().GetInt(keys::MagnetPower, 0), 1);
+  EXPECT_TRUE(UIManager::isMpower);
+  Take("Dpower");
+  EXPECT_EQ(prefs().GetInt(keys::Dpower, 0), 1);
+  EXPECT_TRUE(UIManager::isDpwer);
+  Frame();
+  EXPECT_FALSE(UIManager::isDpwer);  // fired
+  EXPECT_EQ(prefs().GetInt(keys::Dpower, 0), 1);
+}
+
+TEST_F(PowerTest, WithNoCountHeldEveryDisplayIsFullAndItsButtonOff) {
+  Ref<GameObject> GC::* const displays[] = {&GC::MagnetPowerSliderImge, &GC::ShieldPowerSliderImge,
+                                            &GC::ScorePowerSliderImge, &GC::SpeedPowerSliderImage,
+                                            &GC::DistroyerPowerSliderImge};
+  for (State state : {State::MENU, State::GAME, State::GAMEOVER}) {
+    RestartGame();
+    GC::gameState = state;
+    for (auto display : displays) {
+      Display(display).GetComponent<UiImage>()->fillAmount = 0.3f;
+      Button(display).interactable = true;
+    }
+    Frame();
+    for (auto display : displays) {
+      EXPECT_EQ(Fill(display), 1.0f) << GameStateName(state);
+      EXPECT_FALSE(Button(display).interactable) << GameStateName(state);
+    }
+  }
+}
+
+TEST_F(PowerTest, CountTextsShowTheStoredCounts) {
+  StartGame();
+  const struct {
+    int bombs, magnets, destroyers;
+  } cases[] = {{0, 0, 0}, {3, 1, 2}, {std::numeric_limits<int>::max(), 0, 7}};
+  for (const auto& c : cases) {
+    prefs().SetInt(keys::DPowerCount, c.bombs);
+    prefs().SetInt(keys::MagnetPowerCount, c.magnets);
+    prefs().SetInt(keys::DestroyerPowerCount, c.destroyers);
+    Frame();
+    EXPECT_EQ(gc().Dpower->text, std::to_string(c.bombs));
+    EXPECT_EQ(gc().MPower->text, std::to_string(c.magnets));
+    EXPECT_EQ(gc().SPower->text, std::to_string(c.destroyers));
+  }
+}
+
+// The use operations a display's button should call, once the scene wires them.
+TEST_F(PowerTest, DisplayButtonsCallTheUseOperations) {
+  Start();
+  const struct {
+    Ref<GameObject> GC::*display;
+    const char* operation;
+  } cases[] = {{&GC::DistroyerPowerSliderImge, "purchaseDPower"},
+               {&GC::ShieldPowerSliderImge, "purchaseDestroyerPower"},
+               {&GC::MagnetPowerSliderImge, "purchaseMagnetPower"}};
+  for (const auto& c : cases) {
+    const UiButton& button = Button(c.display);
+    if (button.operation.empty()) GTEST_SKIP() << "the display buttons are not wired to the use operations yet";
+    EXPECT_EQ(button.operation, c.operation);
+    EXPECT_EQ(button.target.get(), static_cast<Component*>(UIManager::_instace.get()));
+  }
+}
+
+// ---- which conditions run a kind --------------------------------------------------------
+
+TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
+  struct Case {
+    const Timed* kind;
+    int key;       // the activation key (or, for the double kinds, the count)
+    bool flag;     // the menu manager's flag (ignored for the double kinds)
+    bool runs;
+  } cases[] = {
+      {&kMagnet, 1, true, true},      {&kMagnet, 1, false, false},    {&kMagnet, 0, true, false},
+      {&kMagnet, 2, true, false},     {&kDestroyer, 1, true, true},   {&kDestroyer, 1, false, false},
+      {&kDestroyer, 0, true, false},  {&kSpeed, 1, false, true},      {&kSpeed, 0, false, false},
+      {&kSpeed, 2, false, false},     {&kScore, 1, false, true},      {&kScore, 0, false, false},
+      {&kScore, -1, false, false},
+  };
+  StartGame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.kind->name) + " key " + std::to_string(c.key) + (c.flag ? " flag" : ""));
+    ResetClassWide();
+    GC::gameState = State::GAME;
+    for (const Timed* k : kTimed) {
+      prefs().DeleteKey(k->countKey);
+      if (!k->activationKey.empty()) prefs().DeleteKey(k->activationKey);
+    }
+    if (c.kind->activationKey.empty()) {
+      prefs().SetInt(c.kind->countKey, c.key);
+    } else {
+      prefs().SetInt(c.kind->countKey, 1);
+      prefs().SetInt(c.kind->activationKey, c.key);
+      *c.kind->running = c.flag;
+    }
+    const float before = gc().*c.kind->timer;
+    Frame();
+    EXPECT_EQ(gc().*c.kind->timer < before, c.runs);
+    EXPECT_EQ(Shown(c.kind->display), c.runs);
+    gc().*c.kind->timer = gc().*c.kind->full;
+    Display(c.kind->display).SetActive(false);
+  }
+}
+
+TEST_F(PowerTest, BombFiresOnlyWhenUsedAndSwitchedOn) {
+  struct Case {
+    int key;
+    bool flag;
+    bool fires;
+  } cases[] = {{1, true, true}, {1, false, false}, {0, true, false}, {2, true, false}};
+  for (const Case& c : cases) {
+    RestartGame();
+    SCOPED_TRACE("Dpower " + std::to_string(c.key) + (c.flag ? " flag" : ""));
+    AutoDestroy& near = Block("SimpleBox", HeadAt() + Vec3{0, 3, 0}, 9);
+    prefs().SetInt(keys::Dpower, c.key);
+    UIManager::isDpwer = c.flag;
+    Frame();
+    EXPECT_EQ(near.life, c.fires ? 0 : 9);
+    EXPECT_EQ(GC::SCORE, c.fires ? 9 : 0);
+    EXPECT_EQ(UIManager::isDpwer, c.flag && !c.fires);  // only the firing clears it
+  }
+}
+
+// ---- countdowns, displays and the end of each timed kind --------------------------------
+
+TEST_F(PowerTest, TimedKindsCountDownAndEndBelowZero) {
+  for (const Timed* k : kTimed) {
+    RestartGame();
+    SCOPED_TRACE(k->name);
+    const float full = gc().*k->full;
+    ASSERT_GT(full, 1.0f);
+    Take(k->tag);
+    Frame();
+    EXPECT_TRUE(Shown(k->display));
+    EXPECT_TRUE(Button(k->display).interactable);
+    EXPECT_FLOAT_EQ(gc().*k->timer, full - kDt);
+    FramesFor(1);
+    EXPECT_NEAR(gc().*k->timer, full - 1 - kDt, 1e-4);
+    EXPECT_FLOAT_EQ(Fill(k->display), gc().*k->timer / full);
+
+    // Exactly zero left: an empty display, still running.
+    *k->pending = true;
+    gc().*k->timer = kDt;
+    Frame();
+    EXPECT_EQ(gc().*k->timer, 0.0f);
+    EXPECT_EQ(Fill(k->display), 0.0f);
+    EXPECT_TRUE(Shown(k->display));
+    EXPECT_EQ(prefs().GetInt(k->countKey, 0), 1);
+    if (k->running) {
+      EXPECT_TRUE(*k->running);
+    }
+
+    // Below zero: the end.
+    Frame();
+    EXPECT_EQ(prefs().GetInt(k->countKey, 0), 0);
+    EXPECT_FALSE(*k->pending);
+    if (k->running) {
+      EXPECT_FALSE(*k->running);
+    }
+    if (!k->activationKey.empty()) {
+      EXPECT_EQ(prefs().GetInt(k->activationKey, 0), 1);  // stays switched on
+    }
+    EXPECT_FALSE(Shown(k->display));
+    EXPECT_EQ(Fill(k->display), 1.0f);
+    EXPECT_EQ(gc().*k->timer, full);
+    FramesFor(0.5f);
+    EXPECT_EQ(gc().*k->timer, full);  // it runs no more
+    EXPECT_FALSE(Button(k->display).interactable);
+  }
+}
+
+TEST_F(PowerTest, ASecondMagnetIsHeldAndRunsOnlyWhenUsedAgain) {
+  StartGame();
+  Take("Mpower");
+  FramesFor(2);
+  const float left = gc().setMagnetTimer;
+  Take("Mpower");
+  Frame();
+  EXPECT_EQ(prefs().GetInt(keys::MagnetPowerCount, 0), 2);
+  EXPECT_FLOAT_EQ(gc().setMagnetTimer, left - kDt);  // not restarted
+
+  gc().setMagnetTimer = -1;
+  Frame();
+  EXPECT_EQ(prefs().GetInt(keys::MagnetPowerCount, 0), 1);
+  EXPECT_FALSE(UIManager::isMpower);
+  EXPECT_FALSE(Shown(&GC::MagnetPowerSliderImge));
+  EXPECT_TRUE(Button(&GC::MagnetPowerSliderImge).interactable);  // one still held
+  FramesFor(0.5f);
+  EXPECT_EQ(gc().setMagnetTimer, gc().orignalTimer);
+
+  UIManager::_instace->purchaseMagnetPower();
+  Frame();
+  EXPECT_TRUE(Shown(&GC::MagnetPowerSliderImge));
+  EXPECT_FLOAT_EQ(gc().setMagnetTimer, gc().orignalTimer - kDt);
+  EXPECT_EQ(prefs().GetInt(keys::MagnetPowerCount, 0), 1);  // falls only when the time is out
+}
+
+// A count is stored outside the game: an edited value never wraps when its power ends.
+TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const struct {
+    int stored, after;
+  } cases[] = {{1, 0}, {3, 2}, {kMax, kMax - 1}, {0, 0}, {-4, 0}, {kMin, 0}};
+  for (const Timed* k : {&kMagnet, &kDestroyer}) {
+    StartGame();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(k->name) + " " + std::to_string(c.stored));
+      prefs().SetInt(k->activationKey, 1);
+      *k->running = true;
+      prefs().SetInt(k->countKey, c.stored);
+      gc().*k->timer = -1;
+      Frame();
+      EXPECT_EQ(prefs().GetInt(k->countKey, 0), c.after);
+      EXPECT_FALSE(*k->running);
+    }
+    world_.reset();
+    prefs_ = std::make_unique<MemoryPrefsStore>();
+    ResetClassWide();
+  }
+}
+
+TEST_F(PowerTest, PowersStandStillWhilePausedAndOutsideAGame) {
+  StartGame();
+  for (const Timed* k : kTimed) Take(k->tag);
+  Frame();
+  ClickNamed("Pause");
+  ASSERT_TRUE(gc().paused());
+  float before[4];
+  for (int i = 0; i < 4; ++i) before[i] = gc().*kTimed[i]->timer;
+  FramesFor(1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->name;
+  ClickNamed("Resume");
+  for (int i = 0; i < 4; ++i) EXPECT_LT(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->name;
+
+  // The revive offer freezes them too; play goes on where it stopped.
+  for (int i = 0; i < 4; ++i) before[i] = gc().*kTimed[i]->timer;
+  GC::gameState = State::REVIVE;
+  FramesFor(1);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->name;
+  GC::gameState = State::GAME;
+  Frame();
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gc().*kTimed[i]->timer, before[i] - kDt) << kTimed[i]->name;
+}
+
+TEST_F(PowerTest, RemainingTimeOutlivesAGameOverAndAFreshStartResetsIt) {
+  StartGame();
+  Take("Mpower");
+  FramesFor(2);
+  const float left = gc().setMagnetTimer;
+  ASSERT_LT(left, gc().orignalTimer - 1);
+  gc().SetGameover();
+  FramesFor(1);
+  EXPECT_EQ(gc().setMagnetTimer, left);
+
+  gc().startGame();  // the rematch keeps what was left
+  FramesFor(0.7f);
+  ASSERT_EQ(GC::gameState, State::GAME);
+  ASSERT_NE(snake().head(), nullptr);
+  Take("Mpower");
+  Frame();
+  EXPECT_FLOAT_EQ(gc().setMagnetTimer, left - kDt);
+
+  gc().SetGameover();
+  Frame();
+  gc().SetGame1();  // the restart starts afresh
+  Frame();
+  EXPECT_EQ(gc().setMagnetTimer, gc().orignalTimer);
+}
+
+// ---- the bomb ---------------------------------------------------------------------------
+
+TEST_F(PowerTest, BombEmptiesTheBlocksInReachIntoTheScore) {
+  StartGame();
+  const Vec3 h = HeadAt();
+  struct Case {
+    const char* tag;
+    Vec3 offset;
+    std::int64_t life;
+    bool emptied, smokes;
+  } cases[] = {
+      {"SimpleBox", {0, 3, 0}, 7, true, true},
+      {"SimpleBox", {3, 3.9f, 0}, 11, true, true},     // 4.92 away
+      {"SimpleBox", {0, 5.05f, 0}, 13, false, false},  // just out of reach
+      {"SimpleBox", {4, 4, 0}, 17, false, false},      // 5.66 away
+      {"Box", {0, 2, 0}, 19, false, true},             // a single block only puffs smoke
+      {"Box", {0, 40, 0}, 23, false, true},            // however far
+  };
+  std::vector<AutoDestroy*> blocks;
+  for (const Case& c : cases) blocks.push_back(&Block(c.tag, h + c.offset, c.life));
+  ASSERT_EQ(GC::SCORE, 0);
+  Take("Dpower");
+  Frame();
+  EXPECT_EQ(GC::SCORE, 7 + 11);
+  std::vector<Ref<GameObject>> objects;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::to_string(i));
+    EXPECT_EQ(blocks[i]->life, c.emptied ? 0 : c.life);
+    EXPECT_EQ(Smoke(*blocks[i]).alive() > 0, c.smokes);
+    objects.emplace_back(&blocks[i]->gameObject());
+  }
+  // One use fires once, although "Dpower" stays 1.
+  AutoDestroy& later = Block("SimpleBox", h + Vec3{-1, 3, 0}, 5);
+  FramesFor(1);
+  EXPECT_EQ(later.life, 5);
+  EXPECT_EQ(GC::SCORE, 18);
+  // The emptied blocks go by their own rule.
+  for (std::size_t i = 0; i < blocks.size(); ++i) EXPECT_EQ(static_cast<bool>(objects[i]), !cases[i].emptied) << i;
+}
+
+TEST_F(PowerTest, BombUsedWhilePausedFiresOnTheFirstFrameAfterResuming) {
+  StartGame();
+  AutoDestroy& near = Block("SimpleBox", HeadAt() + Vec3{0, 3, 0}, 6);
+  ClickNamed("Pause");
+  Take("Dpower");
+  FramesFor(0.5f);
+  EXPECT_EQ(near.life, 6);
+  EXPECT_TRUE(UIManager::isDpwer);
+  ClickNamed("Resume");
+  EXPECT_EQ(near.life, 0);
+  EXPECT_EQ(GC::SCORE, 6);
+}
+
+// In the frames a requested body is on its way there is no head: the bomb still fires
+// once (smoke on the single blocks) but empties nothing, and the overlays are skipped.
+TEST_F(PowerTest, PowersWithNoHeadSkipWhatNeedsIt) {
+  StartGame(2);
+  AutoDestroy& near = Block("SimpleBox", HeadAt() + Vec3{0, 1, 0}, 8);
+  AutoDestroy& single = Block("Box", HeadAt() + Vec3{0, 30, 0}, 4);
+  prefs().SetInt(keys::DestroyerPowerCount, 1);
+  prefs().SetInt(keys::DestroyerPower, 1);
+  UIManager::isSpower = true;
+  prefs().SetInt(keys::SpeedPowerCount, 1);
+  for (const auto& s : snake().BodyParts) world().Destroy(*s);
+  snake().BodyParts.clear();
+  snake().SpawnBodyParts();
+  prefs().SetInt(keys::Dpower, 1);
+  UIManager::isDpwer = true;
+  const float destroyerBefore = gc().setDestroyerTime;
+  Frame();
+  ASSERT_EQ(GC::gameState, State::GAME);
+  ASSERT_EQ(snake().head(), nullptr);
+  EXPECT_FALSE(UIManager::isDpwer);
+  EXPECT_EQ(near.life, 8);
+  EXPECT_EQ(GC::SCORE, 0);
+  EXPECT_GT(Smoke(single).alive(), 0);
+  EXPECT_LT(gc().setDestroyerTime, destroyerBefore);  // the time runs on
+  gc().setDestroyerTime = -1;
+  gc().set2xSpeedTime = -1;
+  Frame();
+  EXPECT_FALSE(UIManager::isSpower);
+  EXPECT_EQ(prefs().GetInt(keys::SpeedPowerCount, 0), 0);
+  FramesFor(0.2f);
+  EXPECT_NE(snake().head(), nullptr);  // the requested body came
+}
+
+// ---- double speed and the overlays on the head ----------------------------------------
+
+TEST_F(PowerTest, DoubleSpeedAddsTwoOnceAndTakesThemOffAtTheEnd) {
+  StartGame();
+  snake().speed = 1.5f;
+  Take("Speed");
+  Frame();
+  EXPECT_FLOAT_EQ(snake().speed, 3.5f);
+  EXPECT_TRUE(gc().isSpeedPower);
+  const float left = gc().set2xSpeedTime;
+  Take("Speed");  // again while it runs: no second boost, no new time
+  Frame();
+  EXPECT_FLOAT_EQ(snake().speed, 3.5f);
+  EXPECT_FLOAT_EQ(gc().set2xSpeedTime, left - kDt);
+
+  // Pausing saves and gives back the boosted speed.
+  ClickNamed("Pause");
+  EXPECT_EQ(snake().speed, 0.0f);
+  ClickNamed("Resume");
+  EXPECT_FLOAT_EQ(snake().speed, 3.5f);
+
+  // The slow speed-up carries on underneath the boost.
+  gc().timer = kDt / 2;
+  Frame();
+  gc().timer = 1000;
+  EXPECT_FLOAT_EQ(snake().speed, 3.55f);
+
+  gc().set2xSpeedTime = -1;
+  Frame();
+  EXPECT_NEAR(snake().speed, 1.55f, 1e-5);
+  EXPECT_FALSE(gc().isSpeedPower);
+  FramesFor(0.5f);
+  EXPECT_NEAR(snake().speed, 1.55f, 1e-5);
+}
+
+TEST_F(PowerTest, DestroyerPutsTheOverlayOnTheHeadInPlaceOfItsLooks) {
+  StartGame(1);  // a lone head keeps the looks the destroyer gives it
+  GameObject& head = *snake().head();
+  GameObject& overlay = *head.child(0);
+  const auto* sprite = overlay.GetComponent<SpriteRenderer>();
+  ASSERT_FALSE(sprite->enabled);
+  Take("Spower");
+  Frame();
+  EXPECT_TRUE(sprite->enabled);
+  EXPECT_TRUE(overlay.activeSelf());
+  EXPECT_FALSE(head.child(1)->activeSelf());
+  EXPECT_FALSE(head.child(2)->activeSelf());
+  gc().setDestroyerTime = -1;
+  Frame();
+  EXPECT_FALSE(overlay.activeSelf());
+  EXPECT_TRUE(head.child(1)->activeSelf());
+  EXPECT_TRUE(head.child(2)->activeSelf());
+}
+
+TEST_F(PowerTest, OverlaysFollowTheHeadAndLeaveTheBodyAlone) {
+  struct Case {
+    const Timed* kind;
+  } cases[] = {{&kDestroyer}, {&kSpeed}};
+  for (const Case& c : cases) {
+    RestartGame(3);
+    SCOPED_TRACE(c.kind->name);
+    Take(c.kind->tag);
+    Frame();
+    EXPECT_TRUE(snake().head()->child(0)->activeSelf());
+    // The head is lost: the next segment becomes the head and wears the overlay.
+    world().Destroy(*snake().BodyParts[0]);
+    snake().RemoveAt(0);
+    Frame();
+    GameObject& head = *snake().head();
+    EXPECT_TRUE(head.child(0)->activeSelf());
+    gc().*c.kind->timer = -1;
+    Frame();
+    EXPECT_FALSE(head.child(0)->activeSelf());
+    EXPECT_TRUE(snake().BodyParts[1]->child(0)->activeSelf());  // never touched
+  }
+}
+
+TEST_F(PowerTest, AHeadWithoutItsLooksIsSkipped) {
+  StartGame(1);
+  GameObject& head = *snake().head();
+  while (head.childCount() > 0) {
+    GameObject* child = head.child(0);
+    child->SetParent(nullptr);
+    world().Destroy(*child);
+  }
+  Frame();
+  ASSERT_EQ(head.childCount(), 0u);
+  Take("Spower");
+  Take("Speed");
+  Frame();
+  gc().setDestroyerTime = gc().set2xSpeedTime = -1;
+  Frame();
+  EXPECT_FALSE(UIManager::isSpower);
+  EXPECT_FALSE(gc().isSpeedPower);
+}
+
+}  // namespace
+}  // namespace sc::testing
