@@ -3,6 +3,7 @@
 // Compare in one run: snake-climb-bench --benchmark_format=json
 //   BM_GameFrame/10 and /1000  one frame of a running game, snake of 10 / 1000 segments,
 //                              a full field of blocks and bars
+//   BM_GameFrame/PowersOn      the /10 frame with all five powers on, the magnet pulling food
 //   BM_PhysicsFloor            the same bodies stepped by Box2D alone
 //   BM_Startup                 scene build to the first frame
 // Heap allocations per frame are counted by the replaced global allocator below and
@@ -11,11 +12,17 @@
 #include <box2d/box2d.h>
 
 #include <atomic>
+#include <cmath>
+#include <utility>
+#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
 #include "field/blocks_manager.h"
+#include "field/food_manager.h"
+#include "flow/pref_keys.h"
+#include "menus/ui_manager.h"
 #include "flow/game_controller.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
@@ -103,6 +110,64 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
 BENCHMARK(BM_GameFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// BM_GameFrame/10 with all five powers on and the magnet pulling a field of pellets.
+// Every 15 frames (outside the timing) the pellets go back to where they started, so
+// none reaches the head and the frame stays the same frame.
+void BM_GameFramePowersOn(benchmark::State& state) {
+  auto world = RunningGame(10);
+  sc::GameController& gc = *sc::GameController::_instance;
+  sc::PrefsStore& prefs = world->prefs();
+  for (std::string_view key : {sc::keys::MagnetPowerCount, sc::keys::DestroyerPowerCount, sc::keys::DPowerCount,
+                               sc::keys::SpeedPowerCount, sc::keys::ScorePowerCount})
+    prefs.SetInt(key, 1);
+  prefs.SetInt(sc::keys::MagnetPower, 1);
+  prefs.SetInt(sc::keys::DestroyerPower, 1);
+  prefs.SetInt(sc::keys::Dpower, 1);
+  sc::UIManager::isMpower = sc::UIManager::isSpower = sc::UIManager::isDpwer = true;
+  gc.setMagnetTimer = gc.setDestroyerTime = gc.set2xSpeedTime = gc.set2xScoreTime = 1e9f;
+  sc::SnakeMovement& snake = *gc.SM;
+  const sc::Vec3 head = snake.head()->position();
+  std::vector<std::pair<sc::Ref<sc::GameObject>, sc::Vec3>> pellets;
+  auto* food = world->FindObjectOfType<sc::FoodManager>();
+  const auto place = [&](sc::Vec3 at) {
+    sc::GameObject& p = world->Instantiate(*food->FoodPrefab, at, 0, &food->gameObject());
+    pellets.emplace_back(&p, at);
+  };
+  // Two arcs within the magnet's reach above the head (below the first row), pellets apart
+  // from each other...
+  for (const auto& [radius, count] : {std::pair{1.95f, 12}, std::pair{1.5f, 9}})
+    for (int i = 0; i < count; ++i) {
+      const float angle = 3.14159f * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+      place(head + sc::Vec3{radius * std::cos(angle), radius * std::sin(angle), 0});
+    }
+  // ... and a field of them out of its reach in the side lanes, which it still looks at.
+  for (int i = 0; i < 28; ++i)
+    place({(i % 2 ? 2.25f : -2.25f), head.y - 2.5f - 0.6f * static_cast<float>(i / 2), 0});
+  for (int i = 0; i < 3; ++i) world->Frame(kDt);  // the bomb fires, double speed adds its 2
+  snake.speed = 0;
+  const auto reset = [&] {
+    for (auto& [p, at] : pellets)
+      if (p) p->SetPosition(at);
+  };
+  reset();
+  const std::size_t before = allocations.load();
+  int frame = 0;
+  for (auto _ : state) {
+    world->Frame(kDt);
+    if (++frame % 15 == 0) {
+      state.PauseTiming();
+      reset();
+      state.ResumeTiming();
+    }
+  }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  std::size_t alive = 0;
+  for (auto& [p, at] : pellets) alive += p ? 1 : 0;
+  state.counters["pellets"] = static_cast<double>(alive);
+}
+BENCHMARK(BM_GameFramePowersOn)->Name("BM_GameFrame/PowersOn")->Unit(benchmark::kMicrosecond);
 
 // The bodies of BM_GameFrame/10, stepped by Box2D alone at the same fixed step.
 void BM_PhysicsFloor(benchmark::State& state) {
