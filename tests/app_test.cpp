@@ -210,6 +210,37 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   EXPECT_GT(digits, 100) << "the numbers on the blocks";
 }
 
+// The end screens in a real window: a one-segment snake climbs into the first block; with
+// no video it is the game-over screen, with one ready the revive offer.
+TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
+  const fs::path file = Write("one.json", settings);
+  const fs::path events = Write("start.txt", "frame 20 press 270 600\nframe 21 release\n");
+  const struct {
+    const char* ads;
+    const char* title;
+  } cases[] = {{"nofill", "game over"}, {"fill", "revive offer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const fs::path shot = dir_ / (std::string(c.ads) + ".png");
+    const fs::path prefs = dir_ / (std::string(c.ads) + ".json");
+    const Result r = Run("--dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
+                             file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
+                             " --screenshot " + shot.string(),
+                         "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
+    const Image image = LoadRgba(shot);
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    const int light = CountPixels(*image, [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; });
+    const int buttons = CountPixels(*image, [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; });
+    EXPECT_GT(light, 500) << "the screen's texts";
+    EXPECT_GT(buttons, 10000) << "its controls";
+  }
+}
+
 // A real window under Xvfb: the menu must be drawn, not blank.
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
