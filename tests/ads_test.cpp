@@ -674,14 +674,20 @@ TEST_F(LocalAdsTest, TheBannerShowsAtTheBottomAndHidesWithoutGoing) {
 
 TEST_F(LocalAdsTest, ACardGoesWithItsSceneWithoutAnOutcome) {
   Make(Config(AdMode::Fill));
-  world_->SetSceneBuilder(1, [](World&) {});
+  Recorder* next = nullptr;
+  // The next scene's listener registers itself, as a new manager would.
+  world_->SetSceneBuilder(1, [&](World& w) {
+    next = &w.CreateObject("Listener").AddComponent<Recorder>();
+    ads_->addListener(*next);
+  });
   FramesFor(1.0);
   ads_->show("rewardedVideo");
   Frame();
   world_->LoadScene(1);
   EXPECT_EQ(ads_->card(), nullptr);
+  ASSERT_NE(next, nullptr);
   FramesFor(5);
-  EXPECT_TRUE(recorder_->finished.empty());
+  EXPECT_TRUE(next->finished.empty());
   EXPECT_TRUE(ads_->isReady("rewardedVideo"));  // loaded again after the delay
 }
 

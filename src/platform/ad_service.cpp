@@ -21,6 +21,11 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
+// Seconds left as shown on the card: whole seconds, rounded up.
+std::string WholeSeconds(double left) {
+  return std::to_string(static_cast<long long>(std::ceil(std::max(0.0, left) - kSlack)));
+}
+
 // A chance draw that leaves the seeded sequence alone when the answer is certain.
 bool Draw(World& world, float chance) {
   if (chance <= 0) return false;
@@ -81,7 +86,7 @@ class AdCard : public ComponentOf<AdCard> {
     }
     elapsed_ += world().time().unscaledDeltaTime;
     const bool over = elapsed_ + kSlack >= length;
-    if (countdown) countdown->text = std::to_string(static_cast<long long>(std::ceil(std::max(0.0, length - elapsed_) - kSlack)));
+    if (countdown) countdown->text = WholeSeconds(length - elapsed_);
     if (plan == Plan::Skip && elapsed_ + kSlack >= std::min(skipAfter, length)) {
       End(ShowResult::Skipped);
     } else if (plan == Plan::Finish && over) {
@@ -352,9 +357,7 @@ void LocalAdService::show(const std::string& placementId) {
   AddImage(world, root, "Ad Panel", {0, 40}, {440, 360}, kPanel).raycastTarget = false;
   AddText(world, root, "Ad Title", {0, 170}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 40, kText);
   AddText(world, root, "Ad Placement", {0, 115}, placementId + (testMode_ ? " (test)" : ""), 24, kText);
-  card.countdown =
-      &AddText(world, root, "Ad Countdown", {0, 20}, std::to_string(static_cast<long long>(std::ceil(card.length))), 96, kText,
-               {300, 120});
+  card.countdown = &AddText(world, root, "Ad Countdown", {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
   card.caption = &AddText(world, root, "Ad Caption", {0, -90}, rewarded ? "Watch to the end for the reward" : "",
                           24, kText);
   const bool player = plan == AdCard::Plan::Player;
