@@ -11,6 +11,7 @@
 #include "field/food_manager.h"
 #include "flow/conversions.h"
 #include "flow/pref_keys.h"
+#include "flow/screen_steps.h"
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
@@ -25,9 +26,10 @@ namespace sc {
 
 namespace {
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (object) object->SetActive(active);
-}
+using screen::SetActive;
+using screen::SetButtonInteractable;
+using screen::SetFill;
+
 bool IsActive(const Ref<GameObject>& object) { return object && object->activeInHierarchy(); }
 void SetText(const Ref<UiText>& text, std::int64_t value) {
   if (text) text->text = std::to_string(value);
@@ -36,16 +38,6 @@ void SetTextActive(const Ref<UiText>& text, bool active) {
   if (text) text->gameObject().SetActive(active);
 }
 
-// A power display: its radial image and the button on its first child.
-void SetFill(const Ref<GameObject>& display, float fill) {
-  if (!display) return;
-  if (auto* image = display->GetComponent<UiImage>()) image->fillAmount = fill;
-}
-void SetButtonInteractable(const Ref<GameObject>& display, bool interactable) {
-  if (!display) return;
-  if (GameObject* first = display->child(0))
-    if (auto* button = first->GetComponent<UiButton>()) button->interactable = interactable;
-}
 
 }  // namespace
 

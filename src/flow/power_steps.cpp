@@ -8,6 +8,7 @@
 #include "field/food_manager.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
+#include "flow/screen_steps.h"
 #include "menus/ui_manager.h"
 #include "platform/math.h"
 #include "platform/prefs_store.h"
@@ -19,23 +20,14 @@ namespace sc {
 
 namespace {
 
-void SetActive(const Ref<GameObject>& object, bool active) {
-  if (object) object->SetActive(active);
-}
+using screen::SetActive;
+using screen::SetButtonInteractable;
+using screen::SetFill;
+
 void SetActive(GameObject* object, bool active) {
   if (object) object->SetActive(active);
 }
 
-// A power display: its radial image and the button on its first child.
-void SetFill(const Ref<GameObject>& display, float fill) {
-  if (!display) return;
-  if (auto* image = display->GetComponent<UiImage>()) image->fillAmount = fill;
-}
-void SetButtonInteractable(const Ref<GameObject>& display, bool interactable) {
-  if (!display) return;
-  if (GameObject* first = display->child(0))
-    if (auto* button = first->GetComponent<UiButton>()) button->interactable = interactable;
-}
 
 // The share of a power's time left; a power with no length shows an empty display rather
 // than a division by zero.
