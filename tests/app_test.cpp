@@ -179,7 +179,9 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["games"].get<long long>() > 0, c.gameOvers) << r.out;
     EXPECT_EQ(state["revives"].get<long long>() > 0, c.revives) << r.out;
-    if (!c.gameOvers) EXPECT_EQ(state["state"], "GAME") << r.out;
+    if (!c.gameOvers) {
+      EXPECT_EQ(state["state"], "GAME") << r.out;
+    }
     const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
     if (c.gameOvers) {
       // Every game over stores the best; the quit notification sets "counter" back to 0.
