@@ -84,9 +84,12 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
     gc.*d.field = &fill.gameObject();
     UiButton& button = ui.Button(std::string(d.name) + " Button", &fill.gameObject(), {}, {76, 76}, menu, d.use, d.icon);
     button.gameObject().GetComponent<UiImage>()->color = Color{};
-    if (d.count)
-      gc.*d.count = &ui.Text(std::string(d.name) + " Count", &root, {x + 34, kBottom + 120}, "0", s.ui.textSize * 0.7f,
-                             s.ui.text, {60, 36});
+    // The held count beside a small look of its pickup, always on screen.
+    if (d.count) {
+      ui.Image(std::string(d.name) + " Icon", &root, {x - 16, kBottom + 140}, {34, 34}, d.icon, Color{});
+      gc.*d.count = &ui.Text(std::string(d.name) + " Count", &root, {x + 20, kBottom + 140}, "0",
+                             s.ui.textSize * 0.7f, s.ui.text, {40, 36});
+    }
     x += 100;
   }
 
@@ -118,7 +121,7 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   over.AddComponent<CanvasGroup>();
   gc.gameoverCanvas = &over;
   ui.Image("Dim", &over, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
-  ui.Image("Panel", &over, {0, 20}, {480, 720}, "panel", s.ui.panel);
+  ui.Image("Panel", &over, {0, 0}, {480, 770}, "panel", s.ui.panel);
   ui.Text("Title", &over, {0, 320}, "GAME OVER", s.ui.titleSize * 0.8f, s.ui.text, {440, 80});
   ui.Text("Score Label", &over, {0, 250}, "SCORE", s.ui.textSize * 0.7f, s.ui.accent);
   gc.CurrentScore = &ui.Text("Current Score", &over, {0, 200}, "0", s.ui.titleSize, s.ui.text, {440, 80});
@@ -127,7 +130,7 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
 
   // The rewarded-video offer: a radial countdown around the button buys extra length for
   // the rematch.
-  UiImage& ring = ui.Image("Video Button", &over, {0, -5}, {120, 120}, "circle_button", s.ui.accent);
+  UiImage& ring = ui.Image("Video Button", &over, {0, 10}, {120, 120}, "circle_button", s.ui.accent);
   ring.radialFill = true;
   gc.VideoButton = &ring.gameObject();
   ui.Button("Watch Video", &ring.gameObject(), {}, {96, 96}, menu, "ShowAd", "icon_video");
@@ -139,9 +142,9 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   watch.baseValue = watch.timeToDisapear = static_cast<float>(GameController::kMaxSnakeLength);
   gc.VideoButton->SetActive(false);
 
-  ui.Button("Continue", &over, {0, -120}, {300, 90}, gc, "startGame", "button", "CONTINUE");
-  ui.Button("Restart", &over, {0, -225}, {300, 90}, gc, "SetGame1", "button", "RESTART");
-  ui.Button("Home", &over, {0, -330}, {300, 90}, gc, "gotoHome", "button", "HOME");
+  ui.Button("Continue", &over, {0, -110}, {300, 86}, gc, "startGame", "button", "CONTINUE");
+  ui.Button("Restart", &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART");
+  ui.Button("Home", &over, {0, -310}, {300, 86}, gc, "gotoHome", "button", "HOME");
   over.SetActive(false);
 }
 
