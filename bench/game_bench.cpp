@@ -31,6 +31,10 @@
 #include "scenes/settings.h"
 #include "snake/snake_movement.h"
 
+// GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
+// they are the matching pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 // Measurement only: every operator new of the process goes through here.
 std::atomic<std::size_t> allocations{0};

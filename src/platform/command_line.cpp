@@ -236,15 +236,15 @@ std::string UsageText() {
   std::size_t width = 0;
   const auto left = [](const OptionInfo& o) {
     std::string s(o.name);
-    if (!o.valueName.empty()) s += " " + std::string(o.valueName);
-    if (o.id == Id::Help) s += ", -h";
+    if (!o.valueName.empty()) s.append(" ").append(o.valueName);
+    if (o.id == Id::Help) s.append(", -h");
     return s;
   };
   for (const auto& o : kOptions) width = std::max(width, left(o).size());
   for (const auto& o : kOptions) {
     std::string l = left(o);
     l.resize(width + 2, ' ');
-    text += "  " + l + std::string(o.help) + "\n";
+    text.append("  ").append(l).append(o.help).append("\n");
   }
   text += "Options take their value as '--name value' or '--name=value'.\n";
   return text;
