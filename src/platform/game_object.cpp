@@ -108,8 +108,8 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   component->owner_ = this;
   component->started_ = false;
   Component& c = *component;
-  if (c.wantsUpdate()) ++updaters_;
   components_.push_back(std::move(component));
+  if (c.wantsUpdate() && ++updaters_ == 1 && !template_) world_->NoteUpdater(*this);
   if (!template_) {
     c.Awake();
     world_->startsPending_ = true;

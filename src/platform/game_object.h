@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: name, tag, layer, active flag, parent and ordered children, a 2D
 // transform (position with z, scale, rotation about z in degrees) and components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool destroyPending_ = false;
   bool flushed_ = false;
   float destroyAt_ = -1;  // scheduled delayed destruction, game time; < 0 when none
-  int updaters_ = 0;      // components with a frame routine: the frame skips objects with none
+  int updaters_ = 0;      // components with a frame routine: the frame visits only objects with some
+  std::uint64_t serial_ = 0;  // creation order within the world
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

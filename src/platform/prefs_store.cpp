@@ -55,7 +55,11 @@ std::string Printable(std::string_view text) {
   return out;
 }
 
-std::string Quoted(std::string_view text) { return "'" + Printable(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  std::string out = "'";
+  out.append(Printable(text)).append("'");
+  return out;
+}
 std::string QuotedPath(const fs::path& path) { return Quoted(std::string_view(path.native())); }
 
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }

@@ -53,6 +53,7 @@ World::~World() {
 
 GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent) {
   GameObject& o = *object;
+  o.serial_ = nextSerial_++;
   objects_.push_back(std::move(object));
   if (parent) {
     o.parent_ = parent;
@@ -87,6 +88,7 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
     if (clone->wantsUpdate()) ++copy.updaters_;
     copy.components_.push_back(std::move(clone));
   }
+  if (copy.updaters_ > 0) NoteUpdater(copy);
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
   return copy;
 }
@@ -299,12 +301,24 @@ void World::RunStarts() {
   }
 }
 
+// Objects with a frame routine, kept in creation order; an object that gained its first one
+// late is put in its place before the next pass.
+void World::NoteUpdater(GameObject& object) {
+  if (!updatables_.empty() && updatables_.back()->serial_ > object.serial_) updatablesUnsorted_ = true;
+  updatables_.push_back(&object);
+}
+
 void World::RunUpdates() {
+  if (updatablesUnsorted_) {
+    std::sort(updatables_.begin(), updatables_.end(),
+              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+    updatablesUnsorted_ = false;
+  }
   // Objects created during this pass have not started and wait for the next frame.
-  const std::size_t count = objects_.size();
+  const std::size_t count = updatables_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->updaters_ == 0 || o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    GameObject* o = updatables_[i];
+    if (o->flushed_ || !o->activeInHierarchy()) continue;
     for (std::size_t c = 0; c < o->components_.size(); ++c) {
       Component* comp = o->components_[c].get();
       if (comp->started_ && comp->wantsUpdate()) comp->Update();
@@ -437,6 +451,7 @@ void World::Flush() {
   }
   for (GameObject* o : gone)
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
+  std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
   DropGoneWork();

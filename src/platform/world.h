@@ -163,6 +163,7 @@ class World {
   void AwakeTree(GameObject& object);
   void RunStarts();
   void RunUpdates();
+  void NoteUpdater(GameObject& object);
   void RunDelayedCalls();
   void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
@@ -182,6 +183,9 @@ class World {
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
+  std::vector<GameObject*> updatables_;  // objects with a frame routine, creation order
+  bool updatablesUnsorted_ = false;
+  std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
   std::vector<Delayed> dueNow_;
   std::uint64_t sequence_ = 0;
