@@ -568,19 +568,19 @@ TEST_F(FieldTest, SpentBlockHidesLetsThroughAndGoesExactlyOnce0Point7sLater) {
   EXPECT_FALSE(rules.mySpr->enabled);
   EXPECT_FALSE(rules.thisTextMesh->enabled);
   EXPECT_EQ(rules.boxLife, 0);
-  int sensors = 0, colliders = 0;
+  int off = 0, colliders = 0;
   const auto count = [&](const GameObject& o) {
     for (const auto& c : o.components())
       if (const auto* collider = dynamic_cast<const Collider2D*>(c.get())) {
         ++colliders;
-        sensors += collider->isTrigger;
+        off += !collider->enabled;
       }
   };
   count(*block);
   for (const GameObject* child : block->children())
     if (child->name == "Sides") count(*child);
   EXPECT_EQ(colliders, 4);
-  EXPECT_EQ(sensors, colliders) << "nothing solid is left of it";
+  EXPECT_EQ(off, colliders) << "nothing is left of it to meet";
   const auto* effect = block->child(1)->GetComponent<ParticleBurst>();
   EXPECT_GT(effect->alive(), 0) << "the destruction effect plays";
   EXPECT_EQ(block->child(2)->GetComponent<ParticleBurst>()->alive(), 0) << "the smoke is not the effect";

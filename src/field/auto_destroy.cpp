@@ -37,12 +37,12 @@ void ForEachActiveNamed(const GameObject& object, std::string_view name, F&& f) 
   }
 }
 
-// A spent block lets everything through. The engine's colliders have no off switch, so
-// a spent box becomes a sensor: nothing solid meets it any more.
+// A spent block lets everything through: its box colliders (solid and trigger) and those of
+// its side walls are switched off.
 void LetThrough(const GameObject& object) {
   for (const auto& c : object.components())
     if (auto* collider = dynamic_cast<Collider2D*>(c.get()))
-      if (collider->shape == Collider2D::Shape::Box) collider->isTrigger = true;
+      if (collider->shape == Collider2D::Shape::Box) collider->enabled = false;
 }
 
 Ref<SnakeMovement> FindSnake(World& world) {

@@ -93,6 +93,12 @@ void BlocksManager::Update() {
 
 // ---- operations ----------------------------------------------------------------------
 
+// The template was drawn for one column unit; on a screen of another shape a block is
+// stretched sideways so it fills its lane and its bars stand on the lane boundaries.
+void BlocksManager::FitToLane(GameObject& block, float u) const {
+  if (prefabColumnUnit > 0 && u > 0) block.localScale.x *= u / prefabColumnUnit;
+}
+
 void BlocksManager::SpawnBarrier() {
   for (int c = -2; c <= 2; ++c) {
     const float u = ColumnUnit();
@@ -103,6 +109,7 @@ void BlocksManager::SpawnBarrier() {
     if (RowBlockAt(spawnPos)) continue;
     if (!BlockPrefab) continue;
     GameObject& block = world().Instantiate(*BlockPrefab, spawnPos, 0, &gameObject());
+    FitToLane(block, u);
     boxInstance = &block;
     block.name = "SimpleBox";
     block.tag = "SimpleBox";
@@ -122,6 +129,7 @@ void BlocksManager::SpawnBlock() {
   if (std::find(Col4.begin(), Col4.end(), spawnPos1) != Col4.end()) return;
   if (!BlockPrefab) return;
   GameObject& block = world().Instantiate(*BlockPrefab, spawnPos1, 0, &gameObject());
+  FitToLane(block, u);
   boxInstance1 = &block;
   block.name = "Box";
   block.tag = "SimpleBox";

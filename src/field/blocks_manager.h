@@ -29,6 +29,7 @@ class BlocksManager : public ComponentOf<BlocksManager> {
   Ref<GameObject> boxInstance, boxInstance1;
   Vec3 spawnPos, spawnPos1;
   std::vector<Vec3> Col4;
+  float prefabColumnUnit = 0;  // the column unit the block template was drawn for (0: as drawn)
 
   void Start() override;
   void Update() override;
@@ -52,6 +53,7 @@ class BlocksManager : public ComponentOf<BlocksManager> {
   float ColumnUnit() const;
   float PlacementHeight() const;
   bool RowBlockAt(Vec3 position) const;
+  void FitToLane(GameObject& block, float u) const;
 };
 
 }  // namespace sc

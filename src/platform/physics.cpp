@@ -206,6 +206,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
     const Collider2D* a = ColliderOf(fa);
     const Collider2D* b = ColliderOf(fb);
+    if (!a->syncedEnabled || !b->syncedEnabled) return false;
     if (!self.LayersCollide(a->syncedLayer, b->syncedLayer)) return false;
     return ignored.empty() || !IsIgnored(*a, *b);
   }
@@ -299,6 +300,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     fd.isSensor = c.isTrigger;
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
     c.syncedLayer = c.gameObject().layer;
+    c.syncedEnabled = c.enabled;
     c.fixture = body.CreateFixture(&fd);
     c.builtShape = g.shape;
     c.builtRadius = g.radius;
@@ -342,8 +344,9 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     f.SetFriction(c.friction);
     f.SetRestitution(c.restitution);
     if (f.IsSensor() != c.isTrigger) f.SetSensor(c.isTrigger);
-    if (c.syncedLayer != o.layer) {
+    if (c.syncedLayer != o.layer || c.syncedEnabled != c.enabled) {
       c.syncedLayer = o.layer;
+      c.syncedEnabled = c.enabled;
       f.Refilter();
     }
   }
@@ -628,6 +631,7 @@ Collider2D::Collider2D(const Collider2D& o)
       size(o.size),
       offset(o.offset),
       isTrigger(o.isTrigger),
+      enabled(o.enabled),
       density(o.density),
       friction(o.friction),
       restitution(o.restitution) {}

@@ -124,6 +124,9 @@ class Collider2D : public ComponentOf<Collider2D> {
   Vec2 size{1, 1};       // box, before the object's scale
   Vec2 offset;
   bool isTrigger = false;
+  // A collider switched off meets nothing (its touching contacts end after the next step);
+  // its body keeps moving.
+  bool enabled = true;
   float density = 1, friction = 0.4f, restitution = 0;
 
   Collider2D() = default;
@@ -144,6 +147,7 @@ class Collider2D : public ComponentOf<Collider2D> {
   float builtRadius = 0;
   Vec2 builtHalf, builtCenter;
   int syncedLayer = 0;
+  bool syncedEnabled = true;
   Vec3 syncedPosition;  // own body: transform position and rotation written last
   float syncedRotation = 0;
   Physics2D* physics = nullptr;

@@ -28,14 +28,15 @@ Color LabelColor() { return Color::FromBytes(30, 30, 46); }
 
 // Children, in this order (the block finds its label and destruction effect as the first
 // of their kind): label, destruction effect, "smoke", two "Sides", two "Bar".
+// Drawn for the portrait 9:16 field; copies are stretched sideways to the screen they are
+// placed on.
+float BlockTemplateColumnUnit(const Settings& s) { return s.camera.orthographicSize * (9.0f / 16.0f) / 5.0f; }
+
 GameObject& BuildBlockTemplate(World& world, const Settings& s) {
   Assets& assets = world.assets();
   const float size = s.field.blockSize;
   const float half = size / 2;
-  const Camera* camera = world.mainCamera();
-  float u = BlocksManager::ColumnUnit(camera ? camera->orthographicSize : s.camera.orthographicSize,
-                                      world.screenWidth(), world.screenHeight());
-  if (!(u > 0)) u = half;  // no visible field yet: bars on the block's edges
+  const float u = BlockTemplateColumnUnit(s);
 
   GameObject& block = world.CreateTemplate("Block");
   block.tag = "SimpleBox";

@@ -9,5 +9,7 @@ namespace sc {
 
 // Creates the template (it never runs; the block spawner copies it) and returns it.
 GameObject& BuildBlockTemplate(World& world, const Settings& s);
+// The column unit the template is drawn for: that of a portrait 9:16 screen.
+float BlockTemplateColumnUnit(const Settings& s);
 
 }  // namespace sc

@@ -258,6 +258,7 @@ void BuildGameScene(World& world, const Settings& s) {
   blocks.minSpawnTime = s.field.minSpawnTime;
   blocks.maxSpawnTime = s.field.maxSpawnTime;
   blocks.BlockPrefab = &BuildBlockTemplate(world, s);
+  blocks.prefabColumnUnit = BlockTemplateColumnUnit(s);
 
   auto& food = world.CreateObject("Food Manager").AddComponent<FoodManager>();
   food.appearanceFrequency = s.food.appearanceFrequency;

@@ -1,0 +1,60 @@
+// The field on screens of other shapes: rows keep their five blocks, each in its lane.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "field/auto_destroy.h"
+#include "field/blocks_manager.h"
+#include "flow/game_controller.h"
+#include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+#include "scenes/game_scene.h"
+#include "scenes/settings.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+namespace {
+
+TEST(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
+  const struct {
+    int width, height;
+  } screens[] = {{340, 960}, {400, 960}, {540, 960}, {960, 960}};
+  const Settings settings = LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json");
+  for (const auto& screen : screens) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.screenWidth = screen.width;
+    services.screenHeight = screen.height;
+    World world(std::move(services));
+    RegisterScenes(world, settings);
+    world.LoadScene(kGameScene);
+    for (int i = 0; i < 12; ++i) world.Frame(1.0f / 60);
+    GameController& gc = *GameController::_instance;
+    gc.SetGame();
+    BlocksManager& blocks = *gc.BM;
+    blocks.minSpawnTime = blocks.maxSpawnTime = blocks.randomTime = 1e9f;  // rows only
+    // Climb until a row stands, then let it settle.
+    for (int i = 0; i < 60 * 6 && blocks.BodyParts.size() < 5; ++i) world.Frame(1.0f / 60);
+    ASSERT_GE(blocks.BodyParts.size(), 5u);
+    gc.SM->speed = 0;
+    for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
+    std::size_t standing = 0;
+    const float u = BlocksManager::ColumnUnit(5, screen.width, screen.height);
+    for (const auto& b : blocks.BodyParts) {
+      if (!b) continue;
+      ++standing;
+      const float width = b->GetComponent<SpriteRenderer>()->worldSize().x;
+      EXPECT_LE(width, 2 * u) << "a block stays inside its lane";
+      EXPECT_GE(width, 1.5f * u) << "and fills most of it";
+    }
+    EXPECT_EQ(standing, 5u) << "no block of the row destroyed its neighbour";
+    GameController::gameState = GameController::GameState::MENU;
+  }
+}
+
+}  // namespace
+}  // namespace sc
