@@ -1,6 +1,6 @@
 // snake-climb: the game in a window, or headless for tests, bots and replays.
 #include <chrono>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -13,7 +13,6 @@
 #include "platform/assets.h"
 #include "platform/command_line.h"
 #include "platform/event_script.h"
-#include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/renderer.h"
 #include "platform/sdl_audio.h"

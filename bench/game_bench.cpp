@@ -6,6 +6,7 @@
 //   BM_GameFrame/PowersOn      the /10 frame with all five powers on, the magnet pulling food
 //   BM_PhysicsFloor            the same bodies stepped by Box2D alone
 //   BM_Startup                 scene build to the first frame
+//   BM_MenuFrame               one frame of the idle menu
 // Heap allocations per frame are counted by the replaced global allocator below and
 // reported as the counter "allocs_per_frame".
 #include <benchmark/benchmark.h>
@@ -170,6 +171,7 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   std::size_t alive = 0;
   for (auto& [p, at] : pellets) alive += p ? 1 : 0;
   state.counters["pellets"] = static_cast<double>(alive);
+  sc::UIManager::isMpower = sc::UIManager::isSpower = sc::UIManager::isDpwer = false;  // class-wide: reset
 }
 BENCHMARK(BM_GameFramePowersOn)->Name("BM_GameFrame/PowersOn")->Unit(benchmark::kMicrosecond);
 

@@ -49,6 +49,22 @@ TEST(SnakeGeometry, StoredCarryBecomesASafeWholeNumber) {
   for (const Case& c : cases) EXPECT_EQ(HitBoxBehavior::CarryToInt(c.stored), c.expected) << c.stored;
 }
 
+TEST(SnakeGeometry, ScoreHoldsAtItsLimits) {
+  const std::int64_t saved = GameController::SCORE;
+  const struct {
+    std::int64_t start, add, expected;
+  } cases[] = {{5, 7, 12},
+               {INT64_MAX - 1, 5, INT64_MAX},
+               {INT64_MIN + 1, -5, INT64_MIN},
+               {INT64_MAX, -1, INT64_MAX - 1}};
+  for (const auto& c : cases) {
+    GameController::SCORE = c.start;
+    GameController::AddScore(c.add);
+    EXPECT_EQ(GameController::SCORE, c.expected) << c.start << " + " << c.add;
+  }
+  GameController::SCORE = saved;
+}
+
 class SnakeTest : public GameFixture {
  protected:
   void SetUp() override {

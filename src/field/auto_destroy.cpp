@@ -45,18 +45,6 @@ void LetThrough(const GameObject& object) {
       if (collider->shape == Collider2D::Shape::Box) collider->enabled = false;
 }
 
-Ref<SnakeMovement> FindSnake(World& world) {
-  GameObject* manager = world.FindWithTag("SnakeManager");
-  return manager ? manager->GetComponent<SnakeMovement>() : nullptr;
-}
-
-// True when `object` is more than 10 units below the snake's head (the manager's first child).
-bool LeftBehind(const GameObject& object, const Ref<SnakeMovement>& sm) {
-  if (!sm) return false;
-  const GameObject* head = sm->gameObject().child(0);
-  return head && object.position().y - head->position().y < AutoDestroy::kLeftBehind;
-}
-
 bool SamePosition(const GameObject& a, const GameObject& b) {
   return BlocksManager::SamePosition(a.position(), b.position());
 }
@@ -77,7 +65,7 @@ std::int64_t AutoDestroy::RoundLife(float drawn) { return TruncateToInt64(std::n
 void AutoDestroy::Awake() { mySpr = gameObject().GetComponent<SpriteRenderer>(); }
 
 void AutoDestroy::Start() {
-  SM = FindSnake(world());
+  SM = SnakeMovement::InScene(world());
 
   std::int64_t L;
   const GameController* gc = GameController::_gc.get();
@@ -105,7 +93,7 @@ void AutoDestroy::Start() {
 void AutoDestroy::Update() {
   GameObject& self = gameObject();
   if (dontMove) self.SetPosition(initialPos);
-  if (LeftBehind(self, SM)) world().Destroy(self);
+  if (SM && SM->LeftBehind(self)) world().Destroy(self);
   if (life > 0) return;
 
   // Spent: hidden, passable, its effect playing, and gone 0.7 s after it was first found so.
@@ -177,10 +165,10 @@ Routine AutoDestroy::EnableSomeBars() {
 
 // ---- bars and template helpers -------------------------------------------------------
 
-void AutoDestroyBar::Start() { SM = FindSnake(world()); }
+void AutoDestroyBar::Start() { SM = SnakeMovement::InScene(world()); }
 
 void AutoDestroyBar::Update() {
-  if (LeftBehind(gameObject(), SM)) world().Destroy(gameObject());
+  if (SM && SM->LeftBehind(gameObject())) world().Destroy(gameObject());
 }
 
 void tryToDestroy::Update() {

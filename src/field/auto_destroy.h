@@ -29,7 +29,6 @@ class AutoDestroy : public ComponentOf<AutoDestroy> {
   bool dontMove = false;
   Vec3 initialPos;
 
-  static constexpr float kLeftBehind = -10;  // removed once this far below the head
   static constexpr float kSpentDelay = 0.7f;
 
   void Awake() override;

@@ -23,8 +23,7 @@ constexpr NamedOp kOps[] = {
 
 // The snake's head: the first child of the snake manager, when there is one.
 GameObject* HeadOf(const Ref<SnakeMovement>& sm) {
-  if (!sm) return nullptr;
-  return sm->gameObject().child(0);
+  return sm ? sm->firstChild() : nullptr;
 }
 
 }  // namespace

@@ -27,25 +27,13 @@ constexpr NamedOp kOps[] = {
     Op<&FoodManager::SpawnShieldPower>("SpawnShieldPower"),
 };
 
-SnakeMovement* FindSnake(const World& world) {
-  GameObject* manager = world.FindWithTag("SnakeManager");
-  return manager ? manager->GetComponent<SnakeMovement>() : nullptr;
-}
-
-// Removed once more than 10 units below the head.
-bool LeftBehind(const Ref<SnakeMovement>& sm, const GameObject& object) {
-  if (!sm) return false;
-  const GameObject* head = sm->gameObject().child(0);
-  return head && object.position().y - head->position().y < -10;
-}
-
 }  // namespace
 
 std::span<const NamedOp> FoodManager::Operations() const { return kOps; }
 
 void FoodManager::Start() {
   isSpawnMegnet1 = isSpawnShield = isxScore = isxSpeed = false;
-  SM = FindSnake(world());
+  SM = SnakeMovement::InScene(world());
   DspawnTimer = timeToSpawnDPower;
   log::Info("Color Counitng.." + std::to_string(world().prefs().GetInt(keys::ColorCount, 0)));
   SpawnFood();
@@ -149,14 +137,14 @@ void FoodManager::SpawnShieldPower() {
 // ---- the pellet ----------------------------------------------------------------------
 
 void FoodBehavior::Start() {
-  SM = FindSnake(world());
+  SM = SnakeMovement::InScene(world());
   foodAmount = world().random().Range(1, 10);
   if (GameObject* label = gameObject().child(0))
     if (auto* text = label->GetComponent<TextMesh>()) text->text = std::to_string(foodAmount);
 }
 
 void FoodBehavior::Update() {
-  if (LeftBehind(SM, gameObject())) world().Destroy(gameObject());
+  if (SM && SM->LeftBehind(gameObject())) world().Destroy(gameObject());
 }
 
 void FoodBehavior::OnTriggerEnter2D(const Collision2D&) { world().Destroy(gameObject()); }

@@ -65,7 +65,8 @@ void Bot::EndScreens(const World& world, Input& input) {
     if (ClickIfShown(world, "Revive Button", input) || ClickIfShown(world, "No Thanks", input)) wait_ = kSettle;
     return;
   }
-  // The offer pays while its countdown is above 4 (the length beyond the four segments).
+  // The offer pays a length above the four segments while its countdown is above 5 (it
+  // stores the whole seconds left).
   const WatchVideo* offer = WatchVideo::_instance.get();
   if (!watched_ && offer && offer->watchVideoBtn && offer->watchVideoBtn->activeInHierarchy() &&
       offer->timeToDisapear > 5 && ClickIfShown(world, "Watch Video", input)) {

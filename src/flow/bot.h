@@ -21,9 +21,6 @@ class Bot {
   // Writes this frame's pointer input; call after the frame's other input was applied.
   void Step(const World& world, Input& input);
 
-  // The lane the bot steers for, -2 to 2 (for tests and the window's viewer).
-  int targetLane() const { return lane_; }
-
   static constexpr float kLookahead = 7;  // world units ahead that count
 
  private:

@@ -2,6 +2,7 @@
 // The game controller: the state of play, the score and best score, the screens, the back
 // key, the pause, the slow speed-up of the snake and the power-up inventory.
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "platform/component.h"
@@ -25,6 +26,13 @@ class GameController : public ComponentOf<GameController> {
   static inline std::int64_t BESTSCORE = 0;
   static inline Ref<GameController> _instance;
   static inline Ref<GameController> _gc;
+  // SCORE += points, held at the largest (or smallest) value instead of overflowing.
+  static void AddScore(std::int64_t points) {
+    std::int64_t sum;
+    SCORE = __builtin_add_overflow(SCORE, points, &sum)
+                ? (points > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min())
+                : sum;
+  }
 
   // Scene references and designer values, in declaration order.
   Ref<SnakeMovement> SM;
@@ -77,7 +85,7 @@ class GameController : public ComponentOf<GameController> {
   static void EnableCG(CanvasGroup& group);
   static void DisableCG(CanvasGroup& group);
   void OnTenthPickUp() {}
-  // Game over, revive and restart.
+  // The end of a game and what follows it.
   // The snake has no segment left and a rewarded video is ready: the revive offer.
   void OpenRevieveScreen();
   void ShowReviveAd();
@@ -104,8 +112,8 @@ class GameController : public ComponentOf<GameController> {
   void SpeedUp(float dt);
 
   // Power steps (power_steps.cpp)
-  // The five timed and one-shot power steps, only in GAME: magnet, destroyer, bomb,
-  // double speed, double score, in this order.
+  // The power steps, only in GAME: magnet, destroyer, bomb (one-shot), double speed,
+  // double score, in this order.
   void PowerSteps(float dt);
   void MagnetStep(float dt);
   void DestroyerStep(float dt);

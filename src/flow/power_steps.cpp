@@ -109,8 +109,9 @@ void GameController::DestroyerStep(float dt) {
   }
 }
 
-// One use fires once: every single block puffs smoke, and the blocks near the head are
-// emptied into the score (they go away by their own rule).
+// One use fires once: the blocks near the head are emptied into the score (they go away by
+// their own rule), and every object tagged "Box" puffs smoke; no block carries that tag (a
+// single block is only named so), so no smoke shows, as the rule stands.
 void GameController::BombStep() {
   if (world().prefs().GetInt(keys::Dpower, 0) != 1 || !UIManager::isDpwer) return;
   UIManager::isDpwer = false;
@@ -130,7 +131,7 @@ void GameController::BombStep() {
     if (!(Distance(block->position(), centre) < kBombReach)) continue;
     if (ParticleBurst* smoke = Smoke(*block)) smoke->Play();
     if (auto* rules = block->GetComponent<AutoDestroy>()) {
-      SCORE += rules->life;
+      AddScore(rules->life);
       rules->life = 0;
     }
   }

@@ -1,9 +1,8 @@
 #pragma once
-// The menu manager: the class-wide power-use flags and the menu's audio source. The menu
-// screens, skins, sound switches and links are added to it as they are built.
+// The menu manager: the class-wide power-use flags, the power use operations and the
+// game-over video offer. The menu screens, skins, sound switches and links come later.
 #include <span>
 
-#include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/handle.h"
 

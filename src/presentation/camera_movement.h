@@ -1,6 +1,6 @@
 #pragma once
-// Keeps the camera on the snake's head: the head's height, half a view below the start
-// position's middle, approached a tenth of the way each frame.
+// Keeps the camera on the snake's head: the start position raised by the head's height less
+// half the orthographic size (a quarter of the view), approached a tenth of the way a frame.
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "field/auto_destroy.h"
-#include "field/blocks_manager.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "scenes/layers.h"

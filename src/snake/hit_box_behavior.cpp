@@ -103,7 +103,7 @@ void HitBoxBehavior::OnCollisionEnter2D(const Collision2D& collision) {
   GameObject& other = *collision.gameObject;
   PrefsStore& prefs = world().prefs();
   AutoDestroy* box = other.GetComponent<AutoDestroy>();
-  if (prefs.GetInt(keys::DestroyerPowerCount, 0) == 1 && box) GameController::SCORE += box->life;
+  if (prefs.GetInt(keys::DestroyerPowerCount, 0) == 1 && box) GameController::AddScore(box->life);
   if (other.tag != "SimpleBox") return;
   if (UIManager::isSpower) world().Destroy(other);
   if (!IsHead()) return;
@@ -140,15 +140,16 @@ void HitBoxBehavior::OnCollisionEnter2D(const Collision2D& collision) {
 
 void HitBoxBehavior::PowerHit(AutoDestroy& box, bool doubleSpeed, bool doubleScore) {
   if (doubleSpeed && doubleScore) {
-    GameController::SCORE += 2 * box.life;
+    GameController::AddScore(box.life);
+    GameController::AddScore(box.life);
     box.life = 0;
   } else if (doubleScore) {
-    GameController::SCORE += 2;
+    GameController::AddScore(2);
     box.life -= 1;
     box.UpdateText();
     box.SetBoxColor();
   } else {
-    GameController::SCORE += box.life;
+    GameController::AddScore(box.life);
     box.life = 0;
   }
   RemoveHead();
@@ -176,7 +177,7 @@ void HitBoxBehavior::NormalHit(AutoDestroy& box) {
 }
 
 void HitBoxBehavior::SingleHit(AutoDestroy& box, const char* logLine, bool keepLife) {
-  GameController::SCORE += 1;
+  GameController::AddScore(1);
   box.life -= 1;
   box.UpdateText();
   box.SetBoxColor();
@@ -191,7 +192,7 @@ void HitBoxBehavior::HeavyHit(AutoDestroy& box, std::int64_t size) {
   PrefsStore& prefs = world().prefs();
   life = box.life - size;
   if (life >= 0) {
-    GameController::SCORE += size;
+    GameController::AddScore(size);
     box.life -= size;
     setValue = count() - 1 > size ? size : count() - 1;
     if (count() >= 2 && setValue >= 2)
@@ -204,7 +205,7 @@ void HitBoxBehavior::HeavyHit(AutoDestroy& box, std::int64_t size) {
     // The last heavy hit takes what the most recent heavy hit on any block left.
     const std::int64_t carry = CarryToInt(prefs.GetFloat(keys::CurrentValue, 0.0f));
     box.life -= carry;
-    GameController::SCORE += carry;
+    GameController::AddScore(carry);
     const float f = prefs.GetFloat(keys::CurrentValue, 1.0f);
     setValue = f < static_cast<float>(count()) ? CarryToInt(f) : count() - 1;
     if (count() >= 2 && setValue >= 2)

@@ -34,6 +34,16 @@ void SetLookActive(GameObject& segment, std::size_t child, bool active) {
 
 std::span<const NamedOp> SnakeMovement::Operations() const { return kOps; }
 
+SnakeMovement* SnakeMovement::InScene(const World& world) {
+  GameObject* manager = world.FindWithTag("SnakeManager");
+  return manager ? manager->GetComponent<SnakeMovement>() : nullptr;
+}
+
+bool SnakeMovement::LeftBehind(const GameObject& object) const {
+  const GameObject* first = firstChild();
+  return first && object.position().y - first->position().y < -10;
+}
+
 float SnakeMovement::SideLimit(float orthographicSize, int screenWidth, int screenHeight) {
   if (screenHeight <= 0) return 0;
   return orthographicSize * static_cast<float>(screenWidth - 50) / static_cast<float>(screenHeight);

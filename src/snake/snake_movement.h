@@ -16,6 +16,7 @@ class GameController;
 class ParticleBurst;
 class AudioSource;
 class TextMesh;
+class World;
 
 class SnakeMovement : public ComponentOf<SnakeMovement> {
  public:
@@ -58,8 +59,11 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   GameObject* head() const { return BodyParts.empty() ? nullptr : BodyParts.front().get(); }
   // Takes entry `index` out of the list (the object is destroyed by the caller).
   void RemoveAt(std::size_t index);
-  // Segment creations still waiting on their delayed calls.
-  int pendingParts() const { return pendingParts_; }
+  // The snake manager's first child (what the field measures from) and the snake of a scene.
+  GameObject* firstChild() const { return gameObject().child(0); }
+  static SnakeMovement* InScene(const World& world);
+  // More than 10 units below the manager's first child: left behind, to be removed.
+  bool LeftBehind(const GameObject& object) const;
 
   // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
   static float SideLimit(float orthographicSize, int screenWidth, int screenHeight);
