@@ -8,6 +8,7 @@
 #include "field/food_manager.h"
 #include "flow/pref_keys.h"
 #include "game_fixture.h"
+#include "menus/ui_manager.h"
 #include "menus/watch_video.h"
 #include "platform/sprite_renderer.h"
 
@@ -42,7 +43,10 @@ TEST_F(GameOverTest, GameOverStoresClearsAndRebuilds) {
   GameController::SCORE = 37;
   prefs().SetInt(keys::Counter, 4);
   prefs().SetInt(keys::MagnetPower, 1);
+  UIManager::isSpower = UIManager::isMpower = true;
   gc().SetGameover();
+  EXPECT_FALSE(UIManager::isSpower) << "no destroyer runs on into the next game";
+  EXPECT_FALSE(UIManager::isMpower);
   EXPECT_EQ(GameController::gameState, State::GAMEOVER);
   EXPECT_EQ(prefs().GetInt(keys::Counter), 5);
   EXPECT_EQ(gc().CurrentScore->text, "37");

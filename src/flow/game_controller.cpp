@@ -240,6 +240,7 @@ void GameController::gotoHome() {
                                keys::SpeedPowerCount})
     prefs.SetInt(key, 0);
   isClickeOnHome = true;
+  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
   if (SM) SM->speed = tempSpeed;
   if (AdManager) AdManager->ShowBannerAd();
   world().LoadScene(1);
@@ -320,6 +321,9 @@ void GameController::SetGameover() {
   SetText(HighScore, BESTSCORE);
   SetText(CurrentScore, SCORE);
   for (std::string_view key : {keys::DestroyerPower, keys::MagnetPower, keys::Dpower}) prefs.SetInt(key, 0);
+  // The in-memory switches go off with the stored ones: a destroyer left on would go on
+  // destroying every block touched in every later game of the process.
+  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
   for (const Ref<GameObject>* display :
        {&ShieldPowerSliderImge, &MagnetPowerSliderImge, &DistroyerPowerSliderImge, &SpeedPowerSliderImage})
     SetFill(*display, 1);
