@@ -154,6 +154,34 @@ TEST_F(SnakeTest, HeadClimbsAndIsKeptInsideTheSideLimit) {
   }
 }
 
+// A finger dragged sideways pushes the head that way through the physics step, and the
+// body follows it.
+TEST_F(SnakeTest, DraggingSteersTheHead) {
+  for (const float direction : {1.0f, -1.0f}) {
+    SCOPED_TRACE(direction);
+    world_.reset();
+    prefs_ = std::make_unique<MemoryPrefsStore>();
+    StartGame(6);
+    snake().speed = 4;
+    GameObject& head = *snake().BodyParts[0];
+    const float x0 = head.position().x;
+    Vec2 finger{270, 800};
+    world().input().Press(finger);
+    Frame();
+    for (int i = 0; i < 20; ++i) {
+      finger.x += 6 * direction;
+      world().input().pointerHeld = true;
+      world().input().Move(finger);
+      Frame();
+    }
+    world().input().Release();
+    Frame();
+    EXPECT_GT((head.position().x - x0) * direction, 0.5f) << "the head went the finger's way";
+    FramesFor(0.5f);
+    EXPECT_GT((snake().BodyParts[1]->position().x - x0) * direction, 0.2f) << "the body follows";
+  }
+}
+
 TEST_F(SnakeTest, FollowStepMovesAtMostTwentyOneSegmentsBehindTheHead) {
   StartGame(30);
   snake().speed = 4;
