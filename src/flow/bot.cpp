@@ -59,7 +59,14 @@ void Bot::EndScreens(const World& world, Input& input) {
     --wait_;
     return;
   }
-  if (GameObject* card = world.Find("Ad Card"); card && card->activeInHierarchy()) return;  // an ad plays out
+  // An ad plays out; in a window its card waits for a player to close it once the
+  // countdown has run down, which the bot does like a player who watched it.
+  if (GameObject* card = world.Find("Ad Card"); card && card->activeInHierarchy()) {
+    const GameObject* countdown = world.Find("Ad Countdown");
+    const auto* text = countdown ? countdown->GetComponent<UiText>() : nullptr;
+    if (text && text->text == "0" && ClickIfShown(world, "Ad Close", input)) wait_ = 10;
+    return;
+  }
   constexpr int kSettle = 45;  // frames: a ready check, an ad card opening, a delayed step
   if (GameController::gameState == State::REVIVE) {
     if (ClickIfShown(world, "Revive Button", input) || ClickIfShown(world, "No Thanks", input)) wait_ = kSettle;
