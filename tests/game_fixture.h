@@ -60,6 +60,16 @@ class GameFixture : public ::testing::Test {
     Frame();
   }
 
+  // Grows or cuts the snake to `count` segments at once (cut ones go at the frame's end).
+  void SetSegments(int count) {
+    auto& parts = snake().BodyParts;
+    while (static_cast<int>(parts.size()) < count) snake().AddBodyPart();
+    while (static_cast<int>(parts.size()) > count) {
+      world_->Destroy(*parts.back());
+      parts.pop_back();
+    }
+  }
+
   GameController& gc() { return *GameController::_instance; }
   SnakeMovement& snake() { return *gc().SM; }
   PrefsStore& prefs() { return world_ ? world_->prefs() : *prefs_; }

@@ -76,11 +76,7 @@ class PowerTest : public GameFixture {
     }
     gc().timer = 1000;
     snake().speed = 0;
-    while (static_cast<int>(snake().BodyParts.size()) < segments) snake().AddBodyPart();
-    while (static_cast<int>(snake().BodyParts.size()) > segments) {
-      world().Destroy(*snake().BodyParts.back());
-      snake().BodyParts.pop_back();
-    }
+    SetSegments(segments);
     Frame();
   }
   // A fresh world and game, for one row of a table.

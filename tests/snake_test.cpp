@@ -84,11 +84,7 @@ class SnakeTest : public GameFixture {
     ClickNamed("Start");
     ASSERT_EQ(GameController::gameState, State::GAME);
     snake().speed = 0;
-    while (static_cast<int>(snake().BodyParts.size()) < segments) snake().AddBodyPart();
-    while (static_cast<int>(snake().BodyParts.size()) > segments) {
-      world().Destroy(*snake().BodyParts.back());
-      snake().BodyParts.pop_back();
-    }
+    SetSegments(segments);
     Frame();
   }
 
@@ -328,6 +324,26 @@ TEST_F(SnakeTest, FoodAndPickupsTakenByTheHeadOnly) {
   Touch(*snake().BodyParts[0], pickup("Score"));
   EXPECT_EQ(prefs().GetInt(keys::ScorePowerCount), 1);
   EXPECT_FLOAT_EQ(snake().PowerUpTimer, 1.5f);  // silent: the countdown stays
+}
+
+// Every segment pulls once a frame: 20 segments pull food 20 x half a physics step closer.
+TEST_F(SnakeTest, MagnetPullsNearFoodOncePerSegment) {
+  StartGame(20);
+  prefs().SetInt(keys::MagnetPower, 1);
+  UIManager::isMpower = true;
+  const Vec3 head = snake().BodyParts[0]->position();
+  const auto pellet = [&](Vec3 at) -> GameObject& {
+    GameObject& o = world().CreateObject("Food");
+    o.tag = "Food";
+    o.localPosition = at;
+    return o;
+  };
+  GameObject& near = pellet(head + Vec3{1.5f, 0, 0});
+  GameObject& far = pellet(head + Vec3{2.5f, 0, 0});
+  Frame();
+  const float step = 20 * 0.5f * world().time().fixedDeltaTime;
+  EXPECT_NEAR(Distance(near.position(), snake().BodyParts[0]->position()), 1.5f - step, 1e-3);
+  EXPECT_NEAR(Distance(far.position(), snake().BodyParts[0]->position()), 2.5f, 1e-3);
 }
 
 TEST_F(SnakeTest, CountdownShowsWholeSeconds) {

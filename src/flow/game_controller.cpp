@@ -73,7 +73,7 @@ void GameController::Start() {
   gameoverCount1 = 0;
   reMatchTime = 15;
   oriTimer = timer;
-  for (std::string_view key : keys::PowerCounts) prefs.DeleteKey(key);
+  DeletePowerCounts();
   SetText(Dpower, 0);
   SetText(MPower, 0);
   SetText(SPower, 0);
@@ -111,17 +111,30 @@ void GameController::SetGame() {
   SetTextActive(ScoreText, true);
   SetActive(pauseInGameBttn, true);
   if (SM) SM->setGame();
+  DeletePowerCounts();
+  ResetPowerTimers();
+  EnterGame();
+  SCORE = 0;
+  UIManager::isGameoverAd = false;
+}
+
+void GameController::DeletePowerCounts() {
   for (std::string_view key : keys::PowerCounts) world().prefs().DeleteKey(key);
+}
+
+void GameController::ResetPowerTimers() {
   setMagnetTimer = orignalTimer;
   setDestroyerTime = origanDestroyerTime;
   set2xSpeedTime = origan2xSpeedTime;
   set2xScoreTime = origan2xScoreTime;
+}
+
+// State GAME with the in-game screen up, the menu and the game-over screen away.
+void GameController::EnterGame() {
   gameState = GameState::GAME;
   if (GAME_CG) EnableCG(*GAME_CG);
   if (MENU_CG) DisableCG(*MENU_CG);
   SetActive(gameoverCanvas, false);
-  SCORE = 0;
-  UIManager::isGameoverAd = false;
 }
 
 // ---- the frame -----------------------------------------------------------------------
@@ -380,16 +393,13 @@ Routine GameController::Rematch(std::uint64_t restart) {
   rematchPending_ = false;
   // A restart or the home control came first: the rematch is off.
   if (restart != restarts_ || gameState != GameState::GAMEOVER) co_return;
-  gameState = GameState::GAME;
-  for (std::string_view key : keys::PowerCounts) world().prefs().DeleteKey(key);
+  EnterGame();
+  DeletePowerCounts();
   if (SM) {
     const auto& children = SM->gameObject().children();
     for (std::size_t i = 0; i < children.size() && i < static_cast<std::size_t>(std::max(0, SM->initialAmount)); ++i)
       children[i]->SetActive(true);
   }
-  if (GAME_CG) EnableCG(*GAME_CG);
-  if (MENU_CG) DisableCG(*MENU_CG);
-  SetActive(gameoverCanvas, false);
   // "SnakeLength" is outside input: read within what the offer itself can store.
   const auto length = [this] { return std::clamp(world().prefs().GetInt(keys::SnakeLength, 2), 0, kMaxSnakeLength); };
   for (int added = 0; length() > 4 && added < length() - 4; ++added)
@@ -410,26 +420,16 @@ void GameController::SetGame1() {
   ++restarts_;
   PrefsStore& prefs = world().prefs();
   log::Info("Over..." + std::to_string(prefs.GetInt(keys::Counter, 0)));
-  for (std::string_view key : keys::PowerCounts) prefs.DeleteKey(key);
+  DeletePowerCounts();
   FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxScore = FoodManager::isxSpeed = false;
   for (const Ref<GameObject>* display : {&DistroyerPowerSliderImge, &ShieldPowerSliderImge, &MagnetPowerSliderImge,
                                          &SpeedPowerSliderImage, &ScorePowerSliderImge})
     SetActive(*display, false);
-  setMagnetTimer = orignalTimer;
-  setDestroyerTime = origanDestroyerTime;
-  set2xSpeedTime = origan2xSpeedTime;
-  set2xScoreTime = origan2xScoreTime;
+  ResetPowerTimers();
   if (SM) SM->gameObject().SetActive(true);
-  if (WatchVideo* offer = WatchVideo::_instance.get()) {
-    if (offer->watchVideoBtn)
-      if (auto* image = offer->watchVideoBtn->GetComponent<UiImage>()) image->fillAmount = 1;
-    if (offer->remainingTime) offer->remainingTime->text = "10";
-  }
+  if (WatchVideo* offer = WatchVideo::_instance.get()) offer->ResetDisplay();
   FoodManager::generate = FoodManager::generateMagnet = false;
-  gameState = GameState::GAME;
-  if (GAME_CG) EnableCG(*GAME_CG);
-  if (MENU_CG) DisableCG(*MENU_CG);
-  SetActive(gameoverCanvas, false);
+  EnterGame();
   SCORE = 0;
   if (SM) SM->speed = 4;
   UIManager::isGameoverAd = false;

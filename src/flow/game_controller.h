@@ -110,6 +110,9 @@ class GameController : public ComponentOf<GameController> {
   void ShowInventory();
   void ShowScore();
   void SpeedUp(float dt);
+  void DeletePowerCounts();
+  void ResetPowerTimers();
+  void EnterGame();
 
   // Power steps (power_steps.cpp)
   // The power steps, only in GAME: magnet, destroyer, bomb (one-shot), double speed,

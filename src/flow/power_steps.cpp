@@ -24,11 +24,6 @@ using screen::SetActive;
 using screen::SetButtonInteractable;
 using screen::SetFill;
 
-void SetActive(GameObject* object, bool active) {
-  if (object) object->SetActive(active);
-}
-
-
 // The share of a power's time left; a power with no length shows an empty display rather
 // than a division by zero.
 float TimeLeft(float remaining, float full) { return full > 0 ? remaining / full : 0.0f; }

@@ -49,9 +49,7 @@ void UIManager::ShowAd() {
   prefs.DeleteKey(keys::SnakeLength);
   if (offer) {
     prefs.SetInt(keys::SnakeLength, TruncateToInt32(offer->timeToDisapear));
-    if (offer->watchVideoBtn)
-      if (auto* image = offer->watchVideoBtn->GetComponent<UiImage>()) image->fillAmount = 1;
-    if (offer->remainingTime) offer->remainingTime->text = "10";
+    offer->ResetDisplay();
   }
   if (AdServiceManager* ads = AdServiceManager::Instance()) {
     ads->currentType = ADType::REWARDED;

@@ -9,11 +9,15 @@
 
 namespace sc {
 
-void WatchVideo::OnEnable() {
-  enabledOnce_ = true;
+void WatchVideo::ResetDisplay() {
   if (watchVideoBtn)
     if (auto* image = watchVideoBtn->GetComponent<UiImage>()) image->fillAmount = 1;
   if (remainingTime) remainingTime->text = "10";
+}
+
+void WatchVideo::OnEnable() {
+  enabledOnce_ = true;
+  ResetDisplay();
   timeToDisapear = baseValue;
 }
 

@@ -28,6 +28,8 @@ class WatchVideo : public ComponentOf<WatchVideo> {
   void OnActiveChanged(bool activeInHierarchy) override;
   // Waits 0.8 s, then lets the countdown run.
   Routine videoAdBtn();
+  // The button's full fill and the start text "10".
+  void ResetDisplay();
 
  private:
   // Each time the object is enabled: full fill, "10", the countdown back at its start.

@@ -239,8 +239,7 @@ void BuildGameScene(World& world, const Settings& s) {
 
   GameObject& cameraObject = world.CreateObject("Main Camera");
   cameraObject.tag = "MainCamera";
-  cameraObject.localPosition = {0, 0, -10};
-  cameraObject.localPosition.y = s.camera.startHeight;
+  cameraObject.localPosition = {0, s.camera.startHeight, -10};
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.orthographicSize = s.camera.orthographicSize;
   camera.backgroundColor = s.camera.background;

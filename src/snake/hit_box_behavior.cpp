@@ -78,8 +78,7 @@ void HitBoxBehavior::Update() {
   if (head && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) {
     const Vec3 target = head->position();
     const float step = 0.5f * world().time().fixedDeltaTime;
-    world().FindAllWithTag("Food", pulled_);
-    for (GameObject* food : pulled_) {
+    for (GameObject* food : SM->FoodThisFrame()) {
       const Vec3 from = food->position();
       const float d = Distance(from, target);
       if (d >= kMagnetReach) continue;

@@ -2,7 +2,6 @@
 // The rules of the game, on every segment: what a block costs and gives, what food and
 // pickups do, and the per-frame duties that follow the head.
 #include <cstdint>
-#include <vector>
 
 #include "platform/assets.h"
 #include "platform/component.h"
@@ -43,7 +42,6 @@ class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
   void NormalHit(AutoDestroy& box);
   void SingleHit(AutoDestroy& box, const char* logLine, bool keepLife);
   void HeavyHit(AutoDestroy& box, std::int64_t size);
-  std::vector<GameObject*> pulled_;  // scratch list of the magnet's food
   Ref<UiText> countdown_;            // the text of the snake's countdown display
 };
 

@@ -44,6 +44,15 @@ bool SnakeMovement::LeftBehind(const GameObject& object) const {
   return first && object.position().y - first->position().y < -10;
 }
 
+const std::vector<GameObject*>& SnakeMovement::FoodThisFrame() {
+  const std::int64_t frame = world().time().frameCount;
+  if (foodFrame_ != frame) {
+    world().FindAllWithTag("Food", food_);
+    foodFrame_ = frame;
+  }
+  return food_;
+}
+
 float SnakeMovement::SideLimit(float orthographicSize, int screenWidth, int screenHeight) {
   if (screenHeight <= 0) return 0;
   return orthographicSize * static_cast<float>(screenWidth - 50) / static_cast<float>(screenHeight);
@@ -60,17 +69,10 @@ Vec2 SnakeMovement::SteeringForce(float rotationSpeed, float previousX, float cu
   return {rotationSpeed * std::fabs(d) * -sign, 0};
 }
 
-void SnakeMovement::Start() {
-  firstPart = true;
-  RequestParts();
-}
+void SnakeMovement::Start() { SpawnBodyParts(); }
 
 void SnakeMovement::SpawnBodyParts() {
   firstPart = true;
-  RequestParts();
-}
-
-void SnakeMovement::RequestParts() {
   const int amount = std::max(0, initialAmount);
   for (int i = 0; i < amount; ++i) Invoke("AddBodyPart", 0.1f);
   pendingParts_ += amount;
@@ -138,9 +140,6 @@ void SnakeMovement::setGame() {
 }
 
 void SnakeMovement::Update() {
-  // Segments flushed since the last frame leave the list (a hit takes its entry at once).
-  std::erase_if(BodyParts, [](const Ref<GameObject>& s) { return !s; });
-
   if (PowerUpTimer > 0) PowerUpTimer -= world().time().deltaTime;
 
   if (GameController::gameState == GameController::GameState::GAME) {

@@ -64,6 +64,8 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   static SnakeMovement* InScene(const World& world);
   // More than 10 units below the manager's first child: left behind, to be removed.
   bool LeftBehind(const GameObject& object) const;
+  // The pellets of the scene, looked up once a frame for every segment's magnet pull.
+  const std::vector<GameObject*>& FoodThisFrame();
 
   // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
   static float SideLimit(float orthographicSize, int screenWidth, int screenHeight);
@@ -73,9 +75,10 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   static Vec2 SteeringForce(float rotationSpeed, float previousX, float currentX);
 
  private:
-  void RequestParts();
   void PowerTint();
   int pendingParts_ = 0;
+  std::vector<GameObject*> food_;
+  std::int64_t foodFrame_ = -1;
 };
 
 }  // namespace sc
