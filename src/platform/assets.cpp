@@ -50,6 +50,13 @@ const AudioClip& Assets::GetClip(std::string_view name) {
   return *clips_.emplace(std::string(name), std::move(clip)).first->second;
 }
 
+std::vector<std::filesystem::path> Assets::LoadedFiles() const {
+  std::vector<std::filesystem::path> files;
+  for (const auto& [name, sprite] : sprites_) files.push_back(sprite->path.lexically_relative(root_));
+  for (const auto& [name, clip] : clips_) files.push_back(clip->path.lexically_relative(root_));
+  return files;
+}
+
 std::filesystem::path Assets::FontPath() const {
   static constexpr std::array<const char*, 2> kCandidates = {
       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};

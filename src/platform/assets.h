@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sc {
 
@@ -38,6 +39,9 @@ class Assets {
   std::filesystem::path Require(const std::filesystem::path& relative) const;  // throws when missing
   // The UI font: DejaVu Sans from the system's fonts.
   std::filesystem::path FontPath() const;
+  // Every sprite and clip file looked up so far, relative to the root ("sprites/bar.png"),
+  // so a check can tell which shipped files a built scene uses.
+  std::vector<std::filesystem::path> LoadedFiles() const;
 
  private:
   std::filesystem::path root_;
