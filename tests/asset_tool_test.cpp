@@ -118,8 +118,8 @@ TEST(AssetToolTest, AFreshRunReproducesTheCommittedFilesByteForByte) {
     if (!fs::exists(committed) || Slurp(committed) == Slurp(fresh / file)) continue;
     // Tell a drawing that changed apart from a PNG library that encodes the same pixels
     // differently on this machine.
-    const bool samePixels = fs::path(file).extension() == ".png" && !Pixels(committed).empty() &&
-                            Pixels(committed) == Pixels(fresh / file);
+    const std::string pixels = fs::path(file).extension() == ".png" ? Pixels(committed) : "";
+    const bool samePixels = !pixels.empty() && pixels == Pixels(fresh / file);
     ADD_FAILURE() << file << " differs from a fresh run of the tool: "
                   << (samePixels ? "same pixels, other PNG bytes (this machine's PNG library encodes differently)"
                                  : "regenerate with `make assets` and commit the result");
