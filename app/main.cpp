@@ -9,7 +9,6 @@
 
 #include "flow/bot.h"
 #include "flow/game_controller.h"
-#include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
 #include "platform/event_script.h"
@@ -21,6 +20,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
 
 namespace fs = std::filesystem;

@@ -30,6 +30,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
 
 // GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
@@ -72,6 +73,7 @@ std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
   sc::WorldServices services;
   services.prefs = std::make_unique<sc::MemoryPrefsStore>();
   services.assets = std::make_shared<sc::Assets>(SNAKE_SOURCE_DIR "/assets");
+  services.ads = std::make_unique<sc::LocalAdService>();
   auto world = std::make_unique<sc::World>(std::move(services));
   sc::RegisterScenes(*world, settings);
   return world;

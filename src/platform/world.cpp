@@ -34,7 +34,7 @@ void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, st
 World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
   if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
-  if (!services_.ads) services_.ads = std::make_unique<LocalAdService>();
+  if (!services_.ads) services_.ads = std::make_unique<NullAdService>();
   services_.ads->attach(*this);
   if (!services_.assets) services_.assets = std::make_shared<Assets>(".");
   physics_ = std::make_unique<Physics2D>(*this);

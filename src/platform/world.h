@@ -53,7 +53,7 @@ struct AppHooks {
 struct WorldServices {
   std::unique_ptr<PrefsStore> prefs;     // required
   std::unique_ptr<AudioBackend> audio;   // silent when empty
-  std::unique_ptr<AdService> ads;        // the local stand-in, not configured, when empty
+  std::unique_ptr<AdService> ads;        // no ads (NullAdService) when empty
   std::shared_ptr<Assets> assets;        // required for scenes that load sprites and clips
   AppHooks hooks;
   std::uint64_t seed = 1;

@@ -1,4 +1,4 @@
-#include "platform/ad_service.h"
+#include "services/local_ad_service.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,26 +33,6 @@ bool Draw(World& world, float chance) {
   return world.random().Value() < chance;
 }
 }  // namespace
-
-const char* PlacementStateName(PlacementState state) {
-  switch (state) {
-    case PlacementState::Ready: return "Ready";
-    case PlacementState::NotAvailable: return "NotAvailable";
-    case PlacementState::Disabled: return "Disabled";
-    case PlacementState::Waiting: return "Waiting";
-    case PlacementState::NoFill: return "NoFill";
-  }
-  return "?";
-}
-
-const char* ShowResultName(ShowResult result) {
-  switch (result) {
-    case ShowResult::Failed: return "Failed";
-    case ShowResult::Skipped: return "Skipped";
-    case ShowResult::Finished: return "Finished";
-  }
-  return "?";
-}
 
 std::optional<AdMode> ParseAdMode(std::string_view text) {
   if (text == "fill") return AdMode::Fill;

@@ -1,72 +1,21 @@
 #pragma once
-// The ad service: interstitial, rewarded-video and banner placements, with a listener that
-// hears how each full-screen ad ended.
-//
-// AdService is what the game relies on; LocalAdService is the desktop build's own stand-in
-// (no ad network is reachable here). It plays a full-window ad card in the current scene and
-// a banner strip at the bottom, and reports every outcome on the frame thread, from the
-// card's own frame step.
+// The desktop build's stand-in for the ad network (no ad network is reachable here). It
+// plays a full-window ad card in the current scene and a banner strip at the bottom, and
+// reports every outcome on the frame thread, from the card's own frame step.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/ad_service.h"
 #include "platform/handle.h"
 
 namespace sc {
 
-class World;
 class Component;
 class GameObject;
 class AdCard;
-
-enum class PlacementState { Ready, NotAvailable, Disabled, Waiting, NoFill };
-enum class ShowResult { Failed, Skipped, Finished };
-enum class BannerPosition { TopLeft, TopCenter, TopRight, Center, BottomLeft, BottomCenter, BottomRight };
-
-const char* PlacementStateName(PlacementState state);
-const char* ShowResultName(ShowResult result);
-
-// Told about the ads of the service; every call arrives on the frame thread.
-class AdServiceListener {
- public:
-  virtual ~AdServiceListener() = default;
-  virtual void OnAdsReady(const std::string& placementId) = 0;
-  virtual void OnAdsDidError(const std::string& message) = 0;
-  virtual void OnAdsDidStart(const std::string& placementId) = 0;
-  virtual void OnAdsDidFinish(const std::string& placementId, ShowResult result) = 0;
-};
-
-// The game's account on the ad service: ids come from the settings, never from the code.
-struct AdIds {
-  std::string gameId;  // used on platforms that are neither Android nor iOS
-  std::string gameIdForAndroid, gameIdForIOS;
-  std::string placementId_Video, placementId_RewardedVideo, placementId_Banner;
-};
-
-class AdService {
- public:
-  virtual ~AdService() = default;
-
-  // The world whose scenes the service draws into and whose clock and random draws it uses.
-  virtual void attach(World& world) = 0;
-  virtual const AdIds& ids() const = 0;
-
-  // Listeners are scene components: one whose object has gone is no longer called.
-  virtual void addListener(AdServiceListener& listener) = 0;
-  virtual void initialize(const std::string& gameId, bool testMode) = 0;
-  // True when an ad of the placement can be shown now.
-  virtual bool isReady(const std::string& placementId) = 0;
-  virtual PlacementState placementState(const std::string& placementId) = 0;
-  // Shows a full-screen ad; its outcome arrives later through OnAdsDidFinish.
-  virtual void show(const std::string& placementId) = 0;
-
-  virtual void setBannerPosition(BannerPosition position) = 0;
-  virtual void showBanner(const std::string& placementId) = 0;
-  // Hidden, not destroyed: a later showBanner brings the same banner back.
-  virtual void hideBanner() = 0;
-};
 
 // How the stand-in decides outcomes. Chance: fill and fail chances and, in a window, the
 // player's own close or skip. The others force every ad (the --ads option).
