@@ -152,7 +152,10 @@ int Run(const sc::Options& options) {
     last = now;
     world.Frame(fixedDt.value_or(elapsed));
     count.Observe(sc::GameController::gameState);
+    const auto drawStart = std::chrono::steady_clock::now();
     renderer->Draw(world);
+    world.profile().render =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
     if (window) window->Present(*renderer);
 
     if (options.screenshot && options.atFrame && frame == *options.atFrame) {
