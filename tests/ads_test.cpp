@@ -701,7 +701,7 @@ TEST_F(LocalAdsTest, ACardGoesWithItsSceneWithoutAnOutcome) {
   FramesFor(1.0);
   ads_->show("rewardedVideo");
   Frame();
-  world_->LoadScene(1);
+  world_->LoadScene(kGameScene);
   EXPECT_EQ(ads_->card(), nullptr);
   ASSERT_NE(next, nullptr);
   FramesFor(5);
