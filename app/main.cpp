@@ -29,11 +29,8 @@ namespace {
 
 constexpr int kBadInput = 2;
 
-// The assets folder: next to the binary's source tree, or SNAKE_ASSETS when set.
-fs::path AssetsRoot() {
-  if (const char* env = std::getenv("SNAKE_ASSETS"); env && *env) return env;
-  return fs::path(SNAKE_SOURCE_DIR) / "assets";
-}
+// The assets folder: beside the binary (as installed), else SNAKE_ASSETS, else the source tree.
+fs::path AssetsRoot() { return sc::FindAssetFolder(SNAKE_SOURCE_DIR); }
 
 void Apply(const sc::InputEvent& e, sc::Input& input) {
   switch (e.kind) {
