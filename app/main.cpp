@@ -9,7 +9,6 @@
 
 #include "flow/bot.h"
 #include "flow/game_controller.h"
-#include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
 #include "platform/event_script.h"
@@ -21,6 +20,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +29,8 @@ namespace {
 
 constexpr int kBadInput = 2;
 
-// The assets folder: next to the binary's source tree, or SNAKE_ASSETS when set.
-fs::path AssetsRoot() {
-  if (const char* env = std::getenv("SNAKE_ASSETS"); env && *env) return env;
-  return fs::path(SNAKE_SOURCE_DIR) / "assets";
-}
+// The assets folder: beside the binary (as installed), else SNAKE_ASSETS, else the source tree.
+fs::path AssetsRoot() { return sc::FindAssetFolder(SNAKE_SOURCE_DIR); }
 
 void Apply(const sc::InputEvent& e, sc::Input& input) {
   switch (e.kind) {
@@ -152,7 +149,10 @@ int Run(const sc::Options& options) {
     last = now;
     world.Frame(fixedDt.value_or(elapsed));
     count.Observe(sc::GameController::gameState);
+    const auto drawStart = std::chrono::steady_clock::now();
     renderer->Draw(world);
+    world.profile().render =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
     if (window) window->Present(*renderer);
 
     if (options.screenshot && options.atFrame && frame == *options.atFrame) {

@@ -8,7 +8,9 @@
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
 // Heap allocations per frame are counted by the replaced global allocator below and
-// reported as the counter "allocs_per_frame".
+// reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
+// frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
+// "update", "delayed", "flush", "load" and "frame_total" (headless: no render).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -30,6 +32,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
 
 // GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
@@ -72,6 +75,7 @@ std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
   sc::WorldServices services;
   services.prefs = std::make_unique<sc::MemoryPrefsStore>();
   services.assets = std::make_shared<sc::Assets>(SNAKE_SOURCE_DIR "/assets");
+  services.ads = std::make_unique<sc::LocalAdService>();
   auto world = std::make_unique<sc::World>(std::move(services));
   sc::RegisterScenes(*world, settings);
   return world;
@@ -106,12 +110,50 @@ std::unique_ptr<sc::World> RunningGame(int segments) {
   return world;
 }
 
+// The world's frame profile summed over the timed frames, reported per frame.
+class PhaseCounters {
+ public:
+  void Add(const sc::FrameProfile& p) {
+    sum_.input += p.input;
+    sum_.starts += p.starts;
+    sum_.physics += p.physics;
+    sum_.contacts += p.contacts;
+    sum_.update += p.update;
+    sum_.delayed += p.delayed;
+    sum_.flush += p.flush;
+    sum_.load += p.load;
+    sum_.render += p.render;
+  }
+  void Report(benchmark::State& state) const {
+    const auto put = [&](const char* name, double micros) {
+      state.counters[name] = benchmark::Counter(micros, benchmark::Counter::kAvgIterations);
+    };
+    put("input", sum_.input);
+    put("starts", sum_.starts);
+    put("physics", sum_.physics);
+    put("contacts", sum_.contacts);
+    put("update", sum_.update);
+    put("delayed", sum_.delayed);
+    put("flush", sum_.flush);
+    put("load", sum_.load);
+    put("frame_total", sum_.total());
+  }
+
+ private:
+  sc::FrameProfile sum_;
+};
+
 void BM_GameFrame(benchmark::State& state) {
   auto world = RunningGame(static_cast<int>(state.range(0)));
   const std::size_t before = allocations.load();
-  for (auto _ : state) world->Frame(kDt);
+  PhaseCounters phases;
+  for (auto _ : state) {
+    world->Frame(kDt);
+    phases.Add(world->profile());
+  }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  phases.Report(state);  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
 BENCHMARK(BM_GameFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -158,8 +200,10 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   reset();
   const std::size_t before = allocations.load();
   int frame = 0;
+  PhaseCounters phases;
   for (auto _ : state) {
     world->Frame(kDt);
+    phases.Add(world->profile());
     if (++frame % 15 == 0) {
       state.PauseTiming();
       reset();
@@ -168,6 +212,7 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  phases.Report(state);  // after the count: adding counters allocates
   std::size_t alive = 0;
   for (auto& [p, at] : pellets) alive += p ? 1 : 0;
   state.counters["pellets"] = static_cast<double>(alive);
@@ -202,7 +247,12 @@ void BM_MenuFrame(benchmark::State& state) {
   auto world = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
   world->LoadScene(sc::kGameScene);
   for (int i = 0; i < 30; ++i) world->Frame(kDt);
-  for (auto _ : state) world->Frame(kDt);
+  PhaseCounters phases;
+  for (auto _ : state) {
+    world->Frame(kDt);
+    phases.Add(world->profile());
+  }
+  phases.Report(state);
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 

@@ -18,6 +18,7 @@
 #include "menus/ad_service_manager.h"
 #include "menus/watch_video.h"
 #include "platform/ad_service.h"
+#include "services/local_ad_service.h"
 #include "platform/prefs_store.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -147,6 +148,22 @@ TEST_F(AdsTest, StartUpRegistersAndInitialisesWithThePlaceholderIdOnTheDesktop) 
   EXPECT_EQ(ads.listeners[0], static_cast<AdServiceListener*>(&manager()));
   EXPECT_EQ(ads.initGameId, "7000001");
   EXPECT_EQ(ads.initTestMode, false);
+}
+
+// With no backend installed the world has no ads at all: the game scene still runs, nothing
+// is ever ready, and a show anyway adds nothing to the scene.
+TEST_F(AdsTest, WithoutAnAdBackendNothingIsEverReadyAndTheSceneRuns) {
+  Make(nullptr, true);
+  ASSERT_NE(manager_, nullptr);
+  EXPECT_NE(dynamic_cast<NullAdService*>(&world_->ads()), nullptr);
+  FramesFor(5);
+  EXPECT_FALSE(manager_->isRewardVideoAvailable());
+  EXPECT_EQ(world_->ads().placementState("anything"), PlacementState::NotAvailable);
+  const std::size_t before = world_->objectCount();
+  world_->ads().show("anything");
+  world_->ads().showBanner("anything");
+  Frame();
+  EXPECT_EQ(world_->objectCount(), before);
 }
 
 TEST_F(AdsTest, RequestsAskAgainUntilTheirPlacementIsReadyThenShowOnce) {
@@ -513,7 +530,8 @@ TEST_F(LocalAdsTest, PlacementStatesBeforeAndAfterInitialising) {
 TEST_F(LocalAdsTest, AnUnconfiguredServiceNeverInitialisesAndNeverFills) {
   WorldServices services;
   services.prefs = std::make_unique<MemoryPrefsStore>();
-  World world(std::move(services));  // the world makes its own stand-in
+  services.ads = std::make_unique<LocalAdService>();
+  World world(std::move(services));
   auto* ads = dynamic_cast<LocalAdService*>(&world.ads());
   ASSERT_NE(ads, nullptr);
   EXPECT_TRUE(ads->ids().gameId.empty());
@@ -683,7 +701,7 @@ TEST_F(LocalAdsTest, ACardGoesWithItsSceneWithoutAnOutcome) {
   FramesFor(1.0);
   ads_->show("rewardedVideo");
   Frame();
-  world_->LoadScene(1);
+  world_->LoadScene(kGameScene);
   EXPECT_EQ(ads_->card(), nullptr);
   ASSERT_NE(next, nullptr);
   FramesFor(5);

@@ -50,9 +50,10 @@ class AppTest : public ::testing::Test {
   }
 
   // Runs the game with `args` (shell words; paths here have no spaces) and `env` prefixed.
-  Result Run(const std::string& args, const std::string& env = "") {
+  Result Run(const std::string& args, const std::string& env = "") { return RunBinary(SNAKE_BINARY, args, env); }
+  Result RunBinary(const std::string& binary, const std::string& args, const std::string& env = "") {
     const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string cmd = env + " " + SNAKE_BINARY + " " + args + " >" + out.string() + " 2>" + err.string();
+    const std::string cmd = env + " " + binary + " " + args + " >" + out.string() + " 2>" + err.string();
     const int raw = std::system(cmd.c_str());
     Result r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -195,6 +196,30 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
 }
 
 // Mid-game in a real window: numbered blocks and the snake are on the screen.
+// An installed copy runs away from its source tree, on the assets installed beside it.
+TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
+  const fs::path prefix = dir_ / "prefix";
+  const std::string install = std::string(SNAKE_CMAKE) + " --install " + SNAKE_BUILD_DIR + " --prefix " +
+                              prefix.string() + " >" + (dir_ / "install.log").string() + " 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << Slurp(dir_ / "install.log");
+  for (const char* file : {"bin/snake-climb", "share/snake-climb/assets/settings.json",
+                           "share/snake-climb/assets/sprites/block.png", "share/applications/snake-climb.desktop",
+                           "share/icons/hicolor/64x64/apps/snake-climb.png"})
+    EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
+
+  const std::string binary = (prefix / "bin" / "snake-climb").string();
+  const std::string env = "cd " + dir_.string() + " && env -u SNAKE_ASSETS";
+  Result r = RunBinary(binary, Headless("--frames 2 --state"), env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out).at("frames"), 2);
+
+  // Its own assets, not the source tree's: a file taken from the install is missed.
+  fs::remove(prefix / "share/snake-climb/assets/sprites/block.png");
+  r = RunBinary(binary, Headless("--frames 2 --state"), env);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("missing asset: " + (prefix / "share/snake-climb/assets").string()));
+}
+
 TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "game.png";

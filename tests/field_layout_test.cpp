@@ -12,6 +12,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -27,6 +28,7 @@ TEST(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
     WorldServices services;
     services.prefs = std::make_unique<MemoryPrefsStore>();
     services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.ads = std::make_unique<LocalAdService>();
     services.screenWidth = screen.width;
     services.screenHeight = screen.height;
     World world(std::move(services));

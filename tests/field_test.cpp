@@ -18,7 +18,7 @@
 #include "platform/sprite_renderer.h"
 #include "platform/world.h"
 #include "scenes/block_template.h"
-#include "scenes/layers.h"
+#include "game/layers.h"
 #include "snake/snake_movement.h"
 
 namespace sc::testing {

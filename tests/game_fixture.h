@@ -10,6 +10,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
 
 namespace sc::testing {
@@ -25,6 +26,7 @@ class GameFixture : public ::testing::Test {
     WorldServices services;
     services.prefs = std::move(prefs_);
     services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.ads = std::make_unique<LocalAdService>();
     world_ = std::make_unique<World>(std::move(services));
     RegisterScenes(*world_, settings);
     world_->LoadScene(kGameScene);

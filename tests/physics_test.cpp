@@ -303,26 +303,26 @@ TEST_F(PhysicsTest, BodiesAreMadeAtTheFirstStepAndGoWithTheirObject) {
   GameObject& ball = Ball("ball", {1, 2});
   GameObject& block = Block("block", {5, 0});
   EXPECT_EQ(physics().bodyCount(), 0u);
-  EXPECT_EQ(Rb(ball).body, nullptr);
+  EXPECT_EQ(Rb(ball).box2dBody(), nullptr);
   Frame();
   ASSERT_EQ(physics().bodyCount(), 2u);
-  ASSERT_NE(Rb(ball).body, nullptr);
-  EXPECT_EQ(Rb(ball).body->GetType(), b2_dynamicBody);
-  EXPECT_EQ(Col(ball).fixture->GetBody(), Rb(ball).body);  // on its object's body
-  EXPECT_EQ(Col(ball).ownBody, nullptr);
-  ASSERT_NE(Col(block).ownBody, nullptr);  // no body component: a static body of its own
-  EXPECT_EQ(Col(block).ownBody->GetType(), b2_staticBody);
-  EXPECT_EQ(Col(block).fixture->GetBody(), Col(block).ownBody);
+  ASSERT_NE(Rb(ball).box2dBody(), nullptr);
+  EXPECT_EQ(Rb(ball).box2dBody()->GetType(), b2_dynamicBody);
+  EXPECT_EQ(Col(ball).box2dFixture()->GetBody(), Rb(ball).box2dBody());  // on its object's body
+  EXPECT_EQ(Col(ball).ownBox2dBody(), nullptr);
+  ASSERT_NE(Col(block).ownBox2dBody(), nullptr);  // no body component: a static body of its own
+  EXPECT_EQ(Col(block).ownBox2dBody()->GetType(), b2_staticBody);
+  EXPECT_EQ(Col(block).box2dFixture()->GetBody(), Col(block).ownBox2dBody());
 
   // A body component added later takes the collider over.
   RigidBody2D& late = block.AddComponent<RigidBody2D>();
   late.bodyType = BodyType::Kinematic;
   Frame();
   EXPECT_EQ(physics().bodyCount(), 2u);
-  EXPECT_EQ(Col(block).ownBody, nullptr);
-  ASSERT_NE(late.body, nullptr);
-  EXPECT_EQ(Col(block).fixture->GetBody(), late.body);
-  EXPECT_EQ(late.body->GetType(), b2_kinematicBody);
+  EXPECT_EQ(Col(block).ownBox2dBody(), nullptr);
+  ASSERT_NE(late.box2dBody(), nullptr);
+  EXPECT_EQ(Col(block).box2dFixture()->GetBody(), late.box2dBody());
+  EXPECT_EQ(late.box2dBody()->GetType(), b2_kinematicBody);
 
   world().Destroy(ball);
   EXPECT_EQ(physics().bodyCount(), 2u);  // present until the end of the frame
@@ -347,23 +347,23 @@ TEST_F(PhysicsTest, TemplatesNeverGetBodiesTheirCopiesDo) {
   EXPECT_EQ(physics().bodyCount(), 0u);
   Frame();
   EXPECT_EQ(physics().bodyCount(), 2u);  // the copy's body and its child's own static body
-  ASSERT_NE(Rb(copy).body, nullptr);
-  EXPECT_EQ(Rb(proto).body, nullptr);
-  EXPECT_EQ(Col(proto).fixture, nullptr);
-  EXPECT_EQ(Col(copy).fixture->GetBody(), Rb(copy).body);
+  ASSERT_NE(Rb(copy).box2dBody(), nullptr);
+  EXPECT_EQ(Rb(proto).box2dBody(), nullptr);
+  EXPECT_EQ(Col(proto).box2dFixture(), nullptr);
+  EXPECT_EQ(Col(copy).box2dFixture()->GetBody(), Rb(copy).box2dBody());
   EXPECT_EQ(Rb(copy).velocity(), (Vec2{2, 0}));  // the template's start velocity
 
   // A copy of a live object gets a body of its own, not the original's.
   GameObject& second = world().Instantiate(copy, {-5, 5, 0}, 0);
-  EXPECT_EQ(Rb(second).body, nullptr);
+  EXPECT_EQ(Rb(second).box2dBody(), nullptr);
   Frame();
-  ASSERT_NE(Rb(second).body, nullptr);
-  EXPECT_NE(Rb(second).body, Rb(copy).body);
+  ASSERT_NE(Rb(second).box2dBody(), nullptr);
+  EXPECT_NE(Rb(second).box2dBody(), Rb(copy).box2dBody());
   EXPECT_EQ(physics().bodyCount(), 4u);
   world().Destroy(copy);
   Frame();
   EXPECT_EQ(physics().bodyCount(), 2u);
-  EXPECT_NE(Rb(second).body, nullptr);
+  EXPECT_NE(Rb(second).box2dBody(), nullptr);
 }
 
 TEST_F(PhysicsTest, InactiveObjectsHaveNoContactsAndDisabledBodies) {
@@ -372,7 +372,7 @@ TEST_F(PhysicsTest, InactiveObjectsHaveNoContactsAndDisabledBodies) {
   block.SetActive(false);
   Frame(3);
   EXPECT_EQ(Count("ball", "CollisionEnter"), 0);
-  EXPECT_EQ(Col(block).fixture, nullptr);  // not made while inactive
+  EXPECT_EQ(Col(block).box2dFixture(), nullptr);  // not made while inactive
   EXPECT_EQ(physics().bodyCount(), 1u);
 
   block.SetActive(true);
@@ -382,7 +382,7 @@ TEST_F(PhysicsTest, InactiveObjectsHaveNoContactsAndDisabledBodies) {
 
   // Deactivated while touching: the body is disabled and both sides get one Exit.
   ball.SetActive(false);
-  EXPECT_FALSE(Rb(ball).body->IsEnabled());
+  EXPECT_FALSE(Rb(ball).box2dBody()->IsEnabled());
   Frame();
   EXPECT_EQ(Count("ball", "CollisionExit", "block"), 1);
   EXPECT_EQ(Count("block", "CollisionExit", "ball"), 1);
@@ -391,7 +391,7 @@ TEST_F(PhysicsTest, InactiveObjectsHaveNoContactsAndDisabledBodies) {
   EXPECT_EQ(CountFrom(after, "ball") + CountFrom(after, "block"), 0);
 
   ball.SetActive(true);
-  EXPECT_TRUE(Rb(ball).body->IsEnabled());
+  EXPECT_TRUE(Rb(ball).box2dBody()->IsEnabled());
   Frame();
   EXPECT_EQ(Count("ball", "CollisionEnter", "block"), 2);
 
@@ -400,12 +400,12 @@ TEST_F(PhysicsTest, InactiveObjectsHaveNoContactsAndDisabledBodies) {
   GameObject& child = Block("child", {0, -0.8f});
   child.SetParent(&parent);
   Frame();
-  ASSERT_NE(Col(child).ownBody, nullptr);
+  ASSERT_NE(Col(child).ownBox2dBody(), nullptr);
   EXPECT_EQ(Count("child", "CollisionEnter", "ball"), 1);
   parent.SetActive(false);
-  EXPECT_FALSE(Col(child).ownBody->IsEnabled());
+  EXPECT_FALSE(Col(child).ownBox2dBody()->IsEnabled());
   ball.SetParent(&parent);
-  EXPECT_FALSE(Rb(ball).body->IsEnabled());
+  EXPECT_FALSE(Rb(ball).box2dBody()->IsEnabled());
   Frame();
   EXPECT_EQ(Count("child", "CollisionExit", "ball"), 1);
 }
@@ -528,7 +528,7 @@ TEST_F(PhysicsTest, TransformMovedByTheGameReachesTheBodyKeepingVelocity) {
   EXPECT_EQ(Rb(ball).velocity(), (Vec2{6, 0}));
   ball.localPosition = {10, 4, 3};
   Frame();
-  const b2Vec2 p = Rb(ball).body->GetPosition();
+  const b2Vec2 p = Rb(ball).box2dBody()->GetPosition();
   EXPECT_NEAR(p.x, 10 + 6 * kDt, 1e-4f);
   EXPECT_NEAR(p.y, 4, 1e-5f);
   EXPECT_NEAR(Rb(ball).velocity().x, 6, 1e-5f);
@@ -537,13 +537,13 @@ TEST_F(PhysicsTest, TransformMovedByTheGameReachesTheBodyKeepingVelocity) {
   EXPECT_EQ(ball.localPosition.z, 3);
 
   // Rotation comes back in degrees; a rotation set by the game goes to the body.
-  Rb(ball).body->SetAngularVelocity(std::numbers::pi_v<float>);
+  Rb(ball).box2dBody()->SetAngularVelocity(std::numbers::pi_v<float>);
   Frame();
   EXPECT_NEAR(ball.rotation(), 180.0f * kDt, 1e-3f);
-  Rb(ball).body->SetAngularVelocity(0);
+  Rb(ball).box2dBody()->SetAngularVelocity(0);
   ball.localRotation = 90;
   Frame();
-  EXPECT_NEAR(Rb(ball).body->GetAngle(), std::numbers::pi_v<float> / 2, 1e-5f);
+  EXPECT_NEAR(Rb(ball).box2dBody()->GetAngle(), std::numbers::pi_v<float> / 2, 1e-5f);
   EXPECT_EQ(ball.localRotation, 90);  // unchanged body angle leaves the transform as set
 }
 
@@ -556,31 +556,31 @@ TEST_F(PhysicsTest, ParentsMoveTheirChildrensBodies) {
   Frame();
   parent.localPosition = {5, 5, 0};
   Frame();
-  EXPECT_NEAR(Rb(child).body->GetPosition().x, 6, 1e-5f);
-  EXPECT_NEAR(Rb(child).body->GetPosition().y, 5, 1e-5f);
-  EXPECT_NEAR(Col(wall).ownBody->GetPosition().x, 5, 1e-5f);
+  EXPECT_NEAR(Rb(child).box2dBody()->GetPosition().x, 6, 1e-5f);
+  EXPECT_NEAR(Rb(child).box2dBody()->GetPosition().y, 5, 1e-5f);
+  EXPECT_NEAR(Col(wall).ownBox2dBody()->GetPosition().x, 5, 1e-5f);
 
   // Re-parented without keeping the world position: the body jumps with it.
   GameObject& other = world().CreateObject("other");
   other.localPosition = {-3, 0, 0};
   child.SetParent(&other, false);
   Frame();
-  EXPECT_NEAR(Rb(child).body->GetPosition().x, -2, 1e-5f);
-  EXPECT_NEAR(Rb(child).body->GetPosition().y, 0, 1e-5f);
+  EXPECT_NEAR(Rb(child).box2dBody()->GetPosition().x, -2, 1e-5f);
+  EXPECT_NEAR(Rb(child).box2dBody()->GetPosition().y, 0, 1e-5f);
 
   // A moving child body is written back through its parent's transform.
   other.localScale = {2, 2, 1};
   Frame();
   Rb(child).SetVelocity({3, 0});
   Frame();
-  EXPECT_NEAR(child.position().x, Rb(child).body->GetPosition().x, 1e-4f);
-  EXPECT_NEAR(child.localPosition.x, (Rb(child).body->GetPosition().x + 3) / 2, 1e-4f);
+  EXPECT_NEAR(child.position().x, Rb(child).box2dBody()->GetPosition().x, 1e-4f);
+  EXPECT_NEAR(child.localPosition.x, (Rb(child).box2dBody()->GetPosition().x + 3) / 2, 1e-4f);
 }
 
 TEST_F(PhysicsTest, ForceActsForOneStepThenClears) {
   GameObject& ball = Ball("ball", {0, 0});
   Frame();
-  const float mass = Rb(ball).body->GetMass();
+  const float mass = Rb(ball).box2dBody()->GetMass();
   ASSERT_GT(mass, 0);
   Rb(ball).AddForce({mass * 30, 0});
   Rb(ball).AddForce({mass * 30, 0});  // forces add up
@@ -593,7 +593,7 @@ TEST_F(PhysicsTest, ForceActsForOneStepThenClears) {
   GameObject& late = Ball("late", {10, 0});
   Rb(late).AddForce({0, 60});
   Frame();
-  EXPECT_NEAR(Rb(late).velocity().y, 60 * kDt / Rb(late).body->GetMass(), 1e-4f);
+  EXPECT_NEAR(Rb(late).velocity().y, 60 * kDt / Rb(late).box2dBody()->GetMass(), 1e-4f);
   // A force on an inactive body is dropped, not saved for later.
   late.SetActive(false);
   Rb(late).AddForce({0, 600});
@@ -628,7 +628,7 @@ TEST_F(PhysicsTest, GravityAndBodySettingsReachBox2d) {
   Rb(ball).bullet = true;
   Rb(ball).angularDamping = 0.25f;
   Frame();
-  b2Body& body = *Rb(ball).body;
+  b2Body& body = *Rb(ball).box2dBody();
   EXPECT_TRUE(body.IsFixedRotation());
   EXPECT_TRUE(body.IsBullet());
   EXPECT_EQ(body.GetAngularDamping(), 0.25f);
@@ -685,15 +685,15 @@ TEST_F(PhysicsTest, CollidersFollowTheObjectsScaleAndOffset) {
     col.size = c.size;
     col.offset = c.offset;
     Frame();
-    ASSERT_NE(col.fixture, nullptr);
+    ASSERT_NE(col.box2dFixture(), nullptr);
     if (c.shape == Shape::Circle) {
-      ASSERT_EQ(col.fixture->GetType(), b2Shape::e_circle);
-      const auto& circle = static_cast<const b2CircleShape&>(*col.fixture->GetShape());
+      ASSERT_EQ(col.box2dFixture()->GetType(), b2Shape::e_circle);
+      const auto& circle = static_cast<const b2CircleShape&>(*col.box2dFixture()->GetShape());
       EXPECT_NEAR(circle.m_radius, c.wantRadius, 1e-6f);
       EXPECT_NEAR(circle.m_p.x, c.wantCenter.x, 1e-6f);
       EXPECT_NEAR(circle.m_p.y, c.wantCenter.y, 1e-6f);
     } else {
-      ExpectBox(*col.fixture, c.wantHalf, c.wantCenter);
+      ExpectBox(*col.box2dFixture(), c.wantHalf, c.wantCenter);
     }
   }
 }
@@ -707,7 +707,7 @@ TEST_F(PhysicsTest, ReshapingATouchingColliderKeepsTheContact) {
   block.localScale = {3, 1, 1};
   Col(block).offset = {0.1f, 0};
   Frame();
-  ExpectBox(*Col(block).fixture, {1.5f, 0.5f}, {0.3f, 0});
+  ExpectBox(*Col(block).box2dFixture(), {1.5f, 0.5f}, {0.3f, 0});
   Frame(2);
   EXPECT_EQ(Count("ball", "CollisionExit"), 0);
   EXPECT_EQ(Count("ball", "CollisionEnter"), 1);
@@ -721,7 +721,7 @@ TEST_F(PhysicsTest, ReshapingATouchingColliderKeepsTheContact) {
   // Turning into a sensor changes the kind of later contacts, not the one going on.
   Col(block).isTrigger = true;
   Frame();
-  EXPECT_TRUE(Col(block).fixture->IsSensor());
+  EXPECT_TRUE(Col(block).box2dFixture()->IsSensor());
   EXPECT_EQ(Count("ball", "CollisionExit"), 0);
   // Another shape needs another fixture: the contact ends and begins again.
   Col(ball).shape = Shape::Box;

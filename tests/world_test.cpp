@@ -628,6 +628,21 @@ TEST_F(SceneTest, LoadOutsideAFrameIsImmediateAndInsideAFrameAtItsEnd) {
   EXPECT_THAT(Take(), ElementsAre("n.Start", "n.Update"));
 }
 
+// A scene load is a phase of its own in the frame profile, not part of the flush.
+TEST_F(SceneTest, ProfileTimesASceneLoadApartFromTheFlush) {
+  world().LoadScene(0);
+  Frame();
+  EXPECT_EQ(world().profile().load, 0);
+  P("a").onUpdate = [&](Probe& p) {
+    world().LoadScene(1);
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_GT(world().profile().load, 0);
+  Frame();
+  EXPECT_EQ(world().profile().load, 0);
+}
+
 TEST_F(SceneTest, LoadEndsEveryObjectRoutineDelayedCallAndDelayedDestroyButKeepsClassFields) {
   world().LoadScene(0);
   Frame();

@@ -71,6 +71,8 @@ class DestroyEffect : public ComponentOf<DestroyEffect> {
   void Update() override;
 };
 
+// A marker with no behaviour, meant for effect objects of the templates. Nothing carries it
+// yet; it stays for the effects still to come, which will.
 class selfDestroyer : public ComponentOf<selfDestroyer> {};
 
 }  // namespace sc

@@ -6,7 +6,7 @@
 #include "flow/game_controller.h"
 #include "platform/camera.h"
 #include "platform/world.h"
-#include "scenes/layers.h"
+#include "game/layers.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

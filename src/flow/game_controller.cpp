@@ -12,6 +12,7 @@
 #include "flow/conversions.h"
 #include "flow/pref_keys.h"
 #include "flow/screen_steps.h"
+#include "game/layers.h"
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
@@ -256,7 +257,7 @@ void GameController::gotoHome() {
   UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
   if (SM) SM->speed = tempSpeed;
   if (AdManager) AdManager->ShowBannerAd();
-  world().LoadScene(1);
+  world().LoadScene(kGameScene);
 }
 
 void GameController::quiteYesBtn() {

@@ -61,6 +61,8 @@ class GameController : public ComponentOf<GameController> {
   float tempSpeed = 0;
   Ref<GameObject> ReviveCanvas, ReviveButton;
   Ref<UiText> reviveText;
+  // SplashScreen, MenuPanel, rawImgForVideo and blackBGforVideo are left unset here: only
+  // the splash routine uses them, and the splash screens are still to come.
   Ref<GameObject> SplashScreen, MenuPanel;
   Ref<GameObject> quitPanel;
   Ref<UiRawImage> rawImgForVideo;

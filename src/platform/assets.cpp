@@ -1,9 +1,34 @@
 #include "platform/assets.h"
 
+#include <SDL2/SDL.h>
+
 #include <array>
+#include <cstdlib>
 #include <fstream>
 
 namespace sc {
+
+std::filesystem::path ChooseAssetFolder(const std::optional<std::filesystem::path>& binaryFolder,
+                                        const char* assetsVariable, const std::filesystem::path& sourceTree) {
+  if (binaryFolder) {
+    for (const std::filesystem::path& candidate :
+         {*binaryFolder / "assets", *binaryFolder / ".." / "share" / "snake-climb" / "assets"}) {
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(candidate / "settings.json", ec))
+        return candidate.lexically_normal();
+    }
+  }
+  if (assetsVariable && *assetsVariable) return assetsVariable;
+  return sourceTree / "assets";
+}
+
+std::filesystem::path FindAssetFolder(const std::filesystem::path& sourceTree) {
+  std::optional<std::filesystem::path> binaryFolder;
+  // SDL_GetBasePath needs no SDL_Init; it hands back a copy we must free.
+  const std::unique_ptr<char, decltype(&SDL_free)> base(SDL_GetBasePath(), &SDL_free);
+  if (base) binaryFolder = std::filesystem::path(base.get());
+  return ChooseAssetFolder(binaryFolder, std::getenv("SNAKE_ASSETS"), sourceTree);
+}
 
 Assets::Assets(std::filesystem::path root) : root_(std::move(root)) {}
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,5 +49,16 @@ class Assets {
   std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
 };
+
+// Where the assets folder is, first found wins:
+//   1. beside the binary: <binary folder>/assets, or <binary folder>/../share/snake-climb/assets
+//      as installed (a candidate counts when it holds settings.json)
+//   2. the SNAKE_ASSETS folder, when set (taken as it is: a wrong one reports its missing files)
+//   3. the source tree's assets folder
+// ChooseAssetFolder decides from given inputs; FindAssetFolder asks SDL for the binary's
+// folder and the environment for SNAKE_ASSETS.
+std::filesystem::path ChooseAssetFolder(const std::optional<std::filesystem::path>& binaryFolder,
+                                        const char* assetsVariable, const std::filesystem::path& sourceTree);
+std::filesystem::path FindAssetFolder(const std::filesystem::path& sourceTree);
 
 }  // namespace sc

@@ -65,8 +65,6 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   T& AddComponent(Args&&... args);
   template <class T>
   T* GetComponent() const;
-  template <class T>
-  T* GetComponentInChildren() const;  // this object first, then children depth-first
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:
@@ -96,14 +94,6 @@ template <class T>
 T* GameObject::GetComponent() const {
   for (const auto& c : components_)
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  return nullptr;
-}
-
-template <class T>
-T* GameObject::GetComponentInChildren() const {
-  if (auto* t = GetComponent<T>()) return t;
-  for (GameObject* c : children_)
-    if (auto* t = c->GetComponentInChildren<T>()) return t;
   return nullptr;
 }
 

@@ -59,10 +59,6 @@ Geometry Measure(const Collider2D& c, Vec3 scale) {
   return g;
 }
 
-bool SameGeometry(const Collider2D& c, const Geometry& g) {
-  if (g.center != c.builtCenter) return false;
-  return g.shape == Collider2D::Shape::Circle ? g.radius == c.builtRadius : g.half == c.builtHalf;
-}
 
 // Writes a transform moved by the game (since it was last synced) to its body.
 bool SyncToBody(const GameObject& o, b2Body& b, Vec3& syncedPosition, float& syncedRotation) {
@@ -82,6 +78,11 @@ using Clock = std::chrono::steady_clock;
 }  // namespace
 
 struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
+  static bool SameGeometry(const Collider2D& c, const Geometry& g) {
+    if (g.center != c.builtCenter) return false;
+    return g.shape == Collider2D::Shape::Circle ? g.radius == c.builtRadius : g.half == c.builtHalf;
+  }
+
   enum class Kind : std::uint8_t { Enter, Stay, Exit };
   // One contact event waiting for dispatch. A side whose object has been flushed is null.
   struct Event {
@@ -461,21 +462,25 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
 Physics2D::Physics2D(World& world) : impl_(std::make_unique<Impl>(*this, world)) {}
 Physics2D::~Physics2D() = default;
 
-void Physics2D::Step(float dt) {
+Physics2D::StepTimes Physics2D::Step(float dt) {
   Impl& m = *impl_;
   if (m.dispatching || m.inStep) {
     log::Error("Physics2D::Step called from a contact handler; ignored");
-    return;
+    return {};
   }
+  const auto micros = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::micro>(to - from).count();
+  };
+  const auto t0 = Clock::now();
   m.BeforeStep();
   ++m.stepIndex;
   m.inStep = true;
   m.b2.Step(dt > 0 ? dt : 0, kVelocityIterations, kPositionIterations);
   m.inStep = false;
   m.AfterStep();
-  const auto t0 = Clock::now();
+  const auto t1 = Clock::now();
   m.Dispatch();
-  m.world.profile().contacts += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  return {micros(t0, t1), micros(t1, Clock::now())};
 }
 
 void Physics2D::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore) {

@@ -49,8 +49,13 @@ class Physics2D {
   Physics2D(const Physics2D&) = delete;
   Physics2D& operator=(const Physics2D&) = delete;
 
+  // Where one step's time went, microseconds; the world adds these into its frame profile.
+  struct StepTimes {
+    double simulate = 0;  // body sync, the Box2D step and the copy back
+    double contacts = 0;  // the contact dispatch (the game's own handlers)
+  };
   // One fixed step of `dt` seconds, including the contact dispatch.
-  void Step(float dt);
+  StepTimes Step(float dt);
   // Contacts between these two colliders are ignored (or no longer ignored). A touching
   // pair that becomes ignored gets its Exit after the next step.
   void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore = true);
@@ -103,7 +108,13 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
   void OnDestroy() override;
   void OnActiveChanged(bool active) override;
 
-  // Engine side.
+  // The Box2D body, once made (for inspection; the physics layer owns it).
+  b2Body* box2dBody() const { return body; }
+
+ private:
+  friend class Physics2D;
+  friend struct Physics2D::Impl;
+  // Engine side, kept by the physics layer.
   b2Body* body = nullptr;
   Vec2 pendingForce;
   Vec2 pendingVelocity;
@@ -138,7 +149,15 @@ class Collider2D : public ComponentOf<Collider2D> {
   void OnDestroy() override;
   void OnActiveChanged(bool active) override;
 
-  // Engine side.
+  // The Box2D fixture, once made, and the static body of a collider with no RigidBody2D
+  // (for inspection; the physics layer owns both).
+  b2Fixture* box2dFixture() const { return fixture; }
+  b2Body* ownBox2dBody() const { return ownBody; }
+
+ private:
+  friend class Physics2D;
+  friend struct Physics2D::Impl;
+  // Engine side, kept by the physics layer.
   b2Fixture* fixture = nullptr;
   b2Body* ownBody = nullptr;  // static body made for a collider with no RigidBody2D
   // The geometry the fixture was built with (scaled), so changes of size, offset or the

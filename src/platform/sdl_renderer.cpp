@@ -3,7 +3,6 @@
 #include <SDL2/SDL_image.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -151,7 +150,6 @@ void SdlRenderer::PrepareTarget(int width, int height) {
 }
 
 void SdlRenderer::Draw(const World& world) {
-  const auto started = std::chrono::steady_clock::now();
   ++frame_;
   if (!offscreen_) PrepareTarget(world.screenWidth(), world.screenHeight());
   SDL_Renderer* r = renderer_.get();
@@ -171,7 +169,6 @@ void SdlRenderer::Draw(const World& world) {
   std::erase_if(texts_, [&](const auto& entry) {
     return crowded ? entry.second.lastUsed != frame_ : entry.second.lastUsed + kTextKeepFrames < frame_;
   });
-  lastDrawMicros_ = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - started).count();
 }
 
 void SdlRenderer::DrawWorld(const World& world) {
@@ -297,8 +294,8 @@ void SdlRenderer::DrawProfile(const World& world) {
   char line[320];
   std::snprintf(line, sizeof line,
                 "input %6.0f us\nstarts %6.0f us\nphysics %6.0f us\ncontacts %6.0f us\nupdate %6.0f us\n"
-                "delayed %6.0f us\nflush %6.0f us\nrender %6.0f us",
-                p.input, p.starts, p.physics, p.contacts, p.update, p.delayed, p.flush, lastDrawMicros_);
+                "delayed %6.0f us\nflush %6.0f us\nload %6.0f us\nrender %6.0f us\ntotal %6.0f us",
+                p.input, p.starts, p.physics, p.contacts, p.update, p.delayed, p.flush, p.load, p.render, p.total());
   const TextEntry* e = Text(line, 13, Color{1, 1, 1, 1}, 0);
   if (!e || !e->texture) return;
   SDL_Renderer* r = renderer_.get();

@@ -134,7 +134,6 @@ class SdlRenderer final : public Renderer {
   std::size_t textRenders_ = 0;
   std::vector<TexturePtr> external_;
   std::uint64_t frame_ = 0;
-  double lastDrawMicros_ = 0;
 };
 
 }  // namespace sc

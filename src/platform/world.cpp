@@ -34,7 +34,7 @@ void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, st
 World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
   if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
-  if (!services_.ads) services_.ads = std::make_unique<LocalAdService>();
+  if (!services_.ads) services_.ads = std::make_unique<NullAdService>();
   services_.ads->attach(*this);
   if (!services_.assets) services_.assets = std::make_shared<Assets>(".");
   physics_ = std::make_unique<Physics2D>(*this);
@@ -253,15 +253,16 @@ void World::Frame(float dt) {
   profile_.starts = MicrosSince(t);
 
   // Physics: fixed steps from an accumulator; each step dispatches its contacts.
-  t = Clock::now();
+  profile_.physics = 0;
   profile_.contacts = 0;
   physicsAccumulator_ += time_.deltaTime;
   for (int steps = 0; physicsAccumulator_ >= time_.fixedDeltaTime - kTimeSlack && steps < 8; ++steps) {
-    physics_->Step(time_.fixedDeltaTime);
+    const Physics2D::StepTimes step = physics_->Step(time_.fixedDeltaTime);
+    profile_.physics += step.simulate;
+    profile_.contacts += step.contacts;
     physicsAccumulator_ -= time_.fixedDeltaTime;
   }
   if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral
-  profile_.physics = MicrosSince(t) - profile_.contacts;
 
   // Frame routines.
   t = Clock::now();
@@ -274,15 +275,22 @@ void World::Frame(float dt) {
   RunEndOfFrameRoutines();
   profile_.delayed = MicrosSince(t);
 
-  // Destruction, preferences to disk, scene change.
+  // Destruction, preferences to disk.
   t = Clock::now();
   Flush();
   services_.prefs->EndFrame();
   inFrameBody_ = false;
   ++time_.frameCount;
   inFrame_ = false;
-  DoPendingSceneLoad();
   profile_.flush = MicrosSince(t);
+
+  // Scene change, timed on its own: a load is a one-off, not the cost of a frame.
+  profile_.load = 0;
+  if (pendingScene_ >= 0) {
+    t = Clock::now();
+    DoPendingSceneLoad();
+    profile_.load = MicrosSince(t);
+  }
 }
 
 void World::RunStarts() {

@@ -11,8 +11,8 @@
 //   delayed  delayed calls and routines that are due, in (due time, request order)
 //   end      end-of-frame routines
 //   flush    objects marked for destruction (and due delayed destructions) go, with their
-//            children, bodies, delayed calls and routines; preferences are handed to disk;
-//            a requested scene load happens here
+//            children, bodies, delayed calls and routines; preferences are handed to disk
+//   load     a requested scene load happens here
 // Rendering is the app's business after Frame() returns.
 #include <chrono>
 #include <cstdint>
@@ -38,9 +38,12 @@ namespace sc {
 
 class PrefsStore;
 
-// Time spent in each phase of the last frame, microseconds.
+// Time spent in each phase of the last frame, microseconds. The world writes the phases of
+// Frame(); `load` is a scene load at the frame's end, kept out of `flush`. `render` is
+// written by whoever draws the frame (the app), after Frame() returns.
 struct FrameProfile {
-  double input = 0, starts = 0, physics = 0, contacts = 0, update = 0, delayed = 0, flush = 0, render = 0;
+  double input = 0, starts = 0, physics = 0, contacts = 0, update = 0, delayed = 0, flush = 0, load = 0, render = 0;
+  double total() const { return input + starts + physics + contacts + update + delayed + flush + load + render; }
 };
 
 // What the app does that the game may ask for. Headless runs and tests use the defaults.
@@ -53,7 +56,7 @@ struct AppHooks {
 struct WorldServices {
   std::unique_ptr<PrefsStore> prefs;     // required
   std::unique_ptr<AudioBackend> audio;   // silent when empty
-  std::unique_ptr<AdService> ads;        // the local stand-in, not configured, when empty
+  std::unique_ptr<AdService> ads;        // no ads (NullAdService) when empty
   std::shared_ptr<Assets> assets;        // required for scenes that load sprites and clips
   AppHooks hooks;
   std::uint64_t seed = 1;

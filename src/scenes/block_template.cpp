@@ -5,7 +5,7 @@
 #include "field/auto_destroy.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
-#include "scenes/layers.h"
+#include "game/layers.h"
 
 namespace sc {
 

@@ -2,7 +2,7 @@
 
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
-#include "scenes/layers.h"
+#include "game/layers.h"
 
 namespace sc {
 

@@ -13,7 +13,7 @@
 #include "presentation/camera_movement.h"
 #include "scenes/block_template.h"
 #include "scenes/food_templates.h"
-#include "scenes/layers.h"
+#include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"

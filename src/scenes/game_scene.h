@@ -1,12 +1,11 @@
 #pragma once
-// Builds the game scene (scene number 1): camera, managers and every screen, wired together
+// Builds the game scene (kGameScene): camera, managers and every screen, wired together
 // and filled with the designer values of the settings.
+#include "game/layers.h"
 #include "platform/world.h"
 #include "scenes/settings.h"
 
 namespace sc {
-
-inline constexpr int kGameScene = 1;
 
 void BuildGameScene(World& world, const Settings& settings);
 

@@ -1,4 +1,14 @@
 #pragma once
+// The game's shared numbers, named once for every folder of the game: the scene numbers the
+// flow loads and the builders register, and the collision layers of the game scene.
+
+namespace sc {
+
+// Scene numbers.
+inline constexpr int kGameScene = 1;
+
+}  // namespace sc
+
 // Collision layers of the game scene. Single blocks sit on "Default" (0); the matrix set
 // in the scene builder decides which layers meet.
 namespace sc::layers {

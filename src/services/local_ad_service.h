@@ -1,0 +1,112 @@
+#pragma once
+// The desktop build's stand-in for the ad network (no ad network is reachable here). It
+// plays a full-window ad card in the current scene and a banner strip at the bottom, and
+// reports every outcome on the frame thread, from the card's own frame step.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ad_service.h"
+#include "platform/handle.h"
+
+namespace sc {
+
+class Component;
+class GameObject;
+class AdCard;
+
+// How the stand-in decides outcomes. Chance: fill and fail chances and, in a window, the
+// player's own close or skip. The others force every ad (the --ads option).
+enum class AdMode { Chance, Fill, NoFill, Fail, Skip };
+// "fill", "nofill", "fail" or "skip"; nothing for any other text.
+std::optional<AdMode> ParseAdMode(std::string_view text);
+
+class LocalAdService : public AdService {
+ public:
+  struct Config {
+    AdIds ids;
+    float readyDelay = 0;   // game seconds from initialising (or from the end of an ad) to a loaded placement
+    float bannerDelay = 0;  // the same for the banner placement
+    float cardLength = 0;   // the ad card's countdown, seconds
+    float fillChance = 0;   // a load that fills; a load that does not is tried again after readyDelay
+    float failChance = 0;   // a shown ad that fails at once
+    float skipAfter = 0;    // forced skip: seconds the card stays up before it is skipped
+    AdMode mode = AdMode::Chance;
+    bool interactive = false;  // a player can touch the card (windowed runs)
+  };
+
+  // Not configured: no game id, so initialising fails and no placement is ever ready. The
+  // placement names only keep the three kinds apart; they are no ad-network ids.
+  LocalAdService();
+  explicit LocalAdService(Config config);
+  ~LocalAdService() override;
+  LocalAdService(const LocalAdService&) = delete;
+  LocalAdService& operator=(const LocalAdService&) = delete;
+
+  void attach(World& world) override { world_ = &world; }
+  const AdIds& ids() const override { return config_.ids; }
+  void addListener(AdServiceListener& listener) override;
+  void initialize(const std::string& gameId, bool testMode) override;
+  bool isReady(const std::string& placementId) override;
+  PlacementState placementState(const std::string& placementId) override;
+  void show(const std::string& placementId) override;
+  void setBannerPosition(BannerPosition position) override { bannerPosition_ = position; }
+  void showBanner(const std::string& placementId) override;
+  void hideBanner() override;
+
+  // What the stand-in has seen and shows, for tests and diagnostics.
+  const Config& config() const { return config_; }
+  void setMode(AdMode mode) { config_.mode = mode; }
+  bool initialized() const { return initialized_; }
+  bool testMode() const { return testMode_; }
+  const std::string& gameId() const { return gameId_; }
+  int readyChecks(std::string_view placementId) const;
+  int shows(std::string_view placementId) const;
+  // The card on screen, if any (its object is named "Ad Card").
+  GameObject* card() const;
+  bool bannerShown() const;  // the strip is up in the current scene
+  BannerPosition bannerPosition() const { return bannerPosition_; }
+  int bannerHides() const { return bannerHides_; }
+
+ private:
+  friend class AdCard;
+  struct Placement {
+    std::string id;
+    bool banner = false;
+    PlacementState state = PlacementState::NotAvailable;
+    double loadAt = 0;  // game time of the next load attempt while Waiting or NoFill
+    int readyChecks = 0, shows = 0;
+  };
+
+  Placement* Find(std::string_view placementId);
+  const Placement* Find(std::string_view placementId) const;
+  void Refresh(Placement& p);
+  double Now() const;
+  void Reload(Placement& p, double from);
+  void Error(const std::string& message);
+  // A card has ended (or went with its scene: no outcome then).
+  void CardEnded(const std::string& placementId, bool holdsPlacement, std::optional<ShowResult> result);
+  template <class F>
+  void ForEachListener(F&& call);
+  bool fullScreenBusy() const;
+
+  Config config_;
+  World* world_ = nullptr;
+  std::vector<Placement> placements_;
+  struct Listener {
+    Ref<Component> alive;
+    AdServiceListener* listener;
+  };
+  std::vector<Listener> listeners_;
+  bool initialized_ = false, testMode_ = false;
+  std::string gameId_;
+  Ref<GameObject> card_;
+  Ref<GameObject> banner_;
+  std::string bannerPlacement_;
+  BannerPosition bannerPosition_ = BannerPosition::BottomCenter;
+  int bannerHides_ = 0;
+};
+
+}  // namespace sc
