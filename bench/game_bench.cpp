@@ -24,7 +24,7 @@
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
-#include "flow/pref_keys.h"
+#include "flow/power_kinds.h"
 #include "menus/ui_manager.h"
 #include "flow/game_controller.h"
 #include "platform/camera.h"
@@ -165,14 +165,13 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   auto world = RunningGame(10);
   sc::GameController& gc = *sc::GameController::_instance;
   sc::PrefsStore& prefs = world->prefs();
-  for (std::string_view key : {sc::keys::MagnetPowerCount, sc::keys::DestroyerPowerCount, sc::keys::DPowerCount,
-                               sc::keys::SpeedPowerCount, sc::keys::ScorePowerCount})
-    prefs.SetInt(key, 1);
-  prefs.SetInt(sc::keys::MagnetPower, 1);
-  prefs.SetInt(sc::keys::DestroyerPower, 1);
-  prefs.SetInt(sc::keys::Dpower, 1);
-  sc::UIManager::isMpower = sc::UIManager::isSpower = sc::UIManager::isDpwer = true;
-  gc.setMagnetTimer = gc.setDestroyerTime = gc.set2xSpeedTime = gc.set2xScoreTime = 1e9f;
+  // Every kind held, switched on and with time that never runs out.
+  for (const sc::PowerKind& kind : sc::kPowerKinds) {
+    prefs.SetInt(kind.countKey, 1);
+    prefs.SetInt(kind.runKey(), 1);
+    if (kind.running) *kind.running = true;
+    if (kind.timed()) gc.*kind.timer = 1e9f;
+  }
   sc::SnakeMovement& snake = *gc.SM;
   const sc::Vec3 head = snake.head()->position();
   std::vector<std::pair<sc::Ref<sc::GameObject>, sc::Vec3>> pellets;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "field/auto_destroy.h"
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
+#include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "game_fixture.h"
 #include "menus/ui_manager.h"
@@ -22,29 +24,14 @@ namespace {
 using State = GameController::GameState;
 using GC = GameController;
 
-// One timed kind: what picks it up, where it counts, its timer and display, and the flags
-// its end clears.
-struct Timed {
-  const char* name;
-  const char* tag;
-  std::string_view countKey;
-  float GC::*timer;
-  float GC::*full;
-  Ref<GameObject> GC::*display;
-  bool* pending;  // the food spawner's flag
-  bool* running;  // the menu manager's flag; null for the double kinds
-  std::string_view activationKey;  // empty for the double kinds
-};
-
-const Timed kMagnet{"Magnet", "Mpower", keys::MagnetPowerCount, &GC::setMagnetTimer, &GC::orignalTimer,
-                    &GC::MagnetPowerSliderImge, &FoodManager::isSpawnMegnet1, &UIManager::isMpower, keys::MagnetPower};
-const Timed kDestroyer{"Destroyer", "Spower", keys::DestroyerPowerCount, &GC::setDestroyerTime,
-                       &GC::origanDestroyerTime, &GC::ShieldPowerSliderImge, &FoodManager::isSpawnShield,
-                       &UIManager::isSpower, keys::DestroyerPower};
-const Timed kSpeed{"DoubleSpeed", "Speed", keys::SpeedPowerCount, &GC::set2xSpeedTime, &GC::origan2xSpeedTime,
-                   &GC::SpeedPowerSliderImage, &FoodManager::isxSpeed, nullptr, {}};
-const Timed kScore{"DoubleScore", "Score", keys::ScorePowerCount, &GC::set2xScoreTime, &GC::origan2xScoreTime,
-                   &GC::ScorePowerSliderImge, &FoodManager::isxScore, nullptr, {}};
+// The timed kinds, from the kinds' table (whose names TheKindsTableBindsEachKindsNames
+// pins): what picks each up, where it counts, its timer and display, and the flags its end
+// clears.
+using Timed = PowerKind;
+const Timed& kMagnet = Power(PowerId::Magnet);
+const Timed& kDestroyer = Power(PowerId::Destroyer);
+const Timed& kSpeed = Power(PowerId::DoubleSpeed);
+const Timed& kScore = Power(PowerId::DoubleScore);
 const Timed* const kTimed[] = {&kMagnet, &kDestroyer, &kSpeed, &kScore};
 
 void ResetClassWide() {
@@ -88,11 +75,11 @@ class PowerTest : public GameFixture {
   }
 
   // The head takes a pickup with this tag (the frame has not run yet).
-  void Take(const char* tag) {
+  void Take(std::string_view tag) {
     GameObject* head = snake().head();
     ASSERT_NE(head, nullptr);
-    GameObject& pickup = world().CreateObject(tag);
-    pickup.tag = tag;
+    GameObject& pickup = world().CreateObject(std::string(tag));
+    pickup.tag = std::string(tag);
     head->GetComponent<HitBoxBehavior>()->OnTriggerEnter2D({&pickup, nullptr, {0, 0}});
   }
 
@@ -120,6 +107,101 @@ class PowerTest : public GameFixture {
 
   Vec3 HeadAt() { return snake().head()->position(); }
 };
+
+// ---- the kinds' table -------------------------------------------------------------------
+
+// Every place that handles the kinds reads this table, and the stored names cross over
+// between kinds: each row must name its own kind's fields, keys and literals.
+TEST(PowerKindsTest, TheKindsTableBindsEachKindsNames) {
+  struct Row {
+    PowerId id;
+    std::string_view tag, objectName, countKey, onKey, useName;
+    bool* running;
+    float GC::*timer;
+    float GC::*full;
+    float GC::*countdown;
+    Ref<GameObject> GC::*display;
+    Ref<UiText> GC::*countText;
+    bool* pending;
+    bool* generated;
+    Ref<GameObject> FoodManager::*prefab;
+  } rows[] = {
+      {PowerId::Bomb, "Dpower", "Power", "DPowerCount", "Dpower", "purchaseDPower", &UIManager::isDpwer, nullptr,
+       nullptr, &GC::setDestroyerTime, &GC::DistroyerPowerSliderImge, &GC::Dpower, nullptr, &FoodManager::generate,
+       &FoodManager::PowerPrefab},
+      {PowerId::Destroyer, "Spower", "ShieldPower", "DestroyerPowerCount", "DestroyerPower",
+       "purchaseDestroyerPower", &UIManager::isSpower, &GC::setDestroyerTime, &GC::origanDestroyerTime,
+       &GC::setDestroyerTime, &GC::ShieldPowerSliderImge, &GC::SPower, &FoodManager::isSpawnShield,
+       &FoodManager::generateShield, &FoodManager::SPowerPrefab},
+      {PowerId::Magnet, "Mpower", "MagnetPower", "MagnetPowerCount", "MagnetPower", "purchaseMagnetPower",
+       &UIManager::isMpower, &GC::setMagnetTimer, &GC::orignalTimer, &GC::setMagnetTimer,
+       &GC::MagnetPowerSliderImge, &GC::MPower, &FoodManager::isSpawnMegnet1, &FoodManager::generateMagnet,
+       &FoodManager::MPowerPrefab},
+      {PowerId::DoubleSpeed, "Speed", "2xSpeed", "2xSpeedPowerCount", "", "", nullptr, &GC::set2xSpeedTime,
+       &GC::origan2xSpeedTime, &GC::set2xSpeedTime, &GC::SpeedPowerSliderImage, nullptr, &FoodManager::isxSpeed,
+       &FoodManager::generateSpeedPower, &FoodManager::xSpeed},
+      {PowerId::DoubleScore, "Score", "2xScore", "2xScorePowerCount", "", "", nullptr, &GC::set2xScoreTime,
+       &GC::origan2xScoreTime, &GC::set2xScoreTime, &GC::ScorePowerSliderImge, nullptr, &FoodManager::isxScore,
+       &FoodManager::generateScorePower, &FoodManager::xScore},
+  };
+  ASSERT_EQ(std::size(rows), kPowerKinds.size());
+  for (const Row& r : rows) {
+    const PowerKind& k = Power(r.id);
+    SCOPED_TRACE(r.tag);
+    EXPECT_EQ(k.id, r.id);
+    EXPECT_EQ(k.tag, r.tag);
+    EXPECT_EQ(k.objectName, r.objectName);
+    EXPECT_EQ(k.countKey, r.countKey);
+    EXPECT_EQ(k.onKey, r.onKey);
+    EXPECT_EQ(k.runKey(), r.onKey.empty() ? r.countKey : r.onKey);
+    EXPECT_EQ(k.useName, r.useName);
+    EXPECT_EQ(k.use != nullptr, !r.useName.empty());
+    EXPECT_EQ(k.running, r.running);
+    EXPECT_EQ(k.timer, r.timer);
+    EXPECT_EQ(k.full, r.full);
+    EXPECT_EQ(k.countdown, r.countdown);
+    EXPECT_EQ(k.display, r.display);
+    EXPECT_EQ(k.countText, r.countText);
+    EXPECT_EQ(k.pending, r.pending);
+    EXPECT_EQ(k.generated, r.generated);
+    EXPECT_EQ(k.prefab, r.prefab);
+    EXPECT_EQ(PowerByTag(r.tag), &k);
+  }
+  EXPECT_EQ(PowerByTag("Food"), nullptr);
+  EXPECT_EQ(PowerByTag("Power"), nullptr);  // an object name, not a tag
+}
+
+// Each spawn operation places its own kind's pickup: the template's tag, the spawner's name.
+TEST_F(PowerTest, EachSpawnOperationPlacesItsKindsPickup) {
+  const struct {
+    void (FoodManager::*spawn)();
+    const char* tag;
+    const char* name;
+  } cases[] = {{&FoodManager::SpawnPower, "Dpower", "Power"},
+               {&FoodManager::SpawnShieldPower, "Spower", "ShieldPower"},
+               {&FoodManager::SpawnMagnetPower, "Mpower", "MagnetPower"},
+               {&FoodManager::Spawn2xPower, "Speed", "2xSpeed"},
+               {&FoodManager::Spawn2x_ScorePower, "Score", "2xScore"}};
+  Start();
+  FoodManager* food = world().FindObjectOfType<FoodManager>();
+  ASSERT_NE(food, nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    for (GameObject* child : food->gameObject().children()) world().Destroy(*child);
+    Frame();
+    FoodManager::generate = FoodManager::generateShield = FoodManager::generateMagnet =
+        FoodManager::generateSpeedPower = FoodManager::generateScorePower = false;
+    (food->*c.spawn)();
+    std::vector<GameObject*> placed;
+    for (GameObject* child : food->gameObject().children())
+      if (!child->destroyPending()) placed.push_back(child);
+    ASSERT_EQ(placed.size(), 1u);
+    EXPECT_EQ(placed[0]->tag, c.tag);
+    EXPECT_EQ(placed[0]->name, c.name);
+  }
+  FoodManager::generate = FoodManager::generateShield = FoodManager::generateMagnet =
+      FoodManager::generateSpeedPower = FoodManager::generateScorePower = false;
+}
 
 // ---- pickups and the inventory display ------------------------------------------------
 
@@ -179,20 +261,17 @@ TEST_F(PowerTest, PickupsSwitchTheirKindOn) {
 }
 
 TEST_F(PowerTest, WithNoCountHeldEveryDisplayIsFullAndItsButtonOff) {
-  Ref<GameObject> GC::* const displays[] = {&GC::MagnetPowerSliderImge, &GC::ShieldPowerSliderImge,
-                                            &GC::ScorePowerSliderImge, &GC::SpeedPowerSliderImage,
-                                            &GC::DistroyerPowerSliderImge};
   for (State state : {State::MENU, State::GAME, State::GAMEOVER}) {
     RestartGame();
     GC::gameState = state;
-    for (auto display : displays) {
-      Display(display).GetComponent<UiImage>()->fillAmount = 0.3f;
-      Button(display).interactable = true;
+    for (const PowerKind& kind : kPowerKinds) {
+      Display(kind.display).GetComponent<UiImage>()->fillAmount = 0.3f;
+      Button(kind.display).interactable = true;
     }
     Frame();
-    for (auto display : displays) {
-      EXPECT_EQ(Fill(display), 1.0f) << GameStateName(state);
-      EXPECT_FALSE(Button(display).interactable) << GameStateName(state);
+    for (const PowerKind& kind : kPowerKinds) {
+      EXPECT_EQ(Fill(kind.display), 1.0f) << GameStateName(state) << " " << kind.tag;
+      EXPECT_FALSE(Button(kind.display).interactable) << GameStateName(state) << " " << kind.tag;
     }
   }
 }
@@ -247,18 +326,18 @@ TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
   };
   StartGame();
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.kind->name) + " key " + std::to_string(c.key) + (c.flag ? " flag" : ""));
+    SCOPED_TRACE(std::string(std::string(c.kind->tag)) + " key " + std::to_string(c.key) + (c.flag ? " flag" : ""));
     ResetClassWide();
     GC::gameState = State::GAME;
     for (const Timed* k : kTimed) {
       prefs().DeleteKey(k->countKey);
-      if (!k->activationKey.empty()) prefs().DeleteKey(k->activationKey);
+      if (!k->onKey.empty()) prefs().DeleteKey(k->onKey);
     }
-    if (c.kind->activationKey.empty()) {
+    if (c.kind->onKey.empty()) {
       prefs().SetInt(c.kind->countKey, c.key);
     } else {
       prefs().SetInt(c.kind->countKey, 1);
-      prefs().SetInt(c.kind->activationKey, c.key);
+      prefs().SetInt(c.kind->onKey, c.key);
       *c.kind->running = c.flag;
     }
     const float before = gc().*c.kind->timer;
@@ -294,7 +373,7 @@ TEST_F(PowerTest, BombFiresOnlyWhenUsedAndSwitchedOn) {
 TEST_F(PowerTest, TimedKindsCountDownAndEndBelowZero) {
   for (const Timed* k : kTimed) {
     RestartGame();
-    SCOPED_TRACE(k->name);
+    SCOPED_TRACE(k->tag);
     const float full = gc().*k->full;
     ASSERT_GT(full, 1.0f);
     Take(k->tag);
@@ -325,8 +404,8 @@ TEST_F(PowerTest, TimedKindsCountDownAndEndBelowZero) {
     if (k->running) {
       EXPECT_FALSE(*k->running);
     }
-    if (!k->activationKey.empty()) {
-      EXPECT_EQ(prefs().GetInt(k->activationKey, 0), 1);  // stays switched on
+    if (!k->onKey.empty()) {
+      EXPECT_EQ(prefs().GetInt(k->onKey, 0), 1);  // stays switched on
     }
     EXPECT_FALSE(Shown(k->display));
     EXPECT_EQ(Fill(k->display), 1.0f);
@@ -372,8 +451,8 @@ TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
   for (const Timed* k : {&kMagnet, &kDestroyer}) {
     StartGame();
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(k->name) + " " + std::to_string(c.stored));
-      prefs().SetInt(k->activationKey, 1);
+      SCOPED_TRACE(std::string(k->tag) + " " + std::to_string(c.stored));
+      prefs().SetInt(k->onKey, 1);
       *k->running = true;
       prefs().SetInt(k->countKey, c.stored);
       gc().*k->timer = -1;
@@ -396,18 +475,18 @@ TEST_F(PowerTest, PowersStandStillWhilePausedAndOutsideAGame) {
   float before[4];
   for (int i = 0; i < 4; ++i) before[i] = gc().*kTimed[i]->timer;
   FramesFor(1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->name;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->tag;
   ClickNamed("Resume");
-  for (int i = 0; i < 4; ++i) EXPECT_LT(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->name;
+  for (int i = 0; i < 4; ++i) EXPECT_LT(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->tag;
 
   // The revive offer freezes them too; play goes on where it stopped.
   for (int i = 0; i < 4; ++i) before[i] = gc().*kTimed[i]->timer;
   GC::gameState = State::REVIVE;
   FramesFor(1);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->name;
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(gc().*kTimed[i]->timer, before[i]) << kTimed[i]->tag;
   GC::gameState = State::GAME;
   Frame();
-  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gc().*kTimed[i]->timer, before[i] - kDt) << kTimed[i]->name;
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(gc().*kTimed[i]->timer, before[i] - kDt) << kTimed[i]->tag;
 }
 
 TEST_F(PowerTest, RemainingTimeOutlivesAGameOverAndAFreshStartResetsIt) {
@@ -582,7 +661,7 @@ TEST_F(PowerTest, OverlaysFollowTheHeadAndLeaveTheBodyAlone) {
   } cases[] = {{&kDestroyer}, {&kSpeed}};
   for (const Case& c : cases) {
     RestartGame(3);
-    SCOPED_TRACE(c.kind->name);
+    SCOPED_TRACE(c.kind->tag);
     Take(c.kind->tag);
     Frame();
     EXPECT_TRUE(snake().head()->child(0)->activeSelf());

@@ -4,6 +4,7 @@
 
 #include "field/blocks_manager.h"
 #include "flow/game_controller.h"
+#include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -100,38 +101,35 @@ void FoodManager::SpawnFood() {
   }
 }
 
-void FoodManager::SpawnPickup(const Ref<GameObject>& prefab, const char* name, const char* logLine,
-                              bool& generateFlag, bool* pendingFlag, Ref<GameObject>& slot, bool overlapCheck) {
+void FoodManager::SpawnPickup(const PowerKind& kind, const char* logLine, Ref<GameObject>& slot, bool overlapCheck) {
   const int column = world().random().Range(-2, 3);
   const Vec3 at = Slot(column);
-  if (!generateFlag) {
+  if (!*kind.generated) {
     log::Info(logLine);
-    if (GameObject* made = Place(prefab, at)) {
-      made->name = name;
+    if (GameObject* made = Place(this->*kind.prefab, at)) {
+      made->name = std::string(kind.objectName);
       slot = made;
     }
-    generateFlag = true;
-    if (pendingFlag) *pendingFlag = true;
+    *kind.generated = true;
+    if (kind.pending) *kind.pending = true;
   }
   if (overlapCheck) RemoveIfOnRowBlock(slot);
 }
 
 void FoodManager::SpawnPower() {
-  SpawnPickup(PowerPrefab, "Power", "Generate Bomb Power...", generate, nullptr, boxInstance3, true);
+  SpawnPickup(Power(PowerId::Bomb), "Generate Bomb Power...", boxInstance3, true);
 }
 void FoodManager::SpawnMagnetPower() {
-  SpawnPickup(MPowerPrefab, "MagnetPower", "Generate Magnet Power...", generateMagnet, &isSpawnMegnet1,
-              boxInstance1, true);
+  SpawnPickup(Power(PowerId::Magnet), "Generate Magnet Power...", boxInstance1, true);
 }
 void FoodManager::Spawn2xPower() {
-  SpawnPickup(xSpeed, "2xSpeed", "Generate Speed Power...", generateSpeedPower, &isxSpeed, boxInstance1, false);
+  SpawnPickup(Power(PowerId::DoubleSpeed), "Generate Speed Power...", boxInstance1, false);
 }
 void FoodManager::Spawn2x_ScorePower() {
-  SpawnPickup(xScore, "2xScore", "Generate score Power...", generateScorePower, &isxScore, boxInstance1, false);
+  SpawnPickup(Power(PowerId::DoubleScore), "Generate score Power...", boxInstance1, false);
 }
 void FoodManager::SpawnShieldPower() {
-  SpawnPickup(SPowerPrefab, "ShieldPower", "Generate Shield Power...", generateShield, &isSpawnShield,
-              boxInstance2, true);
+  SpawnPickup(Power(PowerId::Destroyer), "Generate Shield Power...", boxInstance2, true);
 }
 
 // ---- the pellet ----------------------------------------------------------------------

@@ -12,6 +12,7 @@ namespace sc {
 
 class SnakeMovement;
 class BlocksManager;
+struct PowerKind;
 
 class FoodManager : public ComponentOf<FoodManager> {
  public:
@@ -20,15 +21,22 @@ class FoodManager : public ComponentOf<FoodManager> {
   std::int32_t appearanceFrequency = 0;
   float timeBetweenFoodSpawn = 1;
   float thisTime = 0;
-  Ref<GameObject> PowerPrefab, MPowerPrefab, SPowerPrefab, xSpeed, xScore;
+  // The pickup templates; the kinds' table in flow/power_kinds.h says whose is whose.
+  Ref<GameObject> PowerPrefab;   // the bomb's
+  Ref<GameObject> MPowerPrefab;
+  Ref<GameObject> SPowerPrefab;  // the destroyer's
+  Ref<GameObject> xSpeed, xScore;
   float timeToSpawnDPower = 10;
   std::int32_t random = 0;
   Ref<GameObject> boxInstance, boxInstance1, boxInstance2, boxInstance3;
   Ref<BlocksManager> blockManager;
 
-  // A pickup of this kind has been placed and its power has not run out yet.
+  // A pickup of this kind has been placed and its power has not run out yet (the bomb has
+  // none); `isSpawnShield` is the destroyer's.
   static inline bool isSpawnMegnet1 = false, isSpawnShield = false, isxSpeed = false, isxScore = false;
   static inline float DspawnTimer = 0;
+  // A pickup of this kind was placed at this draw; `generate` is the bomb's, `generateShield`
+  // the destroyer's.
   static inline bool generate = false, generateMagnet = false, generateShield = false, generateSpeedPower = false,
                      generateScorePower = false;
   static inline std::int32_t PickUpCount = 1;
@@ -39,11 +47,11 @@ class FoodManager : public ComponentOf<FoodManager> {
   std::span<const NamedOp> Operations() const override;
 
   void SpawnFood();
-  void SpawnPower();
+  void SpawnPower();  // the bomb
   void SpawnMagnetPower();
-  void Spawn2xPower();
+  void Spawn2xPower();  // the double speed
   void Spawn2x_ScorePower();
-  void SpawnShieldPower();
+  void SpawnShieldPower();  // the destroyer
 
   // Pellets and pickups stand this high above the head's whole-number height, plus 2u.
   static constexpr float kLead = 10;
@@ -52,9 +60,9 @@ class FoodManager : public ComponentOf<FoodManager> {
   Vec3 Slot(int column) const;
   GameObject* Place(const Ref<GameObject>& prefab, Vec3 at);
   void RemoveIfOnRowBlock(Ref<GameObject>& placed);
-  // The shared procedure of the five pickup spawners.
-  void SpawnPickup(const Ref<GameObject>& prefab, const char* name, const char* logLine, bool& generateFlag,
-                   bool* pendingFlag, Ref<GameObject>& slot, bool overlapCheck);
+  // The shared procedure of the five pickup spawners: places the kind's pickup into `slot`
+  // once per draw, and with `overlapCheck` takes it away again from a row block's place.
+  void SpawnPickup(const PowerKind& kind, const char* logLine, Ref<GameObject>& slot, bool overlapCheck);
 };
 
 // A food pellet: the number of segments it gives, shown on its label.

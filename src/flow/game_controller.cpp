@@ -10,6 +10,7 @@
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
 #include "flow/conversions.h"
+#include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "flow/screen_steps.h"
 #include "game/layers.h"
@@ -75,19 +76,14 @@ void GameController::Start() {
   reMatchTime = 15;
   oriTimer = timer;
   DeletePowerCounts();
-  SetText(Dpower, 0);
-  SetText(MPower, 0);
-  SetText(SPower, 0);
+  for (const PowerKind& kind : kPowerKinds)
+    if (kind.countText) SetText(this->*kind.countText, 0);
   SetActive(scoreBG, false);
   SetTextActive(ScoreText, false);
-  for (const auto* display : {&MagnetPowerSliderImge, &ShieldPowerSliderImge, &ScorePowerSliderImge,
-                              &DistroyerPowerSliderImge, &SpeedPowerSliderImage})
-    SetActive(*display, false);
+  for (const PowerKind& kind : kPowerKinds) SetActive(this->*kind.display, false);
   if (gameState == GameState::GAME) ShowInventory();  // the counts were just deleted: all five read 0
-  orignalTimer = setMagnetTimer;
-  origanDestroyerTime = setDestroyerTime;
-  origan2xSpeedTime = set2xSpeedTime;
-  origan2xScoreTime = set2xScoreTime;
+  for (const PowerKind& kind : kPowerKinds)
+    if (kind.timed()) this->*kind.full = this->*kind.timer;
   _gc = Ref<GameController>(this);
   const float storedBest = prefs.GetFloat(keys::BestScore);
   SetText(MenuScoreText, TruncateToInt64(storedBest));
@@ -124,10 +120,8 @@ void GameController::DeletePowerCounts() {
 }
 
 void GameController::ResetPowerTimers() {
-  setMagnetTimer = orignalTimer;
-  setDestroyerTime = origanDestroyerTime;
-  set2xSpeedTime = origan2xSpeedTime;
-  set2xScoreTime = origan2xScoreTime;
+  for (const PowerKind& kind : kPowerKinds)
+    if (kind.timed()) this->*kind.timer = this->*kind.full;
 }
 
 // State GAME with the in-game screen up, the menu and the game-over screen away.
@@ -181,21 +175,12 @@ void GameController::BackKey() {
 
 void GameController::ShowInventory() {
   const PrefsStore& prefs = world().prefs();
-  SetText(Dpower, prefs.GetInt(keys::DPowerCount, 0));
-  SetText(MPower, prefs.GetInt(keys::MagnetPowerCount, 0));
-  SetText(SPower, prefs.GetInt(keys::DestroyerPowerCount, 0));
-  const std::pair<std::string_view, const Ref<GameObject>*> kinds[] = {
-      {keys::MagnetPowerCount, &MagnetPowerSliderImge},  {keys::DestroyerPowerCount, &ShieldPowerSliderImge},
-      {keys::ScorePowerCount, &ScorePowerSliderImge},    {keys::SpeedPowerCount, &SpeedPowerSliderImage},
-      {keys::DPowerCount, &DistroyerPowerSliderImge},
-  };
-  for (const auto& [key, display] : kinds) {
-    if (prefs.GetInt(key, 0) == 0) {
-      SetFill(*display, 1);
-      SetButtonInteractable(*display, false);
-    } else {
-      SetButtonInteractable(*display, true);
-    }
+  for (const PowerKind& kind : kPowerKinds) {
+    const int held = prefs.GetInt(kind.countKey, 0);
+    if (kind.countText) SetText(this->*kind.countText, held);
+    // With none held the display shows full and its button is off.
+    if (held == 0) SetFill(this->*kind.display, 1);
+    SetButtonInteractable(this->*kind.display, held != 0);
   }
 }
 
@@ -250,9 +235,7 @@ void GameController::GameResume() {
 
 void GameController::gotoHome() {
   PrefsStore& prefs = world().prefs();
-  for (std::string_view key : {keys::Dpower, keys::DestroyerPower, keys::MagnetPower, keys::ScorePowerCount,
-                               keys::SpeedPowerCount})
-    prefs.SetInt(key, 0);
+  for (const PowerKind& kind : kPowerKinds) prefs.SetInt(kind.runKey(), 0);
   isClickeOnHome = true;
   UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
   if (SM) SM->speed = tempSpeed;
@@ -334,13 +317,13 @@ void GameController::SetGameover() {
   prefs.SetInt(keys::Counter, counter < std::numeric_limits<int>::max() ? counter + 1 : counter);
   SetText(HighScore, BESTSCORE);
   SetText(CurrentScore, SCORE);
-  for (std::string_view key : {keys::DestroyerPower, keys::MagnetPower, keys::Dpower}) prefs.SetInt(key, 0);
+  for (const PowerKind& kind : kPowerKinds)
+    if (!kind.onKey.empty()) prefs.SetInt(kind.onKey, 0);
   // The in-memory switches go off with the stored ones: a destroyer left on would go on
   // destroying every block touched in every later game of the process.
   UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
-  for (const Ref<GameObject>* display :
-       {&ShieldPowerSliderImge, &MagnetPowerSliderImge, &DistroyerPowerSliderImge, &SpeedPowerSliderImage})
-    SetFill(*display, 1);
+  for (const PowerKind& kind : kPowerKinds)  // the double score's display keeps its fill, as the rule stands
+    if (kind.id != PowerId::DoubleScore) SetFill(this->*kind.display, 1);
   isSpeedPower = false;
   if (GAME_CG) DisableCG(*GAME_CG);
   const bool offer = AdManager && AdManager->isRewardVideoAvailable();
@@ -362,8 +345,9 @@ void GameController::SetGameover() {
 
   // The length label rides on the head: it stays in the scene for the next snake.
   if (SM && SM->PartsAmountTextMesh) SM->PartsAmountTextMesh->gameObject().SetParent(nullptr, true);
-  static constexpr std::string_view kCleared[] = {"Snake", "SimpleBox", "Bar", "Food", "Score",
-                                                  "Dpower", "Spower", "Speed", "Mpower"};
+  static constexpr std::string_view kCleared[] = {
+      "Snake", "SimpleBox", "Bar", "Food", Power(PowerId::DoubleScore).tag, Power(PowerId::Bomb).tag,
+      Power(PowerId::Destroyer).tag, Power(PowerId::DoubleSpeed).tag, Power(PowerId::Magnet).tag};
   std::vector<GameObject*> found;
   for (std::string_view tag : kCleared) {
     world().FindAllWithTag(tag, found);
@@ -423,9 +407,7 @@ void GameController::SetGame1() {
   log::Info("Over..." + std::to_string(prefs.GetInt(keys::Counter, 0)));
   DeletePowerCounts();
   FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxScore = FoodManager::isxSpeed = false;
-  for (const Ref<GameObject>* display : {&DistroyerPowerSliderImge, &ShieldPowerSliderImge, &MagnetPowerSliderImge,
-                                         &SpeedPowerSliderImage, &ScorePowerSliderImge})
-    SetActive(*display, false);
+  for (const PowerKind& kind : kPowerKinds) SetActive(this->*kind.display, false);
   ResetPowerTimers();
   if (SM) SM->gameObject().SetActive(true);
   if (WatchVideo* offer = WatchVideo::_instance.get()) offer->ResetDisplay();

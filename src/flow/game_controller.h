@@ -40,12 +40,19 @@ class GameController : public ComponentOf<GameController> {
   Ref<CanvasGroup> MENU_CG, GAME_CG;
   Ref<GameObject> scoreBG;
   Ref<UiText> ScoreText, MenuScoreText, BestScoreText;
-  Ref<UiText> Dpower, MPower, SPower;
+  // The held counts on screen; the per-kind data of every power field is in power_kinds.h.
+  Ref<UiText> Dpower;  // the bomb's count
+  Ref<UiText> MPower;
+  Ref<UiText> SPower;  // the destroyer's count
   float setMagnetTimer = 0, setDestroyerTime = 0, set2xSpeedTime = 0, set2xScoreTime = 0;
-  float orignalTimer = 0, origanDestroyerTime = 0, origan2xSpeedTime = 0, origan2xScoreTime = 0;
+  float orignalTimer = 0;  // the magnet's full length
+  float origanDestroyerTime = 0, origan2xSpeedTime = 0, origan2xScoreTime = 0;
   Ref<GameObject> pauseInGameBttn;
-  Ref<GameObject> MagnetPowerSliderImge, ShieldPowerSliderImge, ScorePowerSliderImge, DistroyerPowerSliderImge,
-      SpeedPowerSliderImage;
+  Ref<GameObject> MagnetPowerSliderImge;
+  Ref<GameObject> ShieldPowerSliderImge;     // the destroyer's display
+  Ref<GameObject> ScorePowerSliderImge;
+  Ref<GameObject> DistroyerPowerSliderImge;  // the bomb's display
+  Ref<GameObject> SpeedPowerSliderImage;
   Ref<GameObject> PuaseText;
   float reMatchTime = 15;
   bool isReMatch = false;

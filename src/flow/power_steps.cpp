@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "field/auto_destroy.h"
-#include "field/food_manager.h"
 #include "flow/game_controller.h"
+#include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "flow/screen_steps.h"
 #include "menus/ui_manager.h"
@@ -36,6 +36,30 @@ void LowerCount(PrefsStore& prefs, std::string_view key) {
   prefs.SetInt(key, held > 0 ? held - 1 : 0);
 }
 
+// The kind is on: its stored switch reads 1 and, for the kinds a use switches on, the menu
+// manager's flag is set.
+bool Runs(const PrefsStore& prefs, const PowerKind& kind) {
+  return prefs.GetInt(kind.runKey(), 0) == 1 && (!kind.running || *kind.running);
+}
+
+// A timed kind's display shows and its time runs down by dt; the fill is the share left.
+void RunDown(GameController& gc, const PowerKind& kind, float dt) {
+  SetActive(gc.*kind.display, true);
+  gc.*kind.timer -= dt;
+  SetFill(gc.*kind.display, TimeLeft(gc.*kind.timer, gc.*kind.full));
+}
+
+// Once the time is below 0 the kind ends: its display hides and shows full, the spawner may
+// place its pickup again and the time is back at full length. True when it ended.
+bool RanOut(GameController& gc, const PowerKind& kind) {
+  if (!(gc.*kind.timer < 0)) return false;
+  SetActive(gc.*kind.display, false);
+  SetFill(gc.*kind.display, 1);
+  if (kind.pending) *kind.pending = false;
+  gc.*kind.timer = gc.*kind.full;
+  return true;
+}
+
 ParticleBurst* Smoke(const GameObject& block) {
   const GameObject* smoke = block.FindChild("smoke");
   return smoke ? smoke->GetComponent<ParticleBurst>() : nullptr;
@@ -56,51 +80,41 @@ void GameController::PowerSteps(float dt) {
 // The magnet's pull on food is the contact rules'; here only its time runs. Its count
 // falls when the time is out, and it runs again only when a use switches it on.
 void GameController::MagnetStep(float dt) {
+  const PowerKind& magnet = Power(PowerId::Magnet);
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::MagnetPower, 0) != 1 || !UIManager::isMpower) return;
-  SetActive(MagnetPowerSliderImge, true);
-  setMagnetTimer -= dt;
+  if (!Runs(prefs, magnet)) return;
+  RunDown(*this, magnet, dt);
   SetButtonInteractable(MagnetPowerSliderImge, true);
-  SetFill(MagnetPowerSliderImge, TimeLeft(setMagnetTimer, orignalTimer));
-  if (setMagnetTimer < 0) {
+  if (RanOut(*this, magnet)) {
     UIManager::isMpower = false;
-    setMagnetTimer = orignalTimer;
     LowerCount(prefs, keys::MagnetPowerCount);
-    FoodManager::isSpawnMegnet1 = false;
-    SetActive(MagnetPowerSliderImge, false);
-    SetFill(MagnetPowerSliderImge, 1);
   }
 }
 
 // While the destroyer runs the head wears the power overlay in place of its own looks.
 void GameController::DestroyerStep(float dt) {
+  const PowerKind& destroyer = Power(PowerId::Destroyer);
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::DestroyerPower, 0) != 1 || !UIManager::isSpower) return;
+  if (!Runs(prefs, destroyer)) return;
   GameObject* head = PowerHead();
   GameObject* overlay = head ? head->child(0) : nullptr;
   if (overlay)
     if (auto* sprite = overlay->GetComponent<SpriteRenderer>()) sprite->enabled = true;
-  SetActive(ShieldPowerSliderImge, true);
   if (head) {
     SetActive(overlay, true);
     SetActive(head->child(1), false);
     SetActive(head->child(2), false);
   }
-  setDestroyerTime -= dt;
+  RunDown(*this, destroyer, dt);
   SetButtonInteractable(ShieldPowerSliderImge, true);
-  SetFill(ShieldPowerSliderImge, TimeLeft(setDestroyerTime, origanDestroyerTime));
-  if (setDestroyerTime < 0) {
+  if (RanOut(*this, destroyer)) {
     if (head) {
       SetActive(overlay, false);
       SetActive(head->child(1), true);
       SetActive(head->child(2), true);
     }
     UIManager::isSpower = false;
-    SetActive(ShieldPowerSliderImge, false);
-    FoodManager::isSpawnShield = false;
-    SetFill(ShieldPowerSliderImge, 1);
     LowerCount(prefs, keys::DestroyerPowerCount);
-    setDestroyerTime = origanDestroyerTime;
   }
 }
 
@@ -108,7 +122,7 @@ void GameController::DestroyerStep(float dt) {
 // their own rule), and every object tagged "Box" puffs smoke; no block carries that tag (a
 // single block is only named so), so no smoke shows, as the rule stands.
 void GameController::BombStep() {
-  if (world().prefs().GetInt(keys::Dpower, 0) != 1 || !UIManager::isDpwer) return;
+  if (!Runs(world().prefs(), Power(PowerId::Bomb))) return;
   UIManager::isDpwer = false;
   std::vector<GameObject*> found;
   world().FindAllWithTag("Box", found);
@@ -135,9 +149,10 @@ void GameController::BombStep() {
 // The boost rides on the speed the snake has now and comes off at the end, so the slow
 // speed-up carries on underneath it.
 void GameController::DoubleSpeedStep(float dt) {
+  const PowerKind& doubleSpeed = Power(PowerId::DoubleSpeed);
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::SpeedPowerCount, 0) != 1) return;
-  set2xSpeedTime -= dt;
+  if (!Runs(prefs, doubleSpeed)) return;
+  RunDown(*this, doubleSpeed, dt);
   if (!isSpeedPower) {
     isSpeedPower = true;
     if (SM) SM->speed += kSpeedBoost;
@@ -145,35 +160,23 @@ void GameController::DoubleSpeedStep(float dt) {
   GameObject* head = PowerHead();
   GameObject* overlay = head ? head->child(0) : nullptr;
   SetActive(overlay, true);
-  SetActive(SpeedPowerSliderImage, true);
   SetButtonInteractable(SpeedPowerSliderImage, true);
-  SetFill(SpeedPowerSliderImage, TimeLeft(set2xSpeedTime, origan2xSpeedTime));
-  if (set2xSpeedTime < 0) {
+  if (RanOut(*this, doubleSpeed)) {
     prefs.SetInt(keys::SpeedPowerCount, 0);
     isSpeedPower = false;
     if (SM) SM->speed -= kSpeedBoost;
     SetActive(overlay, false);
-    SetActive(SpeedPowerSliderImage, false);
-    FoodManager::isxSpeed = false;
-    SetFill(SpeedPowerSliderImage, 1);
-    set2xSpeedTime = origan2xSpeedTime;
   }
 }
 
 // The doubling itself is the contact rules'; here only its time runs.
+// Its button is left as the inventory display set it.
 void GameController::DoubleScoreStep(float dt) {
+  const PowerKind& doubleScore = Power(PowerId::DoubleScore);
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::ScorePowerCount, 0) != 1) return;
-  SetActive(ScorePowerSliderImge, true);
-  set2xScoreTime -= dt;
-  SetFill(ScorePowerSliderImge, TimeLeft(set2xScoreTime, origan2xScoreTime));
-  if (set2xScoreTime < 0) {
-    prefs.SetInt(keys::ScorePowerCount, 0);
-    SetActive(ScorePowerSliderImge, false);
-    FoodManager::isxScore = false;
-    SetFill(ScorePowerSliderImge, 1);
-    set2xScoreTime = origan2xScoreTime;
-  }
+  if (!Runs(prefs, doubleScore)) return;
+  RunDown(*this, doubleScore, dt);
+  if (RanOut(*this, doubleScore)) prefs.SetInt(keys::ScorePowerCount, 0);
 }
 
 }  // namespace sc

@@ -20,7 +20,7 @@ inline constexpr std::string_view SpeedPowerCount = "2xSpeedPowerCount";
 inline constexpr std::string_view ScorePowerCount = "2xScorePowerCount";
 inline constexpr std::array<std::string_view, 5> PowerCounts = {DPowerCount, MagnetPowerCount, DestroyerPowerCount,
                                                                 SpeedPowerCount, ScorePowerCount};
-inline constexpr std::string_view Dpower = "Dpower";
+inline constexpr std::string_view Dpower = "Dpower";  // the bomb's switch
 inline constexpr std::string_view DestroyerPower = "DestroyerPower";
 inline constexpr std::string_view MagnetPower = "MagnetPower";
 

@@ -1,5 +1,9 @@
 #include "scenes/food_templates.h"
 
+#include <string>
+#include <string_view>
+
+#include "flow/power_kinds.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "game/layers.h"
@@ -12,9 +16,10 @@ constexpr int kFoodOrder = 3;
 
 // A gravity-free dynamic body with a round trigger: it meets blocks, bars, other food and
 // the snake, and pushes nothing.
-GameObject& Collectable(World& world, const char* name, const char* tag, const char* sprite, float diameter) {
-  GameObject& o = world.CreateTemplate(name);
-  o.tag = tag;
+GameObject& Collectable(World& world, std::string_view name, std::string_view tag, std::string_view sprite,
+                        float diameter) {
+  GameObject& o = world.CreateTemplate(std::string(name));
+  o.tag = std::string(tag);
   o.layer = layers::Food;
   auto& look = o.AddComponent<SpriteRenderer>();
   look.sprite = &world.assets().GetSprite(sprite);
@@ -43,12 +48,9 @@ void BuildFoodTemplates(World& world, const Settings& s, FoodManager& food) {
   text.sortingOrder = kFoodOrder + 1;
   food.FoodPrefab = &pellet;
 
-  const float size = s.food.pickupSize;
-  food.PowerPrefab = &Collectable(world, "Bomb Pickup", "Dpower", "pickup_bomb", size);
-  food.SPowerPrefab = &Collectable(world, "Destroyer Pickup", "Spower", "pickup_destroyer", size);
-  food.MPowerPrefab = &Collectable(world, "Magnet Pickup", "Mpower", "pickup_magnet", size);
-  food.xSpeed = &Collectable(world, "Double Speed Pickup", "Speed", "pickup_speed", size);
-  food.xScore = &Collectable(world, "Double Score Pickup", "Score", "pickup_score", size);
+  const float pickupSize = s.food.pickupSize;
+  for (const PowerKind& kind : kPowerKinds)
+    food.*kind.prefab = &Collectable(world, kind.templateName, kind.tag, kind.sprite, pickupSize);
 }
 
 }  // namespace sc

@@ -2,6 +2,7 @@
 
 #include "field/blocks_manager.h"
 #include "flow/game_controller.h"
+#include "flow/power_kinds.h"
 #include "menus/ad_service_manager.h"
 #include "menus/panel_switch.h"
 #include "menus/ui_manager.h"
@@ -59,36 +60,22 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   gc.BestScoreText = &ui.Text("Best Score", &root, {-200, kTop - 66}, "0", s.ui.textSize * 0.8f, s.ui.text, {120, 40});
   gc.pauseInGameBttn = &ui.IconButton("Pause", &root, {220, kTop - 50}, 76, gc, "gamePause", "icon_pause").gameObject();
 
-  // Power displays along the bottom: a radial fill behind a button with the pickup's look.
-  struct Display {
-    const char* name;
-    const char* icon;
-    Ref<GameObject> GameController::*field;
-    Ref<UiText> GameController::*count;
-    const char* use;  // the menu manager's use operation; none for the kinds on from the pickup
-  };
-  const Display displays[] = {
-      {"Bomb Display", "pickup_bomb", &GameController::DistroyerPowerSliderImge, &GameController::Dpower,
-       "purchaseDPower"},
-      {"Destroyer Display", "pickup_destroyer", &GameController::ShieldPowerSliderImge, &GameController::SPower,
-       "purchaseDestroyerPower"},
-      {"Magnet Display", "pickup_magnet", &GameController::MagnetPowerSliderImge, &GameController::MPower,
-       "purchaseMagnetPower"},
-      {"Speed Display", "pickup_speed", &GameController::SpeedPowerSliderImage, nullptr, ""},
-      {"Score Display", "pickup_score", &GameController::ScorePowerSliderImge, nullptr, ""},
-  };
+  // Power displays along the bottom: a radial fill behind a button with the pickup's look,
+  // which calls the kind's use operation (none for the kinds on from the pickup).
   float x = -200;
-  for (const Display& d : displays) {
-    UiImage& fill = ui.Image(d.name, &root, {x, kBottom + 70}, {96, 96}, "circle_button", s.ui.accent);
+  for (const PowerKind& kind : kPowerKinds) {
+    const std::string name(kind.displayName);
+    UiImage& fill = ui.Image(name, &root, {x, kBottom + 70}, {96, 96}, "circle_button", s.ui.accent);
     fill.radialFill = true;
-    gc.*d.field = &fill.gameObject();
-    UiButton& button = ui.Button(std::string(d.name) + " Button", &fill.gameObject(), {}, {76, 76}, menu, d.use, d.icon);
+    gc.*kind.display = &fill.gameObject();
+    UiButton& button =
+        ui.Button(name + " Button", &fill.gameObject(), {}, {76, 76}, menu, std::string(kind.useName), kind.sprite);
     button.gameObject().GetComponent<UiImage>()->color = Color{};
     // The held count beside a small look of its pickup, always on screen.
-    if (d.count) {
-      ui.Image(std::string(d.name) + " Icon", &root, {x - 16, kBottom + 140}, {34, 34}, d.icon, Color{});
-      gc.*d.count = &ui.Text(std::string(d.name) + " Count", &root, {x + 20, kBottom + 140}, "0",
-                             s.ui.textSize * 0.7f, s.ui.text, {40, 36});
+    if (kind.countText) {
+      ui.Image(name + " Icon", &root, {x - 16, kBottom + 140}, {34, 34}, kind.sprite, Color{});
+      gc.*kind.countText = &ui.Text(name + " Count", &root, {x + 20, kBottom + 140}, "0", s.ui.textSize * 0.7f,
+                                    s.ui.text, {40, 36});
     }
     x += 100;
   }

@@ -7,6 +7,7 @@
 #include "field/auto_destroy.h"
 #include "field/food_manager.h"
 #include "flow/game_controller.h"
+#include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
 #include "platform/audio.h"
@@ -227,13 +228,6 @@ void HitBoxBehavior::OnTriggerEnter2D(const Collision2D& collision) {
   PrefsStore& prefs = world().prefs();
   GameController* gc = GameController::_instance.get();
   UIManager* menu = UIManager::_instace.get();
-  const auto pickUp = [&](std::string_view countKey, float timer) {
-    FoodManager::PickUpCount += 1;
-    SM->PowerUpTimer = timer;
-    CountUp(prefs, countKey);
-    PlaySnakeSound(food);
-    world().Destroy(other);
-  };
 
   if (other.tag == "Food" && IsHead()) {
     const auto* pellet = other.GetComponent<FoodBehavior>();
@@ -242,35 +236,20 @@ void HitBoxBehavior::OnTriggerEnter2D(const Collision2D& collision) {
     PlaySnakeSound(food);
     world().Destroy(other);
   }
-  if (other.tag == "Dpower" && IsHead()) {
-    pickUp(keys::DPowerCount, gc ? gc->setDestroyerTime : 0);
-    if (menu) menu->purchaseDPower();
-  }
-  if (other.tag == "Spower" && IsHead()) {
-    pickUp(keys::DestroyerPowerCount, gc ? gc->setDestroyerTime : 0);
-    if (menu) menu->purchaseDestroyerPower();
-  }
-  if (other.tag == "Mpower" && IsHead()) {
-    pickUp(keys::MagnetPowerCount, gc ? gc->setMagnetTimer : 0);
-    if (menu) menu->purchaseMagnetPower();
-  }
-  if (other.tag == "Speed" && IsHead()) {
+  // A pickup: the kinds a use switches on are counted up and used at once; the double
+  // kinds are held once and on from now.
+  if (const PowerKind* kind = PowerByTag(other.tag); kind && IsHead()) {
     FoodManager::PickUpCount += 1;
-    SM->PowerUpTimer = gc ? gc->set2xSpeedTime : 0;
-    prefs.SetInt(keys::SpeedPowerCount, 1);
+    // The double score starts the snake's countdown only while the sound is on.
+    if (kind->id != PowerId::DoubleScore || prefs.GetInt(keys::Sound, 1) == 1)
+      SM->PowerUpTimer = gc ? gc->*kind->countdown : 0;
+    if (kind->use)
+      CountUp(prefs, kind->countKey);
+    else
+      prefs.SetInt(kind->countKey, 1);
     PlaySnakeSound(food);
     world().Destroy(other);
-  }
-  if (other.tag == "Score" && IsHead()) {
-    FoodManager::PickUpCount += 1;
-    prefs.SetInt(keys::ScorePowerCount, 1);
-    if (prefs.GetInt(keys::Sound, 1) == 1) {
-      SM->PowerUpTimer = gc ? gc->set2xScoreTime : 0;
-      PlaySnakeSound(food);
-    } else if (SM->As) {
-      SM->As->SetEnabled(false);
-    }
-    world().Destroy(other);
+    if (kind->use && menu) (menu->*kind->use)();
   }
   // A zero divisor (a bad setting) would be undefined: no tenth pickup then.
   if (FoodManager::AdsAtPickUpCount != 0 && FoodManager::PickUpCount % FoodManager::AdsAtPickUpCount == 0 && gc)

@@ -1,12 +1,11 @@
 #include "snake/snake_movement.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 
 #include "flow/game_controller.h"
-#include "flow/pref_keys.h"
+#include "flow/power_kinds.h"
 #include "menus/ad_service_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -164,26 +163,18 @@ void SnakeMovement::Update() {
 }
 
 void SnakeMovement::PowerTint() {
-  struct Tint {
-    std::string_view key;
-    Color color;
-  };
-  static constexpr std::array<Tint, 5> kTints = {{
-      {keys::MagnetPowerCount, Color::FromBytes(247, 118, 186)},
-      {keys::DestroyerPowerCount, Color::FromBytes(130, 135, 207)},
-      {keys::DPowerCount, Color::FromBytes(255, 145, 56)},
-      {keys::SpeedPowerCount, Color::FromBytes(39, 188, 205)},
-      {keys::ScorePowerCount, Color::FromBytes(81, 165, 93)},
-  }};
+  // The first kind whose count reads 1, in this order, gives the snake its colour.
+  static constexpr PowerId kTintOrder[] = {PowerId::Magnet, PowerId::Destroyer, PowerId::Bomb, PowerId::DoubleSpeed,
+                                           PowerId::DoubleScore};
   PrefsStore& prefs = world().prefs();
   const auto paint = [this](Color c) {
     for (const auto& s : BodyParts)
       if (s)
         if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = c;
   };
-  for (const Tint& tint : kTints)
-    if (prefs.GetInt(tint.key, 0) == 1) {
-      paint(tint.color);
+  for (PowerId id : kTintOrder)
+    if (const PowerKind& kind = Power(id); prefs.GetInt(kind.countKey, 0) == 1) {
+      paint(kind.tint);
       isPowerFinish = true;
       return;
     }
