@@ -47,19 +47,8 @@ const Timed kScore{"DoubleScore", "Score", keys::ScorePowerCount, &GC::set2xScor
                    &GC::ScorePowerSliderImge, &FoodManager::isxScore, nullptr, {}};
 const Timed* const kTimed[] = {&kMagnet, &kDestroyer, &kSpeed, &kScore};
 
-void ResetClassWide() {
-  GC::SCORE = 0;
-  GC::gameState = State::MENU;
-  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
-  FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxSpeed = FoodManager::isxScore = false;
-  FoodManager::PickUpCount = 1;
-}
-
 class PowerTest : public GameFixture {
  protected:
-  void SetUp() override { ResetClassWide(); }
-  void TearDown() override { ResetClassWide(); }
-
   // A started game with a still snake of `segments` segments, on a field that stays empty
   // (the spawners stand still) and a speed-up that never comes.
   void StartGame(int segments = 4) {
@@ -83,7 +72,7 @@ class PowerTest : public GameFixture {
   void RestartGame(int segments = 4) {
     world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
-    ResetClassWide();
+    ResetClassWideState();
     StartGame(segments);
   }
 
@@ -248,9 +237,12 @@ TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
   StartGame();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind->name) + " key " + std::to_string(c.key) + (c.flag ? " flag" : ""));
-    ResetClassWide();
+    // Every kind off, in memory and in the store, before the case switches its own on.
     GC::gameState = State::GAME;
+    UIManager::isDpwer = false;
     for (const Timed* k : kTimed) {
+      *k->pending = false;
+      if (k->running) *k->running = false;
       prefs().DeleteKey(k->countKey);
       if (!k->activationKey.empty()) prefs().DeleteKey(k->activationKey);
     }
@@ -383,7 +375,7 @@ TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
     }
     world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
-    ResetClassWide();
+    ResetClassWideState();
   }
 }
 

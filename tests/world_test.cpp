@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
 #include "platform/world.h"
+#include "world_fixture.h"
 
 namespace sc {
 namespace {
@@ -24,6 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr float kDt = 1.0f / 60.0f;
+
 
 // What the test components did, in order.
 struct Log {
@@ -109,18 +111,11 @@ Routine Guarded(bool* destroyed, Log* log, std::string id, float seconds) {
   log->Add(id + ".resumed");
 }
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public testing::WorldFixture {
  protected:
-  WorldTest() {
-    WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    world_ = std::make_unique<World>(std::move(services));
-  }
+  WorldTest() { MakeWorld(); }
+  ~WorldTest() override { world_.reset(); }  // before the log its last OnDestroy writes to
 
-  World& world() { return *world_; }
-  void Frame(int count = 1, float dt = kDt) {
-    for (int i = 0; i < count; ++i) world_->Frame(dt);
-  }
   GameObject& Object(const std::string& name, GameObject* parent = nullptr) {
     return world_->CreateObject(name, parent);
   }
@@ -145,7 +140,6 @@ class WorldTest : public ::testing::Test {
   }
 
   Log log_;  // outlives the world: OnDestroy of the last scene still writes here
-  std::unique_ptr<World> world_;
 };
 
 // ---- deferred destruction ---------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
+#include "flow/class_wide_state.h"
 #include "flow/conversions.h"
 #include "flow/pref_keys.h"
 #include "flow/screen_steps.h"
@@ -114,8 +115,7 @@ void GameController::SetGame() {
   DeletePowerCounts();
   ResetPowerTimers();
   EnterGame();
-  SCORE = 0;
-  UIManager::isGameoverAd = false;
+  ResetClassWideForNewGame();
 }
 
 void GameController::DeletePowerCounts() {
@@ -253,7 +253,7 @@ void GameController::gotoHome() {
                                keys::SpeedPowerCount})
     prefs.SetInt(key, 0);
   isClickeOnHome = true;
-  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
+  ResetClassWideForHome();
   if (SM) SM->speed = tempSpeed;
   if (AdManager) AdManager->ShowBannerAd();
   world().LoadScene(1);
@@ -334,9 +334,10 @@ void GameController::SetGameover() {
   SetText(HighScore, BESTSCORE);
   SetText(CurrentScore, SCORE);
   for (std::string_view key : {keys::DestroyerPower, keys::MagnetPower, keys::Dpower}) prefs.SetInt(key, 0);
-  // The in-memory switches go off with the stored ones: a destroyer left on would go on
-  // destroying every block touched in every later game of the process.
-  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
+  // The in-memory switches go off with the stored ones (a destroyer left on would go on
+  // destroying every block touched in every later game of the process), and the pickup
+  // count starts again.
+  ResetClassWideForGameOver();
   for (const Ref<GameObject>* display :
        {&ShieldPowerSliderImge, &MagnetPowerSliderImge, &DistroyerPowerSliderImge, &SpeedPowerSliderImage})
     SetFill(*display, 1);
@@ -352,7 +353,6 @@ void GameController::SetGameover() {
   } else {
     SetActive(VideoButton, offer);
   }
-  FoodManager::PickUpCount = 1;
   SetActive(gameoverCanvas, true);
   if (AdManager) {
     AdManager->HideBannerAd();
@@ -421,18 +421,17 @@ void GameController::SetGame1() {
   PrefsStore& prefs = world().prefs();
   log::Info("Over..." + std::to_string(prefs.GetInt(keys::Counter, 0)));
   DeletePowerCounts();
-  FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxScore = FoodManager::isxSpeed = false;
+  // The pending pickup flags and the bomb's and magnet's generate flags cleared, the score
+  // back to 0, the game-over ad flag down.
+  ResetClassWideForRestart();
   for (const Ref<GameObject>* display : {&DistroyerPowerSliderImge, &ShieldPowerSliderImge, &MagnetPowerSliderImge,
                                          &SpeedPowerSliderImage, &ScorePowerSliderImge})
     SetActive(*display, false);
   ResetPowerTimers();
   if (SM) SM->gameObject().SetActive(true);
   if (WatchVideo* offer = WatchVideo::_instance.get()) offer->ResetDisplay();
-  FoodManager::generate = FoodManager::generateMagnet = false;
   EnterGame();
-  SCORE = 0;
   if (SM) SM->speed = 4;
-  UIManager::isGameoverAd = false;
 }
 
 void GameController::notNowClickRating() {

@@ -274,10 +274,11 @@ void World::Frame(float dt) {
   RunEndOfFrameRoutines();
   profile_.delayed = MicrosSince(t);
 
-  // Destruction, preferences to disk, scene change.
+  // Destruction, preferences to disk, this frame's input edges, scene change.
   t = Clock::now();
   Flush();
   services_.prefs->EndFrame();
+  input_.ClearEdges();
   inFrameBody_ = false;
   ++time_.frameCount;
   inFrame_ = false;

@@ -12,8 +12,10 @@
 //   end      end-of-frame routines
 //   flush    objects marked for destruction (and due delayed destructions) go, with their
 //            children, bodies, delayed calls and routines; preferences are handed to disk;
-//            a requested scene load happens here
-// Rendering is the app's business after Frame() returns.
+//            the frame's input edges (pointer down/up, back key, keys down) are cleared,
+//            the held pointer and its position kept; a requested scene load happens here
+// Rendering is the app's business after Frame() returns. Input for the next frame is set
+// between frames; callers never clear it themselves.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -9,6 +9,8 @@ namespace sc {
 inline constexpr int kGameScene = 1;
 
 void BuildGameScene(World& world, const Settings& settings);
+// The scene's collision matrix (which layers meet), also for fields built by hand.
+void SetCollisionLayers(Physics2D& physics);
 
 // Registers the game's scenes with the world.
 void RegisterScenes(World& world, const Settings& settings);
