@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flow/bot.h"
+#include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
@@ -135,11 +136,9 @@ int Run(const sc::Options& options) {
   auto last = std::chrono::steady_clock::now();
   bool screenshotTaken = false;
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
-    if (window) {
-      if (!window->Pump(world)) break;
-    } else {
-      world.input().BeginFrame();
-    }
+    // The frame cleared the last frame's input edges: this frame's come from the window's
+    // events, the script and the bot.
+    if (window && !window->Pump(world)) break;
     for (const sc::InputEvent& e : events.EventsFor(frame)) Apply(e, world.input());
     if (bot) bot->Step(world, world.input());
     if (world.input().KeyDown("f3")) renderer->showProfile = !renderer->showProfile;
@@ -170,6 +169,7 @@ int Run(const sc::Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  sc::ResetClassWideState();
   sc::Options options;
   try {
     options = sc::ParseCommandLine(argc, argv);

@@ -24,7 +24,9 @@
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
+#include "flow/class_wide_state.h"
 #include "flow/power_kinds.h"
+#include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
 #include "flow/game_controller.h"
 #include "platform/camera.h"
@@ -71,7 +73,9 @@ sc::Settings BenchSettings() {
   return s;
 }
 
+// Every benchmark starts from the class-wide state of a fresh process.
 std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
+  sc::ResetClassWideState();
   sc::WorldServices services;
   services.prefs = std::make_unique<sc::MemoryPrefsStore>();
   services.assets = std::make_shared<sc::Assets>(SNAKE_SOURCE_DIR "/assets");
@@ -215,7 +219,8 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   std::size_t alive = 0;
   for (auto& [p, at] : pellets) alive += p ? 1 : 0;
   state.counters["pellets"] = static_cast<double>(alive);
-  sc::UIManager::isMpower = sc::UIManager::isSpower = sc::UIManager::isDpwer = false;  // class-wide: reset
+  world.reset();
+  sc::ResetClassWideState();  // the powers switched on above are class-wide
 }
 BENCHMARK(BM_GameFramePowersOn)->Name("BM_GameFrame/PowersOn")->Unit(benchmark::kMicrosecond);
 

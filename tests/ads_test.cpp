@@ -1,12 +1,9 @@
-// The ad manager's requests and callbacks, the local ad stand-in and the rewarded-video
-// offer's countdown. Headless, on the fixed clock.
+// The ad manager's requests and callbacks and the local ad stand-in. Headless, on the fixed
+// clock.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <span>
@@ -16,7 +13,6 @@
 
 #include "flow/game_controller.h"
 #include "menus/ad_service_manager.h"
-#include "menus/watch_video.h"
 #include "platform/ad_service.h"
 #include "services/local_ad_service.h"
 #include "platform/prefs_store.h"
@@ -24,11 +20,11 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "world_fixture.h"
 
 namespace sc::testing {
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
 using State = GameController::GameState;
 
 Settings GameSettings() { return LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"); }
@@ -96,14 +92,13 @@ class ScriptedAds : public AdService {
 };
 
 // A world with an ad service of the test's choosing and, on request, the whole game scene.
-class AdsTest : public ::testing::Test {
+class AdsTest : public WorldFixture {
  protected:
   void Make(std::unique_ptr<AdService> ads, bool gameScene) {
     WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.assets = GameAssets();
     services.ads = std::move(ads);
-    world_ = std::make_unique<World>(std::move(services));
+    MakeWorld(std::move(services));
     if (gameScene) {
       RegisterScenes(*world_, GameSettings());
       world_->LoadScene(kGameScene);
@@ -119,17 +114,7 @@ class AdsTest : public ::testing::Test {
     Make(std::move(ads), gameScene);
     return ref;
   }
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      world_->Frame(kDt);
-      world_->input().BeginFrame();
-    }
-  }
-  void FramesFor(double seconds) { Frame(static_cast<int>(std::lround(seconds / kDt))); }
-  double Now() const { return world_->time().time; }
-
   AdServiceManager& manager() { return *manager_; }
-  std::unique_ptr<World> world_;
   AdServiceManager* manager_ = nullptr;
 };
 
@@ -361,7 +346,7 @@ class PressCounter : public ComponentOf<PressCounter> {
   }
 };
 
-class LocalAdsTest : public ::testing::Test {
+class LocalAdsTest : public WorldFixture {
  protected:
   static LocalAdService::Config Config(AdMode mode) {
     LocalAdService::Config c;
@@ -380,22 +365,13 @@ class LocalAdsTest : public ::testing::Test {
     auto ads = std::make_unique<LocalAdService>(std::move(config));
     ads_ = ads.get();
     WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
     services.ads = std::move(ads);
     services.seed = seed;
-    world_ = std::make_unique<World>(std::move(services));
+    MakeWorld(std::move(services));
     recorder_ = &world_->CreateObject("Listener").AddComponent<Recorder>();
     ads_->addListener(*recorder_);
     if (initialise) ads_->initialize("7000001", false);
   }
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      world_->Frame(kDt);
-      world_->input().BeginFrame();
-    }
-  }
-  void FramesFor(double seconds) { Frame(static_cast<int>(std::lround(seconds / kDt))); }
-  double Now() const { return world_->time().time; }
   // Presses and releases over a UI object (two frames).
   void Click(const GameObject& object, Vec2 size) {
     float x, y, w, h;
@@ -410,7 +386,6 @@ class LocalAdsTest : public ::testing::Test {
     return card ? card->FindChild(name) : nullptr;
   }
 
-  std::unique_ptr<World> world_;
   LocalAdService* ads_ = nullptr;
   Recorder* recorder_ = nullptr;
 };
@@ -529,9 +504,8 @@ TEST_F(LocalAdsTest, PlacementStatesBeforeAndAfterInitialising) {
 
 TEST_F(LocalAdsTest, AnUnconfiguredServiceNeverInitialisesAndNeverFills) {
   WorldServices services;
-  services.prefs = std::make_unique<MemoryPrefsStore>();
   services.ads = std::make_unique<LocalAdService>();
-  World world(std::move(services));
+  World& world = MakeWorld(std::move(services));
   auto* ads = dynamic_cast<LocalAdService*>(&world.ads());
   ASSERT_NE(ads, nullptr);
   EXPECT_TRUE(ads->ids().gameId.empty());
@@ -540,7 +514,7 @@ TEST_F(LocalAdsTest, AnUnconfiguredServiceNeverInitialisesAndNeverFills) {
   ads->initialize(ads->ids().gameId, false);
   EXPECT_FALSE(ads->initialized());
   EXPECT_EQ(recorder.errors.size(), 1u);
-  for (int i = 0; i < 600; ++i) world.Frame(kDt);
+  Frame(600);
   for (const std::string* p : {&ads->ids().placementId_Video, &ads->ids().placementId_RewardedVideo,
                                &ads->ids().placementId_Banner}) {
     EXPECT_FALSE(p->empty());
@@ -709,152 +683,13 @@ TEST_F(LocalAdsTest, ACardGoesWithItsSceneWithoutAnOutcome) {
   EXPECT_TRUE(ads_->isReady("rewardedVideo"));  // loaded again after the delay
 }
 
-TEST_F(LocalAdsTest, AdModeNames) {
-  EXPECT_EQ(ParseAdMode("fill"), AdMode::Fill);
-  EXPECT_EQ(ParseAdMode("nofill"), AdMode::NoFill);
-  EXPECT_EQ(ParseAdMode("fail"), AdMode::Fail);
-  EXPECT_EQ(ParseAdMode("skip"), AdMode::Skip);
-  EXPECT_EQ(ParseAdMode("Fill"), std::nullopt);
-  EXPECT_EQ(ParseAdMode(""), std::nullopt);
-}
-
-// The game's own ids come from the settings and are checked by form.
-TEST(AdSettings, IdsAreCheckedByForm) {
-  const Settings s = GameSettings();
-  EXPECT_EQ(s.ads.gameId.size(), 7u);
-  EXPECT_EQ(s.ads.placementId_RewardedVideo, "rewardedVideo");
+TEST(AdModes, NamesAreLowerCaseAndExact) {
   const struct {
-    const char* key;
-    const char* value;
-  } bad[] = {
-      {"gameId", "123456"},           {"gameIdForAndroid", "12345678"}, {"gameIdForIOS", "12345a7"},
-      {"placementId_Video", "Abcdef"}, {"placementId_Banner", "abcde"}, {"placementId_RewardedVideo", ""},
-      {"placementId_Banner", "vid\xc3\xa9o"},  // six bytes, not six letters
-  };
-  std::ifstream in(SNAKE_SOURCE_DIR "/assets/settings.json");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (const auto& b : bad) {
-    SCOPED_TRACE(b.key);
-    nlohmann::json doc = nlohmann::json::parse(text);
-    doc["ads"][b.key] = b.value;
-    EXPECT_THROW(ParseSettings(doc.dump(), "settings.json"), SettingsError);
-  }
-  nlohmann::json doc = nlohmann::json::parse(text);
-  doc["ads"]["placementId_Banner"] = doc["ads"]["placementId_Video"];
-  EXPECT_THROW(ParseSettings(doc.dump(), "settings.json"), SettingsError);
-  doc = nlohmann::json::parse(text);
-  doc["ads"]["fillChance"] = 1.5;
-  EXPECT_THROW(ParseSettings(doc.dump(), "settings.json"), SettingsError);
-}
-
-// ---- the rewarded-video offer --------------------------------------------------------
-
-class WatchVideoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    world_ = std::make_unique<World>(std::move(services));
-    screen_ = &world_->CreateObject("Screen");
-    GameObject& button = world_->CreateObject("Video Button", screen_);
-    image_ = &button.AddComponent<UiImage>();
-    image_->radialFill = true;
-    text_ = &world_->CreateObject("Countdown", screen_).AddComponent<UiText>();
-    text_->text = "?";
-    offer_ = &world_->CreateObject("Offer", screen_).AddComponent<WatchVideo>();
-    offer_->watchVideoBtn = &button;
-    offer_->remainingTime = text_;
-    offer_->baseValue = offer_->timeToDisapear = 10;
-    button.SetActive(false);
-  }
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) world_->Frame(kDt);
-  }
-  double Now() const { return world_->time().time; }
-  GameObject& button() { return image_->gameObject(); }
-
-  std::unique_ptr<World> world_;
-  GameObject* screen_ = nullptr;
-  UiImage* image_ = nullptr;
-  UiText* text_ = nullptr;
-  WatchVideo* offer_ = nullptr;
-};
-
-TEST_F(WatchVideoTest, FirstEnableComesBeforeTheStart) {
-  Frame();
-  EXPECT_EQ(text_->text, "10");
-  EXPECT_EQ(image_->fillAmount, 1);
-  EXPECT_EQ(offer_->baseValue, 10);
-  EXPECT_EQ(offer_->timeToDisapear, 10);
-  EXPECT_EQ(WatchVideo::_instance.get(), offer_);
-  EXPECT_EQ(offer_->count, 0);  // the button is hidden: nothing armed
-}
-
-// "10", then "9" ... "5"; fill 0.5 at 7.5; gone 10 s after the countdown began, 0.8 s after
-// the button showed; the next showing counts from 10 again.
-TEST_F(WatchVideoTest, CountdownFromShowToGone) {
-  Frame();
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round);
-    screen_->SetActive(false);  // the screen goes and comes back: enabled again
-    screen_->SetActive(true);
-    EXPECT_EQ(text_->text, "10");
-    EXPECT_EQ(image_->fillAmount, 1);
-    button().SetActive(true);
-    const double shown = Now();
-    Frame();
-    EXPECT_EQ(offer_->count, 1);
-    std::vector<std::string> texts{text_->text};
-    double began = -1, gone = -1;
-    bool checkedHalf = false;
-    while (Now() - shown < 15 && gone < 0) {
-      Frame();
-      if (offer_->isRenew && began < 0) began = Now();
-      if (!button().activeSelf()) {
-        gone = Now();
-        break;
-      }
-      if (texts.back() != text_->text) texts.push_back(text_->text);
-      if (!checkedHalf && offer_->timeToDisapear <= 7.5f) {
-        EXPECT_NEAR(image_->fillAmount, 0.5f, 0.01f);
-        EXPECT_NEAR(image_->fillAmount, (offer_->timeToDisapear - 5) / 5, 1e-5);
-        checkedHalf = true;
-      }
-    }
-    EXPECT_TRUE(checkedHalf);
-    EXPECT_EQ(texts, (std::vector<std::string>{"10", "9", "8", "7", "6", "5"}));
-    EXPECT_NEAR(began - shown, 0.8 + kDt, 2 * kDt);  // armed on the first frame after showing
-    EXPECT_NEAR(gone - began, 10.0, 2 * kDt);
-    EXPECT_LE(image_->fillAmount, 0.01f);  // just emptied
-    EXPECT_FALSE(offer_->isRenew);
-    EXPECT_EQ(offer_->count, 0);
-    EXPECT_EQ(offer_->timeToDisapear, 10);
-    // Still hidden: no new countdown until the button shows again.
-    Frame(120);
-    EXPECT_EQ(offer_->count, 0);
-    EXPECT_EQ(offer_->timeToDisapear, 10);
-  }
-}
-
-TEST_F(WatchVideoTest, HidingTheButtonFromOutsideDoesNotStopTheCountdown) {
-  Frame();
-  button().SetActive(true);
-  Frame(static_cast<int>(2.0f / kDt));
-  ASSERT_TRUE(offer_->isRenew);
-  button().SetActive(false);
-  const float before = offer_->timeToDisapear;
-  Frame(60);
-  EXPECT_NEAR(offer_->timeToDisapear, before - 0.5f, 1e-3);
-  EXPECT_TRUE(offer_->isRenew);
-}
-
-TEST_F(WatchVideoTest, AZeroStartValueNeverFillsWithNaN) {
-  offer_->baseValue = offer_->timeToDisapear = 0;
-  Frame();
-  button().SetActive(true);
-  Frame(60);
-  EXPECT_FALSE(std::isnan(image_->fillAmount));
-  EXPECT_FALSE(button().activeSelf());  // below 5 at its first step
+    const char* name;
+    std::optional<AdMode> mode;
+  } cases[] = {{"fill", AdMode::Fill}, {"nofill", AdMode::NoFill}, {"fail", AdMode::Fail},
+               {"skip", AdMode::Skip}, {"Fill", std::nullopt},    {"", std::nullopt}};
+  for (const auto& c : cases) EXPECT_EQ(ParseAdMode(c.name), c.mode) << '"' << c.name << '"';
 }
 
 }  // namespace

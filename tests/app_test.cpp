@@ -156,6 +156,8 @@ int CountPixels(const SDL_Surface& image, Pred pred) {
 }
 
 // The bot plays a simulated minute from the start without losing.
+// Depends on the seed: a change to the bot, the field's draws or the order of random
+// draws can make seed 1 lose in the minute with nothing wrong; try a few seeds first.
 TEST_F(AppTest, BotSurvivesAMinute) {
   const Result r = Run(Headless("--bot --seed 1 --frames 3600 --state"));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -167,6 +169,8 @@ TEST_F(AppTest, BotSurvivesAMinute) {
 
 // Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
 // the bot restarts; with every ad filled the revive is taken and the game goes on.
+// Depends on the seed: seed 3 loses a snake within the two minutes; a change to the bot or
+// the field's draws may need another seed that does.
 TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
   const struct {
     const char* ads;
@@ -195,7 +199,6 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
   }
 }
 
-// Mid-game in a real window: numbered blocks and the snake are on the screen.
 // An installed copy runs away from its source tree, on the assets installed beside it.
 TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
   const fs::path prefix = dir_ / "prefix";
@@ -220,6 +223,10 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
   EXPECT_THAT(r.err, HasSubstr("missing asset: " + (prefix / "share/snake-climb/assets").string()));
 }
 
+// Mid-game in a real window: numbered blocks and the snake are on the screen.
+// The pixel counts depend on the sprites' colours (yellow-orange blocks, green snake, dark
+// digits, as tools/make_assets draws them) and on where the bot, by its seed, has steered:
+// new sprites need new colour tests.
 TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "game.png";
@@ -239,6 +246,7 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
 
 // The end screens in a real window: a one-segment snake climbs into the first block; with
 // no video it is the game-over screen, with one ready the revive offer.
+// The pixel counts depend on the settings' screen colours (light texts, yellow buttons).
 TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
@@ -269,6 +277,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
 }
 
 // A real window under Xvfb: the menu must be drawn, not blank.
+// The counts depend on the menu's colours and texts (light text on a dark field).
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";

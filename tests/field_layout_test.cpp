@@ -14,36 +14,40 @@
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
+#include "world_fixture.h"
 
-namespace sc {
+namespace sc::testing {
 namespace {
 
-TEST(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
+class FieldLayout : public WorldFixture {};
+
+TEST_F(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
   const struct {
     int width, height;
   } screens[] = {{340, 960}, {400, 960}, {540, 960}, {960, 960}};
   const Settings settings = LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json");
   for (const auto& screen : screens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    world_.reset();
+    ResetClassWideState();  // each screen is a fresh start of the game
     WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.assets = GameAssets();
     services.ads = std::make_unique<LocalAdService>();
     services.screenWidth = screen.width;
     services.screenHeight = screen.height;
-    World world(std::move(services));
+    World& world = MakeWorld(std::move(services));
     RegisterScenes(world, settings);
     world.LoadScene(kGameScene);
-    for (int i = 0; i < 12; ++i) world.Frame(1.0f / 60);
+    Frame(12);
     GameController& gc = *GameController::_instance;
     gc.SetGame();
     BlocksManager& blocks = *gc.BM;
     blocks.minSpawnTime = blocks.maxSpawnTime = blocks.randomTime = 1e9f;  // rows only
     // Climb until a row stands, then let it settle.
-    for (int i = 0; i < 60 * 6 && blocks.BodyParts.size() < 5; ++i) world.Frame(1.0f / 60);
+    for (int i = 0; i < 60 * 6 && blocks.BodyParts.size() < 5; ++i) Frame();
     ASSERT_GE(blocks.BodyParts.size(), 5u);
     gc.SM->speed = 0;
-    for (int i = 0; i < 30; ++i) world.Frame(1.0f / 60);
+    Frame(30);
     std::size_t standing = 0;
     const float u = BlocksManager::ColumnUnit(5, screen.width, screen.height);
     for (const auto& b : blocks.BodyParts) {
@@ -54,9 +58,8 @@ TEST(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
       EXPECT_GE(width, 1.5f * u) << "and fills most of it";
     }
     EXPECT_EQ(standing, 5u) << "no block of the row destroyed its neighbour";
-    GameController::gameState = GameController::GameState::MENU;
   }
 }
 
 }  // namespace
-}  // namespace sc
+}  // namespace sc::testing

@@ -19,6 +19,7 @@
 #include "platform/world.h"
 #include "scenes/block_template.h"
 #include "game/layers.h"
+#include "scenes/game_scene.h"
 #include "snake/snake_movement.h"
 
 namespace sc::testing {
@@ -35,34 +36,19 @@ Collision2D With(GameObject& other) {
 
 // A small field: camera, snake manager with plain segments, and the block spawner with the
 // real block template, on a 540 x 960 screen (u = 0.5625).
-class FieldTest : public ::testing::Test {
+class FieldTest : public WorldFixture {
  protected:
-  static constexpr float kDt = 1.0f / 60.0f;
   static constexpr float kU = 0.5625f;
 
   void SetUp() override {
-    savedState_ = GameController::gameState;
-    savedScore_ = GameController::SCORE;
-    savedGc_ = GameController::_gc;
-    GameController::gameState = State::MENU;
-    GameController::SCORE = 0;
-    GameController::_gc = nullptr;
-
     settings_ = DefaultSettings();
     WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.assets = GameAssets();
     services.screenWidth = 540;
     services.screenHeight = 960;
-    world_ = std::make_unique<World>(std::move(services));
+    MakeWorld(std::move(services));
     world_->time().fixedDeltaTime = kDt;
-    Physics2D& physics = world_->physics();
-    physics.SetLayerCollision(layers::Snake, layers::Snake, false);
-    for (int other = 0; other < 32; ++other)
-      if (other != layers::Snake) {
-        physics.SetLayerCollision(layers::Bar, other, false);
-        physics.SetLayerCollision(layers::Sides, other, false);
-      }
+    SetCollisionLayers(world_->physics());
 
     GameObject& cameraObject = world_->CreateObject("Main Camera");
     cameraObject.tag = "MainCamera";
@@ -83,21 +69,6 @@ class FieldTest : public ::testing::Test {
     spawner_->minSpawnDist = settings_.field.minSpawnDist;
     spawner_->minSpawnTime = settings_.field.minSpawnTime;
     spawner_->maxSpawnTime = settings_.field.maxSpawnTime;
-  }
-
-  void TearDown() override {
-    world_.reset();
-    GameController::gameState = savedState_;
-    GameController::SCORE = savedScore_;
-    GameController::_gc = savedGc_;
-    BlocksManager::_instance = nullptr;
-  }
-
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      world_->Frame(kDt);
-      world_->input().BeginFrame();
-    }
   }
 
   // Plain segments under the snake manager, head first at (0, headY).
@@ -142,15 +113,9 @@ class FieldTest : public ::testing::Test {
   }
 
   Settings settings_;
-  std::unique_ptr<World> world_;
   SnakeMovement* snake_ = nullptr;
   GameObject* block_ = nullptr;
   BlocksManager* spawner_ = nullptr;
-
- private:
-  State savedState_{};
-  std::int64_t savedScore_ = 0;
-  Ref<GameController> savedGc_;
 };
 
 // ---- field geometry ------------------------------------------------------------------
@@ -854,8 +819,7 @@ TEST_F(FieldTest, DestroyEffectGoesOnZXOrC) {
     const Ref<GameObject> r = &effect;
     Frame();
     world_->input().keysDown.push_back(key);
-    world_->Frame(kDt);
-    world_->input().BeginFrame();
+    Frame();
     EXPECT_EQ(!r, std::string(key) != "a") << key;
     if (r) world_->Destroy(*r);
     Frame();

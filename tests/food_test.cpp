@@ -24,10 +24,6 @@ class FoodTest : public GameFixture {
     ASSERT_NE(food_, nullptr);
     u_ = BlocksManager::ColumnUnit(5, world().screenWidth(), world().screenHeight());
   }
-  void TearDown() override {
-    GameController::gameState = State::MENU;
-    FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxSpeed = FoodManager::isxScore = false;
-  }
 
   // The spawner's live children of a tag (pellets and pickups are made under it).
   std::vector<GameObject*> Made(std::string_view tag) {

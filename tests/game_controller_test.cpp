@@ -187,28 +187,41 @@ TEST_F(ControllerTest, PauseFreezesTheControllersFrameStep) {
   EXPECT_GT(gc().AvgTimeStep(), 0);  // the frame-time mean runs while paused
 }
 
-TEST_F(ControllerTest, SpeedUpFiresAtZeroOnlyInGameAndDropsTheOvershoot) {
-  Start();
-  const float speed = snake().speed;
-  FramesFor(12);  // 12 s on the menu with a 10 s interval
-  EXPECT_LT(gc().timer, 0);
-  EXPECT_EQ(snake().speed, speed);
-  gc().SetGame();
-  Frame();
-  EXPECT_FLOAT_EQ(snake().speed, speed + 0.05f);
-  EXPECT_EQ(gc().timer, gc().oriTimer);
-}
-
-TEST_F(ControllerTest, SpeedUpAtExactlyZero) {
+// The countdown runs on the menu too, where it never fires; the first game frame at or
+// below 0 fires it and starts a whole new interval, the overshoot dropped.
+TEST_F(ControllerTest, SpeedUpFiresAtZeroOrBelowOnlyInGameAndDropsTheOvershoot) {
   Settings s = DefaultSettings();
-  s.controller.timer = 0.5f;  // a sum of 1/60 steps is not exact: set the timer by hand
+  s.controller.timer = 0.5f;
   Start(s);
+  const float start = snake().speed;
+  FramesFor(12);  // 12 s on the menu with a 0.5 s interval
+  const float leftByTheMenu = gc().timer;
+  EXPECT_LT(leftByTheMenu, 0);
+  EXPECT_EQ(snake().speed, start);
   gc().SetGame();
-  gc().timer = GameFixture::kDt;
-  const float speed = snake().speed;
-  Frame();
-  EXPECT_FLOAT_EQ(snake().speed, speed + 0.05f);
-  EXPECT_EQ(gc().timer, 0.5f);
+  const struct {
+    const char* name;
+    float timer;  // before the game frame
+    bool fires;
+  } cases[] = {
+      {"run out on the menu", leftByTheMenu, true},
+      {"exactly zero", GameFixture::kDt, true},  // a sum of 1/60 steps is not exact: set by hand
+      {"one frame short", 2 * GameFixture::kDt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    gc().timer = c.timer;
+    const float speed = snake().speed;
+    Frame();
+    if (c.fires) {
+      EXPECT_FLOAT_EQ(snake().speed, speed + 0.05f);
+      EXPECT_EQ(gc().timer, 0.5f);
+      EXPECT_EQ(gc().timer, gc().oriTimer);
+    } else {
+      EXPECT_EQ(snake().speed, speed);
+      EXPECT_EQ(gc().timer, c.timer - GameFixture::kDt);
+    }
+  }
 }
 
 TEST_F(ControllerTest, ScoreAboveBestUpdatesBothBestTextsInTheSameFrame) {

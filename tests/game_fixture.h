@@ -12,34 +12,25 @@
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
+#include "world_fixture.h"
 
 namespace sc::testing {
 
 inline Settings DefaultSettings() { return LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"); }
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public WorldFixture {
  protected:
-  static constexpr float kDt = 1.0f / 60.0f;
-
   // Builds the world around `prefs`, whose values a test may set before Start().
   void Start(const Settings& settings = DefaultSettings()) {
     WorldServices services;
     services.prefs = std::move(prefs_);
-    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.assets = GameAssets();
     services.ads = std::make_unique<LocalAdService>();
-    world_ = std::make_unique<World>(std::move(services));
+    MakeWorld(std::move(services));
     RegisterScenes(*world_, settings);
     world_->LoadScene(kGameScene);
     Frame();
   }
-
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      world_->Frame(kDt);
-      world_->input().BeginFrame();
-    }
-  }
-  void FramesFor(float seconds) { Frame(static_cast<int>(seconds / kDt + 0.5f)); }
 
   // Presses and releases the pointer over a UI object (two frames).
   void Click(const GameObject& object) {
@@ -75,10 +66,8 @@ class GameFixture : public ::testing::Test {
   GameController& gc() { return *GameController::_instance; }
   SnakeMovement& snake() { return *gc().SM; }
   PrefsStore& prefs() { return world_ ? world_->prefs() : *prefs_; }
-  World& world() { return *world_; }
 
   std::unique_ptr<PrefsStore> prefs_ = std::make_unique<MemoryPrefsStore>();
-  std::unique_ptr<World> world_;
 };
 
 }  // namespace sc::testing

@@ -19,9 +19,6 @@ using State = GameController::GameState;
 
 class GameOverTest : public GameFixture {
  protected:
-  void SetUp() override { GameController::SCORE = 0; }
-  void TearDown() override { GameController::gameState = State::MENU; }
-
   void StartGame() {
     Start();
     FramesFor(0.2f);

@@ -15,6 +15,7 @@
 
 #include "platform/prefs_store.h"
 #include "platform/world.h"
+#include "world_fixture.h"
 
 namespace sc {
 namespace {
@@ -55,25 +56,18 @@ class Recorder : public ComponentOf<Recorder> {
   Hook hook;
 };
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public testing::WorldFixture {
  protected:
-  static constexpr float kDt = 1.0f / 60.0f;
-
   PhysicsTest() { Reset(); }
+  ~PhysicsTest() override { world_.reset(); }  // before the hits its components write to
 
   void Reset() {
     world_.reset();
     hits_.clear();
-    WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    world_ = std::make_unique<World>(std::move(services));
+    MakeWorld();
   }
 
-  World& world() { return *world_; }
   Physics2D& physics() { return world_->physics(); }
-  void Frame(int count = 1) {
-    for (int i = 0; i < count; ++i) world_->Frame(kDt);
-  }
   std::int64_t frame() const { return world_->time().frameCount; }
 
   // A circle on a body of its own kind (dynamic by default).
@@ -124,7 +118,6 @@ class PhysicsTest : public ::testing::Test {
   }
 
   std::vector<Hit> hits_;
-  std::unique_ptr<World> world_;
 };
 
 // ---- contacts --------------------------------------------------------------------------
@@ -609,7 +602,7 @@ TEST_F(PhysicsTest, GravityAndBodySettingsReachBox2d) {
     float gravityScale, linearDamping;
   } cases[] = {{1, 0}, {0, 0}, {2.5f, 0}, {1, 2}, {-1, 0.5f}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "gravityScale " << c.gravityScale << " damping " << c.linearDamping);
+    SCOPED_TRACE(::testing::Message() << "gravityScale " << c.gravityScale << " damping " << c.linearDamping);
     Reset();
     physics().gravity = {0, -10};
     GameObject& ball = Ball("ball", {0, 0});

@@ -34,19 +34,8 @@ const Timed& kSpeed = Power(PowerId::DoubleSpeed);
 const Timed& kScore = Power(PowerId::DoubleScore);
 const Timed* const kTimed[] = {&kMagnet, &kDestroyer, &kSpeed, &kScore};
 
-void ResetClassWide() {
-  GC::SCORE = 0;
-  GC::gameState = State::MENU;
-  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
-  FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxSpeed = FoodManager::isxScore = false;
-  FoodManager::PickUpCount = 1;
-}
-
 class PowerTest : public GameFixture {
  protected:
-  void SetUp() override { ResetClassWide(); }
-  void TearDown() override { ResetClassWide(); }
-
   // A started game with a still snake of `segments` segments, on a field that stays empty
   // (the spawners stand still) and a speed-up that never comes.
   void StartGame(int segments = 4) {
@@ -70,7 +59,7 @@ class PowerTest : public GameFixture {
   void RestartGame(int segments = 4) {
     world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
-    ResetClassWide();
+    ResetClassWideState();
     StartGame(segments);
   }
 
@@ -326,10 +315,13 @@ TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
   };
   StartGame();
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(std::string(c.kind->tag)) + " key " + std::to_string(c.key) + (c.flag ? " flag" : ""));
-    ResetClassWide();
+    SCOPED_TRACE(std::string(c.kind->tag) + " key " + std::to_string(c.key) + (c.flag ? " flag" : ""));
+    // Every kind off, in memory and in the store, before the case switches its own on.
     GC::gameState = State::GAME;
+    UIManager::isDpwer = false;
     for (const Timed* k : kTimed) {
+      *k->pending = false;
+      if (k->running) *k->running = false;
       prefs().DeleteKey(k->countKey);
       if (!k->onKey.empty()) prefs().DeleteKey(k->onKey);
     }
@@ -462,7 +454,7 @@ TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
     }
     world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
-    ResetClassWide();
+    ResetClassWideState();
   }
 }
 

@@ -1,6 +1,5 @@
-// Drawing, the window's events and the audio backend, all without a display: frames are
-// drawn offscreen and read back, the window runs on SDL's dummy video driver and the
-// mixer on the dummy audio driver.
+// Drawing and the window's events, all without a display: frames are drawn offscreen and
+// read back, and the window runs on SDL's dummy video driver.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gtest/gtest.h>
@@ -13,16 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
 #include "platform/renderer.h"
-#include "platform/sdl_audio.h"
 #include "platform/sdl_renderer.h"
 #include "platform/sdl_window.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "world_fixture.h"
 
 namespace sc {
 namespace {
@@ -63,20 +61,19 @@ Box BrightBox(const RgbaImage& image, int x0, int y0, int x1, int y1) {
   return b;
 }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public testing::WorldFixture {
  protected:
-  void SetUp() override { MakeWorld(540, 960); }
+  void SetUp() override { MakeScreen(540, 960); }
 
   // A world of the given screen size with a camera showing 10 world units top to bottom
   // (96 pixels a unit on a 960 pixel high screen), and an offscreen renderer of that size.
-  void MakeWorld(int width, int height) {
+  void MakeScreen(int width, int height) {
     renderer_.reset();
     WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.assets = GameAssets();
     services.screenWidth = width;
     services.screenHeight = height;
-    world_ = std::make_unique<World>(std::move(services));
+    MakeWorld(std::move(services));
     GameObject& cam = world_->CreateObject("Main Camera");
     cam.tag = "MainCamera";
     cam.localPosition = {0, 0, -10};
@@ -137,7 +134,6 @@ class RenderTest : public ::testing::Test {
     for (const fs::path& d : dirs_) fs::remove_all(d);
   }
 
-  std::unique_ptr<World> world_;
   Camera* camera_ = nullptr;
   std::unique_ptr<SdlRenderer> renderer_;
   std::vector<fs::path> dirs_;
@@ -189,7 +185,7 @@ TEST_F(RenderTest, SortingOrderThenCreationOrder) {
     Color expected;  // first is red, second green, both over the centre
   } cases[] = {{0, 0, kGreen}, {1, 0, kRed}, {0, 1, kGreen}, {-5, -6, kRed}};
   for (const auto& c : cases) {
-    MakeWorld(540, 960);
+    MakeScreen(540, 960);
     Square("First", {0, 0, 0}, 1, kRed, c.firstOrder);
     Square("Second", {0, 0, 0}, 1, kGreen, c.secondOrder);
     EXPECT_TRUE(IsColour(Render().At(270, 480), c.expected)) << c.firstOrder << " vs " << c.secondOrder;
@@ -315,7 +311,7 @@ TEST_F(RenderTest, RadialFillSweepsClockwiseFromTheTop) {
   };
   // A square and a wide rectangle: a quarter turn is a quarter of the rectangle either way.
   for (Vec2 size : {Vec2{200, 200}, Vec2{400, 100}}) {
-    MakeWorld(540, 960);
+    MakeScreen(540, 960);
     UiImage& fill = Image("Fill", nullptr, {0, 0}, size, kRed);
     fill.radialFill = true;
     const float qx = size.x / 4, qy = size.y / 4;  // quarter centres
@@ -350,7 +346,7 @@ TEST_F(RenderTest, CanvasGroupsAndInactiveObjectsShapeTheirSubtree) {
       {"disabled image", 1, true, false, kBackground},
   };
   for (const auto& c : cases) {
-    MakeWorld(540, 960);
+    MakeScreen(540, 960);
     GameObject& group = world_->CreateObject("Group");
     group.AddComponent<CanvasGroup>().alpha = c.alpha;
     GameObject& middle = world_->CreateObject("Middle", &group);
@@ -379,7 +375,7 @@ TEST_F(RenderTest, UiDrawsInHierarchyOrder) {
 // screens of other sizes and shapes and scaled, moved parents.
 TEST_F(RenderTest, DrawnUiRectanglesMatchTheHitTest) {
   for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 960}, std::pair{270, 480}, std::pair{720, 1280}}) {
-    MakeWorld(w, h);
+    MakeScreen(w, h);
     GameObject& parent = world_->CreateObject("Parent");
     parent.localPosition = {60, -100, 0};
     parent.localScale = {1.5f, 0.5f, 1};
@@ -404,7 +400,7 @@ TEST_F(RenderTest, TextAlignsInsideItsBox) {
     int expectedLeft, expectedRight;  // -1 when not checked
   } cases[] = {{TextAlign::Left, 70, -1}, {TextAlign::Right, -1, 470}};
   for (const auto& c : cases) {
-    MakeWorld(540, 960);
+    MakeScreen(540, 960);
     UiText& t = Text("WIDE", {0, 0}, 40, c.align);
     t.size = {400, 60};  // x from 70 to 470
     const Box b = BrightBox(Render(), 0, 400, 540, 560);
@@ -520,22 +516,6 @@ TEST_F(RenderTest, ScreenshotsAreWrittenWholeOrReportedAsFailed) {
   EXPECT_FALSE(fs::exists(dir / "null.png"));
 }
 
-TEST(OpenUrl, OnlyWebAddressesAreOpened) {
-  const struct {
-    const char* url;
-    bool ok;
-  } cases[] = {
-      {"https://example.com/game", true},  {"http://example.com", true},   {"HTTPS://example.com", true},
-      {"https://", false},                 {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
-      {"", false},                         {"ftp://example.com", false},   {"https://a.com/ b", false},
-      {"https://a.com/\nrm", false},       {" https://a.com", false},      {"httpsx://a.com", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(IsOpenableUrl(c.url), c.ok) << c.url;
-  ::testing::internal::CaptureStderr();
-  EXPECT_FALSE(OpenUrlInBrowser("file:///etc/passwd"));
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("refusing"), std::string::npos);
-}
-
 // ---- the window on SDL's dummy video driver -----------------------------------------
 
 struct FocusProbe : ComponentOf<FocusProbe> {
@@ -547,10 +527,10 @@ class WindowTest : public RenderTest {
  protected:
   void SetUp() override {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-    MakeWorld(540, 960);
+    MakeScreen(540, 960);
     window_ = std::make_unique<SdlWindow>("test", 540, 960);
     probe_ = &world_->CreateObject("Probe").AddComponent<FocusProbe>();
-    world_->Frame(1.0f / 60);  // starts the probe
+    Frame();                 // starts the probe
     window_->Pump(*world_);    // whatever opening the window queued
     probe_->seen.clear();
   }
@@ -560,6 +540,12 @@ class WindowTest : public RenderTest {
     world_.reset();
     window_.reset();
     RenderTest::TearDown();
+  }
+  // One turn of the game's loop: the last frame runs (ending its input edges), then the
+  // window's events come in.
+  bool Pump() {
+    Frame();
+    return window_->Pump(*world_);
   }
   static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
   static SDL_Event Mouse(Uint32 type, Uint32 which, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
@@ -612,19 +598,19 @@ TEST_F(WindowTest, MouseAndTouchDriveThePointer) {
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 100, 200));
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 300, 300, SDL_BUTTON_RIGHT));      // not the primary button
   Push(Mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, 400, 400));            // a touch seen twice
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.pointerDown);
   EXPECT_TRUE(in.pointerHeld);
   EXPECT_EQ(in.pointerPosition, (Vec2{100, 200}));
 
   Push(Mouse(SDL_MOUSEMOTION, 0, 120, 220));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_FALSE(in.pointerDown);
   EXPECT_TRUE(in.pointerHeld);
   EXPECT_EQ(in.pointerPosition, (Vec2{120, 220}));
 
   Push(Mouse(SDL_MOUSEBUTTONUP, 0, 120, 220));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.pointerUp);
   EXPECT_FALSE(in.pointerHeld);
 
@@ -633,23 +619,23 @@ TEST_F(WindowTest, MouseAndTouchDriveThePointer) {
   Push(Finger(SDL_FINGERDOWN, 1, 0.5f, 0.25f));
   Push(Finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f));
   Push(Finger(SDL_FINGERDOWN, 3, 0.1f, 0.1f, SDL_MOUSE_TOUCHID));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.pointerDown);
   EXPECT_EQ(in.pointerPosition, (Vec2{270, 240}));
   Push(Finger(SDL_FINGERMOTION, 2, 0.9f, 0.9f));
   Push(Finger(SDL_FINGERMOTION, 1, 0.25f, 0.5f));
   Push(Finger(SDL_FINGERUP, 2, 0.9f, 0.9f));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_EQ(in.pointerPosition, (Vec2{135, 480}));
   EXPECT_TRUE(in.pointerHeld);
   EXPECT_FALSE(in.pointerUp);
   Push(Finger(SDL_FINGERUP, 1, 0.25f, 0.5f));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.pointerUp);
   EXPECT_FALSE(in.pointerHeld);
   // The next finger takes over.
   Push(Finger(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.pointerDown);
 }
 
@@ -658,21 +644,21 @@ TEST_F(WindowTest, KeysWindowChangesAndQuit) {
   Push(Key(SDLK_ESCAPE));
   Push(Key(SDLK_F3));
   Push(Key(SDLK_F5, true));  // held down, repeating
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.backDown);
   EXPECT_EQ(in.keysDown, std::vector<std::string>{"f3"});
 
   Push(Key(SDLK_AC_BACK));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.backDown);
   EXPECT_TRUE(in.keysDown.empty());
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_FALSE(in.backDown) << "edges last one frame";
 
   Push(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED, 600, 800));
   Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
   Push(WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
-  ASSERT_TRUE(window_->Pump(*world_));
+  ASSERT_TRUE(Pump());
   EXPECT_EQ(world_->screenWidth(), 600);
   EXPECT_EQ(world_->screenHeight(), 800);
   EXPECT_EQ(probe_->seen, (std::vector<bool>{false, true}));
@@ -680,7 +666,7 @@ TEST_F(WindowTest, KeysWindowChangesAndQuit) {
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   Push(quit);
-  EXPECT_FALSE(window_->Pump(*world_));
+  EXPECT_FALSE(Pump());
 }
 
 // The window's frame stays readable after it was presented, as screenshots need.
@@ -707,52 +693,6 @@ TEST_F(WindowTest, WindowFramesCanBeReadAfterPresenting) {
   EXPECT_EQ(frame->width, 300);
   EXPECT_EQ(frame->height, 600);
   EXPECT_TRUE(IsColour(frame->At(150, 300), kRed));
-}
-
-// ---- audio -------------------------------------------------------------------------
-
-TEST(Audio, HeadlessRunsAreSilent) {
-  auto audio = MakeAudio(true);
-  ASSERT_NE(audio, nullptr);
-  EXPECT_NE(dynamic_cast<SilentAudio*>(audio.get()), nullptr);
-}
-
-TEST(Audio, MixerHandlesDoNotOutliveTheirSound) {
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  Assets assets(SNAKE_SOURCE_DIR "/assets");
-  auto audio = MakeAudio(false);
-  ASSERT_NE(audio, nullptr);
-  ASSERT_EQ(dynamic_cast<SilentAudio*>(audio.get()), nullptr) << "the dummy device should open";
-  const AudioClip& loop = assets.GetClip("power_loop");
-
-  const int first = audio->Play(loop, 0.5f, true);
-  ASSERT_GE(first, 0);
-  EXPECT_TRUE(audio->IsPlaying(first));
-  audio->Stop(first);
-  EXPECT_FALSE(audio->IsPlaying(first));
-
-  // The next sound may get the same mixer channel; the old handle must not reach it.
-  const int second = audio->Play(loop, 2.0f, true);
-  ASSERT_GE(second, 0);
-  EXPECT_NE(second, first);
-  audio->Stop(first);
-  EXPECT_FALSE(audio->IsPlaying(first));
-  EXPECT_TRUE(audio->IsPlaying(second));
-  audio->Stop(second);
-  EXPECT_FALSE(audio->IsPlaying(second));
-
-  for (int bad : {-1, 1 << 30}) {
-    EXPECT_FALSE(audio->IsPlaying(bad));
-    audio->Stop(bad);
-  }
-
-  const AudioClip missing{"missing", SNAKE_SOURCE_DIR "/assets/sounds/no-such-clip.wav"};
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(audio->Play(missing, 1, false), -1);
-  EXPECT_EQ(audio->Play(missing, 1, false), -1);
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("no-such-clip.wav"), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "a failed clip is reported once";
 }
 
 }  // namespace

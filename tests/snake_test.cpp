@@ -67,16 +67,6 @@ TEST(SnakeGeometry, ScoreHoldsAtItsLimits) {
 
 class SnakeTest : public GameFixture {
  protected:
-  void SetUp() override {
-    GameController::SCORE = 0;
-    UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
-    FoodManager::PickUpCount = 1;
-  }
-  void TearDown() override {
-    GameController::gameState = State::MENU;
-    UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
-  }
-
   // A started game whose snake has `segments` segments and stands still.
   void StartGame(int segments) {
     Start();

@@ -16,6 +16,7 @@
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
 #include "platform/world.h"
+#include "world_fixture.h"
 
 namespace sc {
 namespace {
@@ -24,6 +25,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr float kDt = 1.0f / 60.0f;
+
 
 // What the test components did, in order.
 struct Log {
@@ -109,18 +111,11 @@ Routine Guarded(bool* destroyed, Log* log, std::string id, float seconds) {
   log->Add(id + ".resumed");
 }
 
-class WorldTest : public ::testing::Test {
+class WorldTest : public testing::WorldFixture {
  protected:
-  WorldTest() {
-    WorldServices services;
-    services.prefs = std::make_unique<MemoryPrefsStore>();
-    world_ = std::make_unique<World>(std::move(services));
-  }
+  WorldTest() { MakeWorld(); }
+  ~WorldTest() override { world_.reset(); }  // before the log its last OnDestroy writes to
 
-  World& world() { return *world_; }
-  void Frame(int count = 1, float dt = kDt) {
-    for (int i = 0; i < count; ++i) world_->Frame(dt);
-  }
   GameObject& Object(const std::string& name, GameObject* parent = nullptr) {
     return world_->CreateObject(name, parent);
   }
@@ -145,7 +140,6 @@ class WorldTest : public ::testing::Test {
   }
 
   Log log_;  // outlives the world: OnDestroy of the last scene still writes here
-  std::unique_ptr<World> world_;
 };
 
 // ---- deferred destruction ---------------------------------------------------------------
@@ -965,7 +959,58 @@ TEST_F(WorldTest, ClockAccumulatesAndSmooths) {
   EXPECT_NEAR(t.time, 1.1, 1e-5);
   EXPECT_NEAR(t.smoothDeltaTime, kDt, 1e-5);
   EXPECT_EQ(t.frameCount, 62);
-  EXPECT_GE(t.realtimeSinceStartup, 0.0);
+}
+
+// Real time follows the wall clock, apart from the game's: it never runs back, whatever
+// the frame times and the time scale do.
+TEST_F(WorldTest, RealTimeNeverRunsBackwards) {
+  Time& t = world().time();
+  double last = 0;
+  const struct {
+    float dt, scale;
+  } frames[] = {{0.1f, 1}, {0, 1}, {kDt, 0}, {0.05f, 2}, {-1, 1}, {kDt, 1}};
+  for (const auto& f : frames) {
+    t.timeScale = f.scale;
+    Frame(1, f.dt);
+    EXPECT_GE(t.realtimeSinceStartup, last) << "after a frame of " << f.dt << " s at scale " << f.scale;
+    last = t.realtimeSinceStartup;
+  }
+}
+
+// The frame's input edges reach every routine of the frame and end with it; the held
+// pointer and its position carry over.
+TEST_F(WorldTest, InputEdgesLastOneFrame) {
+  struct Seen {
+    bool down, held, up, back;
+    std::vector<std::string> keys;
+  };
+  std::vector<Seen> seen;
+  Probe& probe = ProbeObject("Reader");
+  probe.onUpdate = [&](Probe& p) {
+    const Input& in = p.world().input();
+    seen.push_back({in.pointerDown, in.pointerHeld, in.pointerUp, in.backDown, in.keysDown});
+  };
+  Frame();  // starts the probe
+  seen.clear();
+  Input& in = world().input();
+  in.Press({10, 20});
+  in.backDown = true;
+  in.keysDown.push_back("f3");
+  Frame();
+  EXPECT_FALSE(in.pointerDown);
+  EXPECT_FALSE(in.backDown);
+  EXPECT_TRUE(in.keysDown.empty());
+  EXPECT_TRUE(in.pointerHeld);
+  EXPECT_EQ(in.pointerPosition, (Vec2{10, 20}));
+  Frame();
+  in.Release();
+  Frame(2);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_TRUE(seen[0].down && seen[0].held && seen[0].back);
+  EXPECT_EQ(seen[0].keys, std::vector<std::string>{"f3"});
+  EXPECT_TRUE(!seen[1].down && seen[1].held && !seen[1].back && seen[1].keys.empty());
+  EXPECT_TRUE(seen[2].up && !seen[2].held);
+  EXPECT_TRUE(!seen[3].up && !seen[3].held);
 }
 
 // Fixed physics steps per frame, seen through a body moving at 6 units/s (0.1 per step).

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "field/blocks_manager.h"
+#include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
@@ -33,7 +34,7 @@ constexpr NamedOp kOps[] = {
 std::span<const NamedOp> FoodManager::Operations() const { return kOps; }
 
 void FoodManager::Start() {
-  isSpawnMegnet1 = isSpawnShield = isxScore = isxSpeed = false;
+  ClearPendingPickupFlags();
   SM = SnakeMovement::InScene(world());
   DspawnTimer = timeToSpawnDPower;
   log::Info("Color Counitng.." + std::to_string(world().prefs().GetInt(keys::ColorCount, 0)));

@@ -9,6 +9,7 @@
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
+#include "flow/class_wide_state.h"
 #include "flow/conversions.h"
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
@@ -111,8 +112,7 @@ void GameController::SetGame() {
   DeletePowerCounts();
   ResetPowerTimers();
   EnterGame();
-  SCORE = 0;
-  UIManager::isGameoverAd = false;
+  ResetClassWideForNewGame();
 }
 
 void GameController::DeletePowerCounts() {
@@ -237,7 +237,7 @@ void GameController::gotoHome() {
   PrefsStore& prefs = world().prefs();
   for (const PowerKind& kind : kPowerKinds) prefs.SetInt(kind.runKey(), 0);
   isClickeOnHome = true;
-  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
+  ResetClassWideForHome();
   if (SM) SM->speed = tempSpeed;
   if (AdManager) AdManager->ShowBannerAd();
   world().LoadScene(kGameScene);
@@ -319,9 +319,10 @@ void GameController::SetGameover() {
   SetText(CurrentScore, SCORE);
   for (const PowerKind& kind : kPowerKinds)
     if (!kind.onKey.empty()) prefs.SetInt(kind.onKey, 0);
-  // The in-memory switches go off with the stored ones: a destroyer left on would go on
-  // destroying every block touched in every later game of the process.
-  UIManager::isSpower = UIManager::isMpower = UIManager::isDpwer = false;
+  // The in-memory switches go off with the stored ones (a destroyer left on would go on
+  // destroying every block touched in every later game of the process), and the pickup
+  // count starts again.
+  ResetClassWideForGameOver();
   for (const PowerKind& kind : kPowerKinds)  // the double score's display keeps its fill, as the rule stands
     if (kind.id != PowerId::DoubleScore) SetFill(this->*kind.display, 1);
   isSpeedPower = false;
@@ -336,7 +337,6 @@ void GameController::SetGameover() {
   } else {
     SetActive(VideoButton, offer);
   }
-  FoodManager::PickUpCount = 1;
   SetActive(gameoverCanvas, true);
   if (AdManager) {
     AdManager->HideBannerAd();
@@ -406,16 +406,15 @@ void GameController::SetGame1() {
   PrefsStore& prefs = world().prefs();
   log::Info("Over..." + std::to_string(prefs.GetInt(keys::Counter, 0)));
   DeletePowerCounts();
-  FoodManager::isSpawnMegnet1 = FoodManager::isSpawnShield = FoodManager::isxScore = FoodManager::isxSpeed = false;
+  // The pending pickup flags and the bomb's and magnet's generate flags cleared, the score
+  // back to 0, the game-over ad flag down.
+  ResetClassWideForRestart();
   for (const PowerKind& kind : kPowerKinds) SetActive(this->*kind.display, false);
   ResetPowerTimers();
   if (SM) SM->gameObject().SetActive(true);
   if (WatchVideo* offer = WatchVideo::_instance.get()) offer->ResetDisplay();
-  FoodManager::generate = FoodManager::generateMagnet = false;
   EnterGame();
-  SCORE = 0;
   if (SM) SM->speed = 4;
-  UIManager::isGameoverAd = false;
 }
 
 void GameController::notNowClickRating() {

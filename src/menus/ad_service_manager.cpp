@@ -8,7 +8,8 @@
 namespace sc {
 
 AdServiceManager* AdServiceManager::Instance() {
-  if (!_Instance && sceneWorld_) _Instance = Ref<AdServiceManager>(sceneWorld_->FindObjectOfType<AdServiceManager>());
+  if (!_Instance && sceneManager_)
+    _Instance = Ref<AdServiceManager>(sceneManager_->world().FindObjectOfType<AdServiceManager>());
   return _Instance.get();
 }
 
@@ -21,7 +22,7 @@ void AdServiceManager::Awake() {
   placementId_Video = ids.placementId_Video;
   placementId_RewardedVideo = ids.placementId_RewardedVideo;
   placementId_Banner = ids.placementId_Banner;
-  sceneWorld_ = &world();
+  sceneManager_ = Ref<AdServiceManager>(this);
 }
 
 void AdServiceManager::Start() {
@@ -35,8 +36,9 @@ void AdServiceManager::Start() {
 }
 
 void AdServiceManager::OnDestroy() {
-  // This object is already on its way out: another live manager keeps the scene findable.
-  if (sceneWorld_ == &world() && !world().FindObjectOfType<AdServiceManager>()) sceneWorld_ = nullptr;
+  // This object is already on its way out: another live manager of its world keeps the
+  // scene findable.
+  if (sceneManager_.get() == this) sceneManager_ = Ref<AdServiceManager>(world().FindObjectOfType<AdServiceManager>());
 }
 
 bool AdServiceManager::isRewardVideoAvailable() { return world().ads().isReady(placementId_RewardedVideo); }

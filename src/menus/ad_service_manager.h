@@ -13,8 +13,6 @@
 
 namespace sc {
 
-class World;
-
 // The kind of an ad request.
 enum class ADType : std::int32_t { REWARDED = 0, none = 1 };
 
@@ -68,8 +66,10 @@ class AdServiceManager : public ComponentOf<AdServiceManager>, public AdServiceL
   void OnAdsDidFinish(const std::string& placementId, ShowResult result) override;
 
  private:
-  // The world whose scene holds a manager, for Instance(); cleared when the last one goes.
-  static inline World* sceneWorld_ = nullptr;
+  friend void ResetClassWideState();
+  // A manager of the loaded scene, whose world Instance() searches; it reads as empty once
+  // the last manager has gone.
+  static inline Ref<AdServiceManager> sceneManager_;
 };
 
 }  // namespace sc

@@ -21,8 +21,9 @@ struct Input {
   bool KeyDown(std::string_view key) const {
     return std::find(keysDown.begin(), keysDown.end(), key) != keysDown.end();
   }
-  // Per-frame edges are cleared; the held state and position carry over.
-  void BeginFrame() {
+  // Per-frame edges are cleared; the held state and position carry over. World::Frame
+  // calls this at its end.
+  void ClearEdges() {
     pointerDown = pointerUp = backDown = false;
     keysDown.clear();
   }

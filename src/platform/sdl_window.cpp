@@ -33,8 +33,7 @@ std::string KeyName(SDL_Keycode key) {
 }  // namespace
 
 bool SdlWindow::Pump(World& world) {
-  Input& input = world.input();
-  input.BeginFrame();
+  Input& input = world.input();  // the last frame cleared its edges
   int w = 0, h = 0;
   SDL_GetWindowSize(window_.get(), &w, &h);
   bool open = true;

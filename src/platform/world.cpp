@@ -275,10 +275,11 @@ void World::Frame(float dt) {
   RunEndOfFrameRoutines();
   profile_.delayed = MicrosSince(t);
 
-  // Destruction, preferences to disk.
+  // Destruction, preferences to disk, this frame's input edges.
   t = Clock::now();
   Flush();
   services_.prefs->EndFrame();
+  input_.ClearEdges();
   inFrameBody_ = false;
   ++time_.frameCount;
   inFrame_ = false;

@@ -11,9 +11,12 @@
 //   delayed  delayed calls and routines that are due, in (due time, request order)
 //   end      end-of-frame routines
 //   flush    objects marked for destruction (and due delayed destructions) go, with their
-//            children, bodies, delayed calls and routines; preferences are handed to disk
+//            children, bodies, delayed calls and routines; preferences are handed to disk;
+//            the frame's input edges (pointer down/up, back key, keys down) are cleared,
+//            the held pointer and its position kept
 //   load     a requested scene load happens here
-// Rendering is the app's business after Frame() returns.
+// Rendering is the app's business after Frame() returns. Input for the next frame is set
+// between frames; callers never clear it themselves.
 #include <chrono>
 #include <cstdint>
 #include <functional>

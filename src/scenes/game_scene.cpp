@@ -180,17 +180,6 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   return segment;
 }
 
-// Which layers meet: segments never meet each other; bars meet the snake and food, side
-// walls only the snake.
-void SetCollisionLayers(Physics2D& physics) {
-  physics.SetLayerCollision(layers::Snake, layers::Snake, false);
-  for (int other = 0; other < 32; ++other) {
-    if (other == layers::Snake) continue;
-    if (other != layers::Food) physics.SetLayerCollision(layers::Bar, other, false);
-    physics.SetLayerCollision(layers::Sides, other, false);
-  }
-}
-
 void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameController& gc) {
   snake.GC = &gc;
   snake.speed = s.snake.speed;
@@ -219,6 +208,17 @@ void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameContr
 }
 
 }  // namespace
+
+// Which layers meet: segments never meet each other; bars meet the snake and food, side
+// walls only the snake.
+void SetCollisionLayers(Physics2D& physics) {
+  physics.SetLayerCollision(layers::Snake, layers::Snake, false);
+  for (int other = 0; other < 32; ++other) {
+    if (other == layers::Snake) continue;
+    if (other != layers::Food) physics.SetLayerCollision(layers::Bar, other, false);
+    physics.SetLayerCollision(layers::Sides, other, false);
+  }
+}
 
 void BuildGameScene(World& world, const Settings& s) {
   world.time().fixedDeltaTime = s.physics.fixedStep;

@@ -8,6 +8,8 @@
 namespace sc {
 
 void BuildGameScene(World& world, const Settings& settings);
+// The scene's collision matrix (which layers meet), also for fields built by hand.
+void SetCollisionLayers(Physics2D& physics);
 
 // Registers the game's scenes with the world.
 void RegisterScenes(World& world, const Settings& settings);

@@ -79,11 +79,11 @@ void HitBoxBehavior::Update() {
   if (head && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) {
     const Vec3 target = head->position();
     const float step = 0.5f * world().time().fixedDeltaTime;
-    for (GameObject* food : SM->FoodThisFrame()) {
-      const Vec3 from = food->position();
+    for (GameObject* pellet : SM->FoodThisFrame()) {
+      const Vec3 from = pellet->position();
       const float d = Distance(from, target);
       if (d >= kMagnetReach) continue;
-      food->SetPosition(d <= step ? target : from + (target - from) * (step / d));
+      pellet->SetPosition(d <= step ? target : from + (target - from) * (step / d));
     }
   }
 
