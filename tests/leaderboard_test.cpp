@@ -161,6 +161,22 @@ TEST_F(LeaderboardTest, PathBesideThePreferences) {
   EXPECT_EQ(SqliteLeaderboard::PathBeside("prefs.json"), fs::path("leaderboard.db"));
 }
 
+TEST_F(LeaderboardTest, ARelativePathIsAlwaysAFile) {
+  // Names SQLite would otherwise read as a URI or as "no file".
+  const char* names[] = {"file:board.db?mode=memory", ":memory:", "plain.db"};
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    { SqliteLeaderboard board(name, 500, NoWait()); }
+    SqliteLeaderboard again(name, 0, NoWait());
+    EXPECT_EQ(again.mode(), Mode::File);
+    EXPECT_TRUE(fs::is_regular_file(dir_ / name));
+    EXPECT_EQ(Best(again), 500);
+  }
+  fs::current_path(before);
+}
+
 // ---- damaged, foreign, locked and unusable files -------------------------------------
 
 TEST_F(LeaderboardTest, ADamagedFileIsSetAsideAndAFreshOneTakesInTheBest) {

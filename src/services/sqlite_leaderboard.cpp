@@ -128,10 +128,13 @@ fs::path SqliteLeaderboard::PathBeside(const fs::path& prefsFile) {
 
 SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Options options)
     : file_(std::move(file)), options_(std::move(options)) {
-  Failure failure = Open(file_.string(), storedBest);
+  // SQLite reads "file:..." as a URI and ":memory:" as no file at all: a relative path is
+  // handed over as "./path", so a file is always the file it names.
+  const std::string location = file_.is_relative() ? "./" + file_.string() : file_.string();
+  Failure failure = Open(location, storedBest);
   if (failure.kind == Opened::Broken) {
     Close();
-    if (SetAside(failure.why)) failure = Open(file_.string(), storedBest);
+    if (SetAside(failure.why)) failure = Open(location, storedBest);
   }
   if (failure.kind == Opened::Ok) {
     mode_ = Mode::File;
