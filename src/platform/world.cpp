@@ -38,6 +38,7 @@ World::World(WorldServices services) : services_(std::move(services)), random_(s
   services_.ads->attach(*this);
   if (!services_.assets) services_.assets = std::make_shared<Assets>(".");
   physics_ = std::make_unique<Physics2D>(*this);
+  services_.external.attach(*this);
   startedAt_ = Clock::now();
   delayed_.reserve(256);
   dueNow_.reserve(256);

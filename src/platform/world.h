@@ -29,6 +29,7 @@
 #include "platform/assets.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/external_services.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -61,6 +62,7 @@ struct WorldServices {
   std::unique_ptr<AudioBackend> audio;   // silent when empty
   std::unique_ptr<AdService> ads;        // no ads (NullAdService) when empty
   std::shared_ptr<Assets> assets;        // required for scenes that load sprites and clips
+  ExternalServices external;             // social SDK, leaderboard, share sheet, links, 2nd banner
   AppHooks hooks;
   std::uint64_t seed = 1;
   int screenWidth = 540, screenHeight = 960;
@@ -118,6 +120,7 @@ class World {
   PrefsStore& prefs() { return *services_.prefs; }
   AudioBackend& audio() { return *services_.audio; }
   AdService& ads() { return *services_.ads; }
+  ExternalServices& external() { return services_.external; }
   // Swaps the audio backend before anything has played (the app opens the device only
   // once the scene's assets have loaded, so a broken install reports just that).
   void SetAudio(std::unique_ptr<AudioBackend> audio) {

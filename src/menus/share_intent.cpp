@@ -1,0 +1,50 @@
+#include "menus/share_intent.h"
+
+#include "platform/log.h"
+#include "platform/world.h"
+#include "services/store_link.h"
+
+namespace sc {
+
+std::optional<std::string> ShareIntent::AppText(std::string_view productName, std::string_view appIdentifier) {
+  const std::optional<std::string> link = StoreLink(appIdentifier);
+  if (!link) return std::nullopt;
+  std::string text = "Download ";
+  text.append(productName).append(" from ").append(*link);
+  return text;
+}
+
+std::optional<std::string> ShareIntent::ScoreText(std::int64_t score, std::string_view appIdentifier) {
+  const std::optional<std::string> link = StoreLink(appIdentifier);
+  if (!link) return std::nullopt;
+  return "I got score " + std::to_string(score) + ". Beat me at " + *link;
+}
+
+bool ShareIntent::shareApp() { return Share(AppText(productName, appIdentifier)); }
+
+bool ShareIntent::ShareScore(std::int64_t score) { return Share(ScoreText(score, appIdentifier)); }
+
+bool ShareIntent::Share(const std::optional<std::string>& text) {
+  if (!text) {
+    log::Warning("share: the app identifier is not a package name; nothing shared");
+    return false;
+  }
+  const ShareOutcome outcome = world().external().shareSheet().Share(*text);
+  if (outcome == ShareOutcome::Copied && copiedNote) {
+    copiedNote->SetActive(true);
+    StartCoroutine(HideNote(++noteShowing_));
+  }
+  return outcome != ShareOutcome::Unavailable;
+}
+
+Routine ShareIntent::HideNote(std::uint64_t showing) {
+  co_await WaitForSeconds{noteSeconds};
+  if (showing == noteShowing_ && copiedNote) copiedNote->SetActive(false);
+}
+
+std::span<const NamedOp> ShareIntent::Operations() const {
+  static constexpr NamedOp ops[] = {{"shareApp", [](Component& c) { static_cast<ShareIntent&>(c).shareApp(); }}};
+  return ops;
+}
+
+}  // namespace sc

@@ -1,0 +1,34 @@
+#pragma once
+// The social network's SDK as the game reaches it: start-up, app activations and the
+// automatic logging of app events. Everything runs on the frame thread.
+#include <functional>
+
+namespace sc {
+
+class SocialSdk {
+ public:
+  virtual ~SocialSdk() = default;
+  virtual bool IsInitialized() const = 0;
+  // Starts the SDK; `onInitComplete` runs once it has started, whatever the outcome.
+  virtual void Init(std::function<void()> onInitComplete) = 0;
+  // Reports that the app has become active.
+  virtual void ActivateApp() = 0;
+  virtual void SetAutoLogAppEventsEnabled(bool enabled) = 0;
+};
+
+// Headless runs: keeps the SDK's state, says nothing and reaches nothing.
+class NullSocialSdk final : public SocialSdk {
+ public:
+  bool IsInitialized() const override { return initialized_; }
+  void Init(std::function<void()> onInitComplete) override {
+    initialized_ = true;
+    if (onInitComplete) onInitComplete();
+  }
+  void ActivateApp() override {}
+  void SetAutoLogAppEventsEnabled(bool) override {}
+
+ private:
+  bool initialized_ = false;
+};
+
+}  // namespace sc

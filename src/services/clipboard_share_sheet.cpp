@@ -1,0 +1,25 @@
+#include "services/clipboard_share_sheet.h"
+
+#include <SDL2/SDL.h>
+
+#include "platform/link_opener.h"
+#include "platform/log.h"
+
+namespace sc {
+
+ShareOutcome ClipboardShareSheet::Share(std::string_view text) {
+  ++shares_;
+  const std::string copy(text);
+  log::Info("share: \"" + PrintableForLog(copy, 500) + "\"");
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    memory_ = copy;
+    return ShareOutcome::Copied;
+  }
+  if (SDL_SetClipboardText(copy.c_str()) != 0) {
+    log::Warning(std::string("share: the clipboard refused the text: ") + SDL_GetError());
+    return ShareOutcome::Unavailable;
+  }
+  return ShareOutcome::Copied;
+}
+
+}  // namespace sc

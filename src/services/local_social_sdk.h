@@ -1,0 +1,27 @@
+#pragma once
+// The desktop's social SDK: there is no social network here, so it writes down and logs
+// what the game tells it and never touches the network. Its start-up completes at once.
+#include "platform/social_sdk.h"
+
+namespace sc {
+
+class LocalSocialSdk final : public SocialSdk {
+ public:
+  bool IsInitialized() const override { return initialized_; }
+  void Init(std::function<void()> onInitComplete) override;
+  void ActivateApp() override;
+  void SetAutoLogAppEventsEnabled(bool enabled) override;
+
+  // What it has been told, for tests and diagnostics.
+  int initCalls() const { return initCalls_; }
+  int activations() const { return activations_; }
+  bool autoLogAppEvents() const { return autoLog_; }
+
+ private:
+  bool initialized_ = false;
+  int initCalls_ = 0;
+  int activations_ = 0;
+  bool autoLog_ = false;
+};
+
+}  // namespace sc
