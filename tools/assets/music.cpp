@@ -26,7 +26,7 @@ Samples lead_note(float note, float gate) {
   float phase = 0.0f, vibPhase = 0.0f;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) * kDt;
-    const float vibDepth = 0.012f * std::clamp((t - 0.18f) / 0.25f, 0.0f, 1.0f);  // fraction of the pitch
+    const float vibDepth = 0.008f * std::clamp((t - 0.18f) / 0.25f, 0.0f, 1.0f);  // fraction of the pitch
     const float f = hz * (1.0f + vibDepth * sine(advance(vibPhase, 5.2f)));
     advance(phase, f);
     const float raw = 0.55f * saw(phase, f * kDt) + 0.45f * triangle(phase);
