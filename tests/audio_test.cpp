@@ -48,12 +48,12 @@ TEST(Audio, MixerHandlesDoNotOutliveTheirSound) {
     audio->Stop(bad);
   }
 
-  const AudioClip missing{"missing", SNAKE_SOURCE_DIR "/assets/sounds/no-such-clip.wav"};
+  const AudioClip missing{"missing", SNAKE_SOURCE_DIR "/assets/sounds/no-such-clip.ogg"};
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(audio->Play(missing, 1, false), -1);
   EXPECT_EQ(audio->Play(missing, 1, false), -1);
   const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("no-such-clip.wav"), std::string::npos) << err;
+  EXPECT_NE(err.find("no-such-clip.ogg"), std::string::npos) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "a failed clip is reported once";
 }
 

@@ -71,7 +71,7 @@ const AudioClip& Assets::GetClip(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return *it->second;
   auto clip = std::make_unique<AudioClip>();
   clip->name = std::string(name);
-  clip->path = Require(std::filesystem::path("sounds") / (std::string(name) + ".wav"));
+  clip->path = Require(std::filesystem::path("sounds") / (std::string(name) + ".ogg"));
   return *clips_.emplace(std::string(name), std::move(clip)).first->second;
 }
 

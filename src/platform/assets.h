@@ -1,6 +1,6 @@
 #pragma once
 // Assets loaded by name from the assets folder: sprites (sprites/<name>.png), sound clips
-// (sounds/<name>.wav), the video (video/<name>) and the UI font. Lookups of a missing
+// (sounds/<name>.ogg), the video (video/<name>) and the UI font. Lookups of a missing
 // asset throw AssetError naming the file, so a broken install stops at start-up with one
 // clear line instead of drawing nothing.
 #include <filesystem>

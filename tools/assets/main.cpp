@@ -1,6 +1,6 @@
 // make_assets: draws every sprite and synthesises every sound the game ships.
 //
-//   make_assets <assets-dir>   writes <assets-dir>/sprites/*.png and <assets-dir>/sounds/*.wav
+//   make_assets <assets-dir>   writes <assets-dir>/sprites/*.png and <assets-dir>/sounds/*.ogg
 //   make_assets --list         prints each file it makes, one a line, relative to the assets
 //                              folder; a file the game does not load yet is followed by a tab
 //                              and the feature it waits for
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "ogg.h"
 #include "sounds.h"
 #include "sprites.h"
 
@@ -34,7 +35,7 @@ void print_entry(std::string_view folder, std::string_view name, std::string_vie
 
 int list() {
   for (const SpriteRecipe& sprite : sprite_recipes()) print_entry("sprites", sprite.name, ".png", sprite.waitsFor);
-  for (const SoundRecipe& sound : sound_recipes()) print_entry("sounds", sound.name, ".wav", sound.waitsFor);
+  for (const SoundRecipe& sound : sound_recipes()) print_entry("sounds", sound.name, ".ogg", sound.waitsFor);
   return 0;
 }
 
@@ -62,7 +63,7 @@ int run(const fs::path& root) {
     if (!save_png(sprite.draw(), sprites / (std::string(sprite.name) + ".png"))) ++failures;
   }
   for (const SoundRecipe& sound : sound_list) {
-    if (!save_wav(sound.synth(), sounds / (std::string(sound.name) + ".wav"))) ++failures;
+    if (!save_ogg(sound.synth(), sound.name, sound.quality, sounds / (std::string(sound.name) + ".ogg"))) ++failures;
   }
   if (failures > 0) {
     std::fprintf(stderr, "make_assets: %d file(s) failed\n", failures);

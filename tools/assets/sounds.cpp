@@ -3,287 +3,199 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <fstream>
-#include <string>
+#include <cstddef>
 
-#include "shapes.h"
+#include "music.h"
 #include "waiting.h"
 
 namespace sc::art {
 namespace {
 
-constexpr float kDt = 1.0f / static_cast<float>(kRate);
+Samples of_length(float seconds) { return Samples(static_cast<std::size_t>(samples_for(seconds))); }
 
-int samples_for(float seconds) { return static_cast<int>(std::lround(seconds * static_cast<float>(kRate))); }
-
-// Small deterministic noise source (xorshift32).
-class Noise {
- public:
-  explicit Noise(std::uint32_t seed) : state_(seed) {}
-  float next() {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 17;
-    state_ ^= state_ << 5;
-    return static_cast<float>(state_ >> 8) / 8388608.0f - 1.0f;
-  }
-
- private:
-  std::uint32_t state_;
-};
-
-// One-pole low-pass filter.
-class LowPass {
- public:
-  float process(float x, float cutoff) {
-    const float k = 1.0f - std::exp(-kTau * cutoff * kDt);
-    y_ += k * (x - y_);
-    return y_;
-  }
-
- private:
-  float y_ = 0.0f;
-};
-
-float midi_hz(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
-
-// Band-limited correction for the square wave's jumps.
-float poly_blep(float t, float dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0f;
-  }
-  if (t > 1.0f - dt) {
-    t = (t - 1.0f) / dt;
-    return t * t + t + t + 1.0f;
-  }
-  return 0.0f;
-}
-
-float square(float phase, float dt, float duty) {
-  float v = phase < duty ? 1.0f : -1.0f;
-  v += poly_blep(phase, dt);
-  v -= poly_blep(std::fmod(phase + 1.0f - duty, 1.0f), dt);
-  return v;
-}
-
-float triangle(float phase) { return 4.0f * std::abs(phase - 0.5f) - 1.0f; }
-
-float sine(float phase) { return std::sin(kTau * phase); }
-
-// Linear attack, then a power-curve decay that reaches zero exactly at `len`.
-float envelope(float t, float attack, float len, float curve) {
-  if (t < 0.0f || t >= len) return 0.0f;
-  if (t < attack) return t / attack;
-  return std::pow(1.0f - (t - attack) / (len - attack), curve);
-}
-
-void normalise(Samples& s, float peak) {
-  float m = 0.0f;
-  for (const float v : s) m = std::max(m, std::abs(v));
-  if (m <= 0.0f) return;
-  for (float& v : s) v *= peak / m;
-}
-
-// Short fades at both ends so a one-shot never clicks.
-void fade_ends(Samples& s, float seconds) {
-  const std::size_t n = std::min(s.size() / 2, static_cast<std::size_t>(samples_for(seconds)));
-  for (std::size_t i = 0; i < n; ++i) {
-    const float g = static_cast<float>(i) / static_cast<float>(n);
-    s[i] *= g;
-    s[s.size() - 1 - i] *= g;
-  }
-}
-
+// A short knock: a falling sine body and a band-passed tick. Heard at every hit, so soft.
 Samples make_hit() {
-  Samples s(static_cast<std::size_t>(samples_for(0.08f)));
+  Samples s = of_length(0.11f);
   Noise noise(0x1234567u);
-  LowPass lp;
+  Svf band;
   float phase = 0.0f;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) * kDt;
-    const float f = 95.0f + 200.0f * std::exp(-t / 0.012f);
-    phase = std::fmod(phase + f * kDt, 1.0f);
-    const float body = sine(phase) * std::exp(-t / 0.028f);
-    const float click = lp.process(noise.next(), 3500.0f) * std::exp(-t / 0.006f);
-    s[i] = std::tanh(1.6f * (0.9f * body + 1.2f * click)) * envelope(t, 0.001f, 0.08f, 0.6f);
+    const float f = 120.0f + 260.0f * std::exp(-t / 0.012f);
+    const float body = sine(advance(phase, f)) * std::exp(-t / 0.03f);
+    const float tick = band.process(noise.next(), 2200.0f, 1.2f).band * std::exp(-t / 0.005f);
+    s[i] = std::tanh(1.4f * (body + 1.6f * tick)) * Adsr{0.0008f, 0.05f, 0.3f, 0.03f}.at(t, 0.08f);
   }
-  normalise(s, 0.8f);
+  normalise(s, 0.75f);
   return s;
 }
 
+// A quick rising blip with a soft second harmonic: the most frequent sound, short and light.
 Samples make_food_sound() {
-  Samples s(static_cast<std::size_t>(samples_for(0.12f)));
+  Samples s = of_length(0.14f);
   float phase = 0.0f;
   for (std::size_t i = 0; i < s.size(); ++i) {
     const float t = static_cast<float>(i) * kDt;
-    const float f = 560.0f * std::pow(1300.0f / 560.0f, std::min(t / 0.07f, 1.0f));
-    phase = std::fmod(phase + f * kDt, 1.0f);
-    s[i] = (0.7f * sine(phase) + 0.2f * square(phase, f * kDt, 0.5f)) * envelope(t, 0.004f, 0.12f, 2.0f);
+    const float f = 620.0f * std::pow(2.0f, std::min(t / 0.06f, 1.0f));  // an octave up in 60 ms
+    advance(phase, f);
+    const float tone = sine(phase) + 0.25f * sine(2.0f * phase) * std::exp(-t / 0.04f);
+    s[i] = tone * Adsr{0.003f, 0.05f, 0.5f, 0.06f}.at(t, 0.08f);
   }
   normalise(s, 0.7f);
   return s;
 }
 
+// A glittering rising arpeggio of bell tones (FM), longer and brighter than food.
 Samples make_pickup_sound() {
-  Samples s(static_cast<std::size_t>(samples_for(0.3f)));
-  constexpr std::array<float, 4> kNotes = {84, 88, 91, 96};
+  Samples s = of_length(0.6f);
+  constexpr std::array<float, 4> kNotes = {76, 79, 84, 88};  // E5 G5 C6 E6
   for (std::size_t n = 0; n < kNotes.size(); ++n) {
-    const float start = 0.055f * static_cast<float>(n);
-    const float len = 0.3f - start;
-    const float f = midi_hz(kNotes[n]);
-    const int first = samples_for(start);
-    for (int i = first; i < static_cast<int>(s.size()); ++i) {
+    const std::size_t first = static_cast<std::size_t>(samples_for(0.06f * static_cast<float>(n)));
+    const float hz = midi_hz(kNotes[n]);
+    float carrier = 0.0f, modulator = 0.0f;
+    for (std::size_t i = first; i < s.size(); ++i) {
       const float t = static_cast<float>(i - first) * kDt;
-      const float e = envelope(t, 0.003f, len, 1.0f) * std::exp(-t / 0.07f);
-      const float tone = sine(f * t) + 0.3f * sine(2.0f * f * t) + 0.15f * sine(3.01f * f * t) * std::exp(-t / 0.02f);
-      s[static_cast<std::size_t>(i)] += tone * e;
+      advance(carrier, hz);
+      advance(modulator, 1.41f * hz);  // an inharmonic ratio rings like a small bell
+      const float index = 1.6f * std::exp(-t / 0.05f);
+      const float bell = std::sin(kTau * carrier + index * sine(modulator));
+      s[i] += bell * Adsr{0.002f, 0.2f, 0.0f, 0.1f}.at(t, 0.3f) * (n == kNotes.size() - 1 ? 1.2f : 0.8f);
     }
   }
-  fade_ends(s, 0.002f);
-  normalise(s, 0.7f);
-  return s;
-}
-
-Samples make_bomb() {
-  Samples s(static_cast<std::size_t>(samples_for(0.6f)));
-  Noise noise(0xB00Bu);
-  LowPass lp1;
-  LowPass lp2;
-  float phase = 0.0f;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const float t = static_cast<float>(i) * kDt;
-    const float cutoff = 250.0f + 4500.0f * std::exp(-t / 0.07f);
-    const float rumble = lp2.process(lp1.process(noise.next(), cutoff), cutoff) * std::exp(-t / 0.16f);
-    const float f = 32.0f + 80.0f * std::exp(-t / 0.05f);
-    phase = std::fmod(phase + f * kDt, 1.0f);
-    const float thump = sine(phase) * std::exp(-t / 0.14f);
-    s[i] = std::tanh(2.2f * (1.6f * rumble + 0.9f * thump)) * envelope(t, 0.002f, 0.6f, 0.7f);
-  }
-  normalise(s, 0.9f);
-  return s;
-}
-
-// Exactly one second: every partial and the pulse complete whole cycles, so the loop is seamless.
-Samples make_power_loop() {
-  Samples s(static_cast<std::size_t>(kRate));
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const float t = static_cast<float>(i) * kDt;
-    const float pulse = 0.55f + 0.45f * (0.5f - 0.5f * std::cos(kTau * 4.0f * t));
-    const float hum = sine(110.0f * t) + 0.5f * sine(220.0f * t) + 0.25f * sine(330.0f * t);
-    const float shimmer = 0.12f * sine(880.0f * t) * (0.5f - 0.5f * std::cos(kTau * 8.0f * t));
-    s[i] = (hum * pulse + shimmer);
-  }
-  normalise(s, 0.35f);
-  return s;
-}
-
-Samples make_click() {
-  Samples s(static_cast<std::size_t>(samples_for(0.04f)));
-  Noise noise(0xC11Cu);
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const float t = static_cast<float>(i) * kDt;
-    const float tone = sine(1800.0f * t) * std::exp(-t / 0.006f) + 0.5f * sine(900.0f * t) * std::exp(-t / 0.012f);
-    s[i] = (tone + 0.3f * noise.next() * std::exp(-t / 0.0015f)) * envelope(t, 0.0005f, 0.04f, 1.0f);
-  }
-  normalise(s, 0.6f);
-  return s;
-}
-
-Samples make_gameover() {
-  Samples s(static_cast<std::size_t>(samples_for(0.7f)));
-  struct Tone {
-    float start, len, note, slide;
-  };
-  constexpr std::array<Tone, 3> kTones = {{{0.0f, 0.2f, 67, 0}, {0.18f, 0.2f, 64, 0}, {0.36f, 0.34f, 60, -3}}};
-  LowPass lp;
-  for (const Tone& tone : kTones) {
-    const int first = samples_for(tone.start);
-    float phase = 0.0f;
-    for (int i = first; i < static_cast<int>(s.size()); ++i) {
-      const float t = static_cast<float>(i - first) * kDt;
-      if (t >= tone.len) break;
-      const float f = midi_hz(tone.note + tone.slide * std::clamp((t - 0.08f) / (tone.len - 0.08f), 0.0f, 1.0f));
-      phase = std::fmod(phase + f * kDt, 1.0f);
-      const float v = 0.45f * square(phase, f * kDt, 0.5f) + 0.6f * triangle(phase);
-      s[static_cast<std::size_t>(i)] += v * envelope(t, 0.006f, tone.len, 1.3f);
-    }
-  }
-  for (float& v : s) v = lp.process(v, 2500.0f);
   fade_ends(s, 0.003f);
   normalise(s, 0.7f);
   return s;
 }
 
-// Two bars at 120 bpm (exactly 4 s). Notes are mixed with wrap-around indexing, so
-// anything ringing past the end lands at the start and the loop is seamless.
-Samples make_music() {
-  constexpr float kBeat = 0.5f;
-  Samples s(static_cast<std::size_t>(samples_for(8 * kBeat)));
-  const std::size_t n = s.size();
-  auto add_note = [&](float beat, float beats, float note, bool lead) {
-    const std::size_t first = static_cast<std::size_t>(samples_for(beat * kBeat));
-    const float len = beats * kBeat;
-    const float f = midi_hz(note);
-    const int count = samples_for(len);
-    float phase = 0.0f;
-    for (int i = 0; i < count; ++i) {
-      const float t = static_cast<float>(i) * kDt;
-      phase = std::fmod(phase + f * kDt, 1.0f);
-      const float release = std::clamp((len - t) / 0.03f, 0.0f, 1.0f);
-      float v = 0.0f;
-      if (lead) {
-        const float e = std::min(t / 0.005f, 1.0f) * (0.55f + 0.45f * std::exp(-t / 0.08f)) * release;
-        v = 0.22f * square(phase, f * kDt, 0.25f) * e;
-      } else {
-        const float e = std::min(t / 0.004f, 1.0f) * (0.5f + 0.5f * std::exp(-t / 0.12f)) * release;
-        v = 0.55f * triangle(phase) * e;
-      }
-      s[(first + static_cast<std::size_t>(i)) % n] += v;
-    }
-  };
-
-  // C | G | Am | F, two beats each; bass walks root, octave, fifth, octave.
-  constexpr std::array<float, 4> kRoots = {48, 43, 45, 41};
-  constexpr std::array<float, 4> kWalk = {0, 12, 7, 12};
-  for (std::size_t chord = 0; chord < kRoots.size(); ++chord) {
-    for (std::size_t k = 0; k < kWalk.size(); ++k) {
-      add_note(static_cast<float>(chord * 2) + 0.5f * static_cast<float>(k), 0.45f, kRoots[chord] + kWalk[k], false);
-    }
+// A spent block: a soft pop that falls away, band-passed noise sweeping down over a sinking tone.
+Samples make_spent() {
+  Samples s = of_length(0.4f);
+  Noise noise(0x5BE27u);
+  Svf band;
+  float phase = 0.0f;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = static_cast<float>(i) * kDt;
+    const float sweep = 3200.0f * std::exp(-t / 0.09f) + 350.0f;
+    const float dust = band.process(noise.next(), sweep, 1.4f).band * std::exp(-t / 0.1f);
+    const float tone = triangle(advance(phase, 540.0f * std::exp(-t / 0.25f))) * std::exp(-t / 0.07f);
+    s[i] = (1.3f * dust + 0.8f * tone) * Adsr{0.002f, 0.12f, 0.4f, 0.15f}.at(t, 0.25f);
   }
-  struct Step {
-    float beat, len, note;
-  };
-  constexpr std::array<Step, 14> kMelody = {{{0.0f, 0.5f, 76}, {0.5f, 0.5f, 79}, {1.0f, 0.5f, 84}, {1.5f, 0.5f, 79},
-                                             {2.0f, 0.5f, 83}, {2.5f, 0.5f, 79}, {3.0f, 1.0f, 86}, {4.0f, 0.5f, 84},
-                                             {4.5f, 0.5f, 81}, {5.0f, 0.5f, 76}, {5.5f, 0.5f, 81}, {6.0f, 0.5f, 77},
-                                             {6.5f, 0.5f, 81}, {7.0f, 1.0f, 79}}};
-  for (const Step& step : kMelody) add_note(step.beat, step.len * 0.9f, step.note, true);
-
-  // Soft hi-hat on the off-beats.
-  Noise noise(0x5EEDu);
-  for (int beat = 0; beat < 8; ++beat) {
-    const std::size_t first = static_cast<std::size_t>(samples_for((static_cast<float>(beat) + 0.5f) * kBeat));
-    float prev = 0.0f;
-    for (int i = 0; i < samples_for(0.03f); ++i) {
-      const float t = static_cast<float>(i) * kDt;
-      const float x = noise.next();
-      const float high = x - prev;  // crude high-pass keeps only the hiss
-      prev = x;
-      s[(first + static_cast<std::size_t>(i)) % n] += 0.05f * high * std::exp(-t / 0.008f);
-    }
-  }
-  normalise(s, 0.35f);
+  normalise(s, 0.7f);
   return s;
 }
 
-void put_u16(std::string& out, std::uint16_t v) {
-  out.push_back(static_cast<char>(v & 0xFF));
-  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+// An explosion: a sub thump, noise whose low-pass closes as it dies, and a soft saturation.
+Samples make_bomb() {
+  Samples s = of_length(1.1f);
+  Noise noise(0xB00Bu);
+  Svf rumble;
+  OnePole crackleFilter;
+  Noise crackles(0xC4AC);
+  float phase = 0.0f;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = static_cast<float>(i) * kDt;
+    const float cutoff = 180.0f + 5200.0f * std::exp(-t / 0.08f);
+    const float roar = rumble.process(noise.next(), cutoff, 0.8f).low * std::exp(-t / 0.28f);
+    const float f = 36.0f + 90.0f * std::exp(-t / 0.06f);
+    const float thump = sine(advance(phase, f)) * std::exp(-t / 0.2f);
+    const float pop = crackles.next() > 0.985f ? crackles.next() : 0.0f;  // sparse debris
+    const float debris = crackleFilter.low(pop, 3000.0f) * std::exp(-t / 0.35f) * std::min(t / 0.05f, 1.0f);
+    s[i] = std::tanh(1.8f * (1.5f * roar + thump + 2.0f * debris)) * Adsr{0.002f, 0.3f, 0.5f, 0.6f}.at(t, 0.5f);
+  }
+  normalise(s, 0.8f);
+  return s;
 }
-void put_u32(std::string& out, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+
+// The double-speed loop, exactly 2 s: a driving sixteenth-note pulse of filtered saws with
+// a filter that opens and closes once per loop, and a rushing air band. Note tails wrap
+// and the filters run in their loop state, so it repeats without a seam.
+Samples make_power_loop() {
+  constexpr float kLength = 2.0f;
+  constexpr float kSixteenth = kLength / 16.0f;
+  Samples s = of_length(kLength);
+  constexpr std::array<float, 16> kPattern = {45, 57, 52, 57, 45, 57, 55, 57, 45, 57, 52, 57, 48, 60, 55, 60};
+  for (std::size_t k = 0; k < kPattern.size(); ++k) {
+    const float hz = midi_hz(kPattern[k]);
+    const Adsr env{0.003f, 0.06f, 0.35f, 0.04f};
+    const float gate = kSixteenth * 0.7f;
+    Samples note = of_length(env.length(gate));
+    float a = 0.0f, b = 0.5f;
+    for (std::size_t i = 0; i < note.size(); ++i) {
+      const float t = static_cast<float>(i) * kDt;
+      const float fa = hz * 0.997f, fb = hz * 1.003f;
+      note[i] = 0.5f * (saw(advance(a, fa), fa * kDt) + saw(advance(b, fb), fb * kDt)) * env.at(t, gate);
+    }
+    mix(s, note, static_cast<std::size_t>(samples_for(kSixteenth * static_cast<float>(k))), k % 4 == 0 ? 1.0f : 0.7f,
+        true);
+  }
+  Noise noise(0xA1Bu);
+  Svf tone, air;
+  std::size_t i = 0;
+  process_loop(s, [&](float x) {
+    const float t = static_cast<float>(i) * kDt;
+    i = (i + 1) % s.size();
+    const float lfo = 0.5f - 0.5f * std::cos(kTau * t / kLength);  // one sweep per loop
+    const float body = tone.process(x, 500.0f + 2200.0f * lfo, 1.3f).low;
+    const float rush = air.process(noise.next(), 2500.0f + 2500.0f * lfo, 0.7f).band * (0.3f + 0.7f * lfo);
+    return body + 0.1f * rush;
+  });
+  normalise(s, 0.55f);
+  return s;
+}
+
+// A button: a tiny wooden tick, high and brief.
+Samples make_click() {
+  Samples s = of_length(0.05f);
+  Noise noise(0xC11Cu);
+  Svf band;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const float t = static_cast<float>(i) * kDt;
+    const float tone = sine(1750.0f * t) * std::exp(-t / 0.007f) + 0.5f * sine(880.0f * t) * std::exp(-t / 0.012f);
+    const float tick = band.process(noise.next(), 3500.0f, 1.5f).band * std::exp(-t / 0.002f);
+    s[i] = (tone + 0.6f * tick) * Adsr{0.0005f, 0.02f, 0.2f, 0.02f}.at(t, 0.03f);
+  }
+  normalise(s, 0.55f);
+  return s;
+}
+
+// Game over: a falling minor phrase on a soft lead over a low chord, the last note sinking.
+Samples make_gameover() {
+  Samples s = of_length(2.0f);
+  struct Tone {
+    float start, gate, note, slide;
+  };
+  constexpr std::array<Tone, 4> kTones = {{{0.0f, 0.2f, 72, 0}, {0.22f, 0.2f, 67, 0}, {0.44f, 0.2f, 63, 0},
+                                           {0.66f, 0.75f, 60, -1}}};
+  for (const Tone& tone : kTones) {
+    const Adsr env{0.008f, 0.15f, 0.45f, 0.3f};
+    const std::size_t first = static_cast<std::size_t>(samples_for(tone.start));
+    float phase = 0.0f, vib = 0.0f;
+    Svf filter;
+    for (std::size_t i = first; i < s.size(); ++i) {
+      const float t = static_cast<float>(i - first) * kDt;
+      if (t >= env.length(tone.gate)) break;
+      const float bend = tone.slide * std::clamp((t - 0.25f) / 0.5f, 0.0f, 1.0f);
+      const float f = midi_hz(tone.note + bend) * (1.0f + 0.006f * sine(advance(vib, 5.0f)) * std::min(t / 0.3f, 1.0f));
+      advance(phase, f);
+      const float raw = 0.6f * triangle(phase) + 0.4f * saw(phase, f * kDt);
+      s[i] += filter.process(raw, 1800.0f, 0.8f).low * env.at(t, tone.gate);
+    }
+  }
+  // C minor underneath, swelling in and dying away with the last note.
+  for (const float note : {48.0f, 55.0f, 63.0f}) {
+    const Adsr env{0.3f, 0.6f, 0.6f, 0.6f};
+    const float hz = midi_hz(note);
+    float phase = 0.0f;
+    Svf filter;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      const float t = static_cast<float>(i) * kDt;
+      advance(phase, hz);
+      s[i] += 0.12f * filter.process(saw(phase, hz * kDt), 700.0f, 0.6f).low * env.at(t, 1.3f);
+    }
+  }
+  fade_ends(s, 0.005f);
+  normalise(s, 0.7f);
+  return s;
 }
 
 }  // namespace
@@ -293,42 +205,13 @@ std::vector<SoundRecipe> sound_recipes() {
       {"hit", {}, make_hit},
       {"food", {}, make_food_sound},
       {"pickup", waits::kSoundEffects, make_pickup_sound},
+      {"spent", waits::kSoundEffects, make_spent},
       {"bomb", waits::kSoundEffects, make_bomb},
       {"power_loop", waits::kSoundEffects, make_power_loop},
       {"click", {}, make_click},
       {"gameover", waits::kSoundEffects, make_gameover},
-      {"music", waits::kMusic, make_music},
+      {"music", waits::kMusic, make_music, 0.2f},
   };
-}
-
-bool save_wav(const Samples& samples, const std::filesystem::path& path) {
-  const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
-  std::string out;
-  out.reserve(44 + data_bytes);
-  out += "RIFF";
-  put_u32(out, 36 + data_bytes);
-  out += "WAVEfmt ";
-  put_u32(out, 16);
-  put_u16(out, 1);  // PCM
-  put_u16(out, 1);  // mono
-  put_u32(out, kRate);
-  put_u32(out, kRate * 2);  // byte rate
-  put_u16(out, 2);          // block align
-  put_u16(out, 16);         // bits per sample
-  out += "data";
-  put_u32(out, data_bytes);
-  for (const float v : samples) {
-    const auto q = static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
-    put_u16(out, static_cast<std::uint16_t>(q));
-  }
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(out.data(), static_cast<std::streamsize>(out.size()));
-  file.close();
-  if (!file) {
-    std::fprintf(stderr, "make_assets: cannot write %s\n", path.string().c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace sc::art

@@ -1,0 +1,66 @@
+#include "presentation/power_sound_manager.h"
+
+#include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "platform/audio.h"
+#include "platform/log.h"
+#include "platform/prefs_store.h"
+#include "platform/world.h"
+
+namespace sc {
+
+namespace {
+constexpr NamedOp kOps[] = {
+    Op<&powerSoundManager::playSound>("playSound"),
+};
+// How long after its end the speed loop (or the game-over state) silences the source.
+constexpr float kStopDelay = 0.01f;
+}  // namespace
+
+std::span<const NamedOp> powerSoundManager::Operations() const { return kOps; }
+
+void powerSoundManager::Start() { _instance = this; }
+
+void powerSoundManager::Update() {
+  using State = GameController::GameState;
+  const PrefsStore& prefs = world().prefs();
+  if (GameController::gameState == State::GAME && prefs.GetInt(keys::Sound, 1) == 1) {
+    const int speed = prefs.GetInt(keys::SpeedPowerCount, 0);
+    if (speed == 1 && !isPlay) {
+      if (AudioSource* source = Source()) {
+        source->Stop();
+        source->loop = false;
+        source->clip = speedPowerSound;
+        source->loop = true;
+        source->Play();
+      }
+      isPlay = true;
+    } else if (speed == 0 && prefs.GetInt(keys::DPowerCount, 0) == 0 && isPlay) {
+      StartCoroutine(stopAudio1(kStopDelay));
+    }
+  }
+  if (GameController::gameState == State::GAMEOVER) StartCoroutine(stopAudio1(kStopDelay));
+}
+
+void powerSoundManager::playSound() {
+  log::Info("Play Sound...");
+  AudioSource* source = Source();
+  if (!source) return;
+  source->Stop();
+  source->loop = false;
+  source->clip = bombSound;
+  source->Play();
+}
+
+Routine powerSoundManager::stopAudio1(float t) {
+  co_await WaitForSeconds{t};
+  isPlay = false;
+  if (AudioSource* source = Source()) {
+    source->loop = false;
+    source->Stop();
+  }
+}
+
+AudioSource* powerSoundManager::Source() const { return gameObject().GetComponent<AudioSource>(); }
+
+}  // namespace sc

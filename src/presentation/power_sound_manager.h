@@ -1,0 +1,43 @@
+#pragma once
+// The power-up sound player: the bomb sound when a bomb is used, and the double-speed loop
+// while that power runs. Both share the one audio source on this object, so a bomb used
+// during the loop replaces it, and the loop stays gone for the rest of that double speed.
+#include <span>
+
+#include "platform/assets.h"
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/routine.h"
+
+namespace sc {
+
+class AudioSource;
+
+class powerSoundManager : public ComponentOf<powerSoundManager> {
+ public:
+  // Class-wide: the player of the loaded scene, set when its object starts.
+  static inline Ref<powerSoundManager> _instance;
+
+  // Designer-set clips.
+  const AudioClip* bombSound = nullptr;
+  const AudioClip* speedPowerSound = nullptr;
+  // The speed loop has been started and not stopped since.
+  bool isPlay = false;
+
+  void Start() override;
+  // Starts the speed loop when double speed runs in GAME with "Sound" on; ends it shortly
+  // after double speed ends with no bomb held, and in every frame of the game-over state.
+  void Update() override;
+
+  // The bomb sound, once, in place of whatever the source plays.
+  void playSound();
+  // Waits t seconds, then clears isPlay and stops the source.
+  Routine stopAudio1(float t);
+
+  std::span<const NamedOp> Operations() const override;
+
+ private:
+  AudioSource* Source() const;
+};
+
+}  // namespace sc
