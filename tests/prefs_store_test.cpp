@@ -364,9 +364,10 @@ TEST_F(JsonPrefsTest, HandEditedFilesLoad) {
 
 TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
   WriteFile(file_, R"({"ints": {"Old": 1}, "floats": {"Keep": 0.5}})");
-  // A temp file left by a run that was killed mid-write.
-  const fs::path stale = dir_ / "prefs.json.tmp-999999";
-  WriteFile(stale, "{\"ints\": {\"Old\"");
+  // A temp file of another process that is still running (this test's parent): the
+  // write uses its own and leaves that one alone.
+  const std::string other = "prefs.json.tmp-" + std::to_string(::getppid());
+  WriteFile(dir_ / other, "{\"ints\": {\"Old\"");
   {
     JsonPrefsStore store(file_);
     EXPECT_EQ(store.GetInt("Old"), 1);
@@ -377,7 +378,7 @@ TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    EXPECT_THAT(names, ::testing::UnorderedElementsAre("prefs.json", "prefs.json.tmp-999999"));
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("prefs.json", other));
 
     const Json j = Json::parse(ReadFile(file_));
     EXPECT_EQ(j["ints"]["Old"], 1);

@@ -3,6 +3,8 @@
 #include <array>
 #include <fstream>
 
+#include "platform/text_escape.h"
+
 namespace sc {
 
 Assets::Assets(std::filesystem::path root) : root_(std::move(root)) {}
@@ -10,7 +12,7 @@ Assets::Assets(std::filesystem::path root) : root_(std::move(root)) {}
 std::filesystem::path Assets::Require(const std::filesystem::path& relative) const {
   auto full = root_ / relative;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) throw AssetError("missing asset: " + full.string());
+  if (!std::filesystem::is_regular_file(full, ec)) throw AssetError("missing asset: " + EscapePath(full));
   return full;
 }
 
@@ -38,7 +40,7 @@ const Sprite& Assets::GetSprite(std::string_view name) {
   sprite->name = std::string(name);
   sprite->path = Require(std::filesystem::path("sprites") / (std::string(name) + ".png"));
   if (!ReadPngSize(sprite->path, sprite->width, sprite->height))
-    throw AssetError("not a valid PNG: " + sprite->path.string());
+    throw AssetError("not a valid PNG: " + EscapePath(sprite->path));
   return *sprites_.emplace(std::string(name), std::move(sprite)).first->second;
 }
 
