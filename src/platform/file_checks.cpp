@@ -68,6 +68,7 @@ std::string ReplaceableFileProblem(const fs::path& path) {
     // Missing, or under something that is not a folder: nothing is there to destroy, and
     // the write that follows reports the OS error.
     if (err == ENOENT || err == ENOTDIR) return {};
+    if (err == ENAMETOOLONG) return "is longer than the system allows for a name";
     return "cannot be looked at: " + ErrnoText(err);
   }
   return S_ISREG(st.st_mode) ? std::string() : NotRegular(st.st_mode);
