@@ -307,6 +307,23 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
   for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"}) EXPECT_EQ(prefs["ints"][key], 0) << key;
 }
 
+// Runs the game in a real window under Xvfb. Leaks are checked there too: system
+// libraries are suppressed by tests/lsan.supp (asan preset), and Mesa's software GL driver
+// is kept loaded so that what it holds at exit counts as reachable instead of as a leak in
+// an unloaded, unnameable library.
+std::string WindowEnv() {
+  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
+    if (fs::exists(driver)) {
+      // Preloading puts the driver before the sanitizer runtime, which is fine here.
+      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
+      break;
+    }
+  }
+  return env;
+}
+
 using Image = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
 // A saved PNG as RGBA pixels.
@@ -373,7 +390,7 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   const fs::path shot = dir_ / "game.png";
   const Result r = Run("--bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " + (dir_ / "prefs.json").string() +
                            " --screenshot " + shot.string(),
-                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                       WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   const Image image = LoadRgba(shot);
   ASSERT_NE(image, nullptr) << IMG_GetError();
@@ -404,7 +421,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     const Result r = Run("--dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
                              file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
                              " --screenshot " + shot.string(),
-                         "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                         WindowEnv());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
     const Image image = LoadRgba(shot);
@@ -421,7 +438,7 @@ TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";
   const Result r = Run("--frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
-                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                       WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
