@@ -478,6 +478,21 @@ TEST_F(JsonPrefsTest, ALinkedFileIsWrittenThroughTheLink) {
   }
 }
 
+// Something already at this process's temp name is replaced, never written through.
+TEST_F(JsonPrefsTest, ALeftoverAtTheTempNameIsNotWrittenThrough) {
+  const fs::path victim = dir_ / "victim.txt";
+  WriteFile(victim, "untouched");
+  fs::create_symlink(victim, dir_ / ("prefs.json.tmp-" + std::to_string(::getpid())));
+  {
+    JsonPrefsStore store(file_);
+    store.SetInt("A", 1);
+    store.Flush();
+  }
+  EXPECT_EQ(ReadFile(victim), "untouched");
+  EXPECT_EQ(Json::parse(ReadFile(file_))["ints"]["A"], 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / ("prefs.json.tmp-" + std::to_string(::getpid())))));
+}
+
 // A FIFO or a socket where the file should be is never replaced by a save.
 TEST_F(JsonPrefsTest, NeverReplacesWhatIsNotARegularFile) {
   const struct {

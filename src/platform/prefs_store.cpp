@@ -269,7 +269,10 @@ std::string WriteAtomically(const fs::path& link, const std::string& text) {
   fs::path temp = file;
   temp += std::string(kTempMark) + std::to_string(::getpid());
 
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // A leftover of that name (a dead run with the same pid) is removed first, and the temp
+  // is made fresh: never written through a link or into a FIFO someone put there.
+  ::unlink(temp.c_str());
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.valid()) {
     const int err = errno;
     return "cannot create " + QuotePath(temp) + ": " + ErrnoText(err);

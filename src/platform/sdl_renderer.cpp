@@ -430,6 +430,7 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
   std::filesystem::path temporary = target;
   temporary += std::string(kScreenshotTempSuffix);
   std::error_code ec;
+  std::filesystem::remove(temporary, ec);  // a leftover, never written through (a link or a FIFO)
   if (IMG_SavePNG(surface.get(), temporary.string().c_str()) != 0) {
     log::Error("cannot save screenshot " + shown + ": " + EscapeText(IMG_GetError()));
     std::filesystem::remove(temporary, ec);
