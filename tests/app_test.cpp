@@ -202,6 +202,7 @@ TEST_F(AppTest, SettingsNumbersBeyondDoubleRangeNameTheKey) {
       {"\"timer\": 10", "\"timer\": " + std::string(400, '9'), "controller.timer"},
       {"\"initialAmount\": 4", "\"initialAmount\": " + std::string(400, '4'), "snake.initialAmount"},
       {"\"initialAmount\": 4", "\"initialAmount\": 18446744073709551615", "snake.initialAmount"},
+      {"\"panel\": [\n      28,\n      34,", "\"panel\": [\n      28,\n      34e999,", "ui.panel[1]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to.substr(0, 40));

@@ -64,7 +64,11 @@ std::string EscapeText(std::string_view text, std::size_t maxShown) {
 std::string EscapePath(const std::filesystem::path& path) { return EscapeText(path.native()); }
 
 std::string QuoteText(std::string_view text, std::size_t maxShown) {
-  return "'" + EscapeText(text, maxShown) + "'";
+  // Appended in place: GCC 12's -Wrestrict misfires on "'" + std::string temporaries.
+  std::string out(1, '\'');
+  out.append(EscapeText(text, maxShown));
+  out.push_back('\'');
+  return out;
 }
 
 std::string QuotePath(const std::filesystem::path& path) { return QuoteText(path.native()); }

@@ -21,9 +21,13 @@ class KeyTracker final : public json::json_sax_t {
  public:
   std::string Key() const {
     std::string key;
-    for (const Level& l : levels_) {
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+      const Level& l = levels_[i];
       if (l.array) {
-        key += "[" + std::to_string(l.index == 0 ? 0 : l.index - 1) + "]";
+        // Outer arrays are inside their last value begun; the innermost one stopped at the
+        // value that was refused, which was never counted.
+        const bool inner = i + 1 == levels_.size();
+        key += "[" + std::to_string(inner || l.index == 0 ? l.index : l.index - 1) + "]";
       } else if (!l.key.empty()) {
         if (!key.empty()) key += '.';
         key += l.key;
@@ -71,8 +75,8 @@ class KeyTracker final : public json::json_sax_t {
     std::size_t index = 0;  // arrays: values seen so far
     std::string key;        // objects: the key being read
   };
-  // A value starts: in an array it takes the next index. The index counts values begun so
-  // far, so while a value is read (or refused) it names that value.
+  // A value starts: in an array it takes the next index, so the index counts the values
+  // begun so far.
   bool Value() {
     if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
     return true;
