@@ -65,11 +65,11 @@ std::string ReplaceableFileProblem(const fs::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     const int err = errno;
-    // Missing, or under something that is not a folder: nothing is there to destroy, and
-    // the write that follows reports the OS error.
-    if (err == ENOENT || err == ENOTDIR) return {};
     if (err == ENAMETOOLONG) return "is longer than the system allows for a name";
-    return "cannot be looked at: " + ErrnoText(err);
+    // Missing, or out of reach (no permission, under something that is not a folder, a
+    // loop of links): nothing there can be replaced either, and the write that follows
+    // reports the OS error.
+    return {};
   }
   return S_ISREG(st.st_mode) ? std::string() : NotRegular(st.st_mode);
 }

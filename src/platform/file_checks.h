@@ -16,8 +16,9 @@ namespace sc {
 // link to a file still to be made). Paths that are not links come back unchanged.
 std::filesystem::path FollowLinks(const std::filesystem::path& path);
 
-// Empty when `path` (links followed) is missing or a regular file: a file that may be
-// replaced. Otherwise what it is instead.
+// Empty when `path` (links followed) is missing, cannot be reached, or is a regular file:
+// nothing but a regular file could be replaced there. Otherwise what it is instead (or
+// that its name is too long).
 std::string ReplaceableFileProblem(const std::filesystem::path& path);
 
 // Empty when a new file can be put at `path` (links followed) by writing
