@@ -5,6 +5,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "flow/bot.h"
@@ -13,11 +14,13 @@
 #include "platform/assets.h"
 #include "platform/command_line.h"
 #include "platform/event_script.h"
+#include "platform/file_checks.h"
 #include "platform/prefs_store.h"
 #include "platform/renderer.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_renderer.h"
 #include "platform/sdl_window.h"
+#include "platform/text_escape.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
@@ -29,6 +32,33 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kBadInput = 2;
+
+// Something about the run's outside world that stops it before it starts (exit 2).
+struct StartError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The files the run will write are checked before anything else happens: a device, a
+// FIFO, a socket or a folder named as a file is refused, never replaced, and a screenshot
+// that could not be saved at the end is found now rather than after the whole run.
+void CheckOutputFiles(const sc::Options& options, const fs::path& prefs) {
+  if (options.screenshot) {
+    if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::kScreenshotTempSuffix); !problem.empty())
+      throw StartError("--screenshot " + sc::QuotePath(*options.screenshot) + ": " + problem);
+  }
+  if (const std::string problem = sc::ReplaceableFileProblem(prefs); !problem.empty()) {
+    throw StartError((options.prefs ? "--prefs " : "prefs file ") + sc::QuotePath(prefs) + ": " + problem);
+  }
+}
+
+// A window needs a display; without one SDL would fall back to drawing nowhere.
+void CheckDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return;
+  }
+  throw StartError("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset); "
+                   "use --headless to run without a window");
+}
 
 // The assets folder: beside the binary (as installed), else SNAKE_ASSETS, else the source tree.
 fs::path AssetsRoot() { return sc::FindAssetFolder(SNAKE_SOURCE_DIR); }
@@ -97,14 +127,17 @@ std::string StateLine(const sc::World& world, const PlayCount& count) {
 
 int Run(const sc::Options& options) {
   // Everything that can be wrong with the input is found before a window opens.
+  const fs::path prefsFile = options.prefs.value_or(sc::JsonPrefsStore::DefaultPath());
+  CheckOutputFiles(options, prefsFile);
   const fs::path assets = AssetsRoot();
   const sc::Settings settings = sc::LoadSettings(options.settings.value_or(assets / "settings.json"));
   sc::EventPlayer events(options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{});
 
   const bool headless = options.headless;
+  if (!headless) CheckDisplay();
   std::unique_ptr<sc::SdlWindow> window;
   sc::WorldServices services;
-  services.prefs = std::make_unique<sc::JsonPrefsStore>(options.prefs.value_or(sc::JsonPrefsStore::DefaultPath()));
+  services.prefs = std::make_unique<sc::JsonPrefsStore>(prefsFile);
   services.assets = std::make_shared<sc::Assets>(assets);
   services.seed = options.seed;
   services.screenWidth = options.width;
@@ -181,16 +214,21 @@ int main(int argc, char** argv) {
     std::cout << sc::UsageText();
     return 0;
   }
+  // Messages are escaped where they are made; escaping again here keeps even an
+  // unexpected one on one line.
+  const auto report = [](const std::string& what) { std::cerr << "snake-climb: " << sc::EscapeText(what) << "\n"; };
   try {
     return Run(options);
+  } catch (const StartError& e) {
+    report(e.what());
   } catch (const sc::SettingsError& e) {
-    std::cerr << "snake-climb: " << e.what() << "\n";
+    report(e.what());
   } catch (const sc::EventScriptError& e) {
-    std::cerr << "snake-climb: " << e.what() << "\n";
+    report(e.what());
   } catch (const sc::AssetError& e) {
-    std::cerr << "snake-climb: " << e.what() << "\n";
+    report(e.what());
   } catch (const std::exception& e) {
-    std::cerr << "snake-climb: error: " << e.what() << "\n";
+    report(std::string("error: ") + e.what());
     return 1;
   }
   return kBadInput;

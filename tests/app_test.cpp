@@ -2,7 +2,11 @@
 // and a screenshot from a real window under Xvfb.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,6 +103,175 @@ TEST_F(AppTest, BadInputIsOneLineAndStatusTwo) {
   }
 }
 
+// A check that should refuse a run at start-up: one line with the game's prefix, exit 2.
+void ExpectRefused(const Result& r, const std::vector<std::string>& mentions) {
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_EQ(r.err.rfind("snake-climb: ", 0), 0u) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  for (const auto& m : mentions) EXPECT_THAT(r.err, HasSubstr(m));
+}
+
+// Paths the run would write are checked before a window opens; nothing that is not a
+// regular file is ever replaced (a FIFO, a socket and a folder stand in for /dev/null).
+TEST_F(AppTest, OutputsThatAreNotRegularFilesAreRefused) {
+  const fs::path fifo = dir_ / "fifo", folder = dir_ / "folder", sock = dir_ / "sock";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  fs::create_directories(folder);
+  {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.native().size(), sizeof(addr.sun_path));
+    std::copy(sock.native().begin(), sock.native().end(), addr.sun_path);
+    const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+    ::close(fd);
+    ASSERT_EQ(bound, 0);
+  }
+  const std::string prefs = " --prefs " + (dir_ / "p.json").string();
+  const struct {
+    std::string args;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {"--screenshot " + fifo.string() + prefs, {"--screenshot", fifo.string(), "is a FIFO"}},
+      {"--screenshot " + sock.string() + prefs, {"--screenshot", sock.string(), "is a socket"}},
+      {"--screenshot " + folder.string() + prefs, {"--screenshot", folder.string(), "is a folder"}},
+      {"--screenshot " + folder.string() + "/" + prefs, {"--screenshot", "is a folder"}},
+      {"--prefs " + fifo.string(), {"--prefs", fifo.string(), "is a FIFO"}},
+      {"--prefs " + sock.string(), {"--prefs", sock.string(), "is a socket"}},
+      {"--prefs " + folder.string(), {"--prefs", folder.string(), "is a folder"}},
+      // Found now, not after the whole run.
+      {"--screenshot " + (dir_ / "missing" / "a.png").string() + prefs, {"missing", "does not exist"}},
+      {"--screenshot " + (dir_ / (std::string(300, 'n') + ".png")).string() + prefs, {"longer than"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    // A window run (on the dummy driver): the refusal must come before it opens.
+    ExpectRefused(Run("--frames 2 " + c.args, "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60"), c.mentions);
+  }
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_socket(sock));
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_FALSE(fs::exists(dir_ / "p.json"));
+}
+
+TEST_F(AppTest, ScreenshotFolderThatIsNotWritableIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
+  fs::create_directories(dir_ / "locked");
+  fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  ExpectRefused(Run(Headless("--frames 2 --screenshot " + (dir_ / "locked" / "a.png").string())), {"not writable"});
+  fs::permissions(dir_ / "locked", fs::perms::owner_all);
+}
+
+// Links are followed: the target is replaced in its own folder and each link stays a link.
+TEST_F(AppTest, LinkedOutputsAreWrittenThroughTheLink) {
+  fs::create_directories(dir_ / "real");
+  fs::create_symlink(dir_ / "real" / "prefs.json", dir_ / "prefs.json");
+  fs::create_symlink(fs::path("real") / "shot.png", dir_ / "shot.png");
+  const Result r = Run(Headless("--frames 3 --screenshot " + (dir_ / "shot.png").string()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "prefs.json"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "shot.png"));
+  EXPECT_TRUE(nlohmann::json::parse(Slurp(dir_ / "real" / "prefs.json")).contains("ints"));
+  EXPECT_EQ(Slurp(dir_ / "real" / "shot.png").substr(1, 3), "PNG");
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "real")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"prefs.json", "shot.png"}));
+}
+
+// Inputs are regular files only: a FIFO used to block the start for ever.
+TEST_F(AppTest, InputsThatAreNotRegularFilesAreRefused) {
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const std::string option : {"--events", "--settings"}) {
+    for (const fs::path& p : {fifo, dir_}) {
+      SCOPED_TRACE(option + " " + p.string());
+      ExpectRefused(Run(Headless("--frames 2 " + option + " " + p.string()), "timeout 60"),
+                    {p.string(), "not a regular file"});
+    }
+  }
+}
+
+// A settings number beyond the double range is a settings error naming file and key.
+TEST_F(AppTest, SettingsNumbersBeyondDoubleRangeNameTheKey) {
+  const std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  const struct {
+    std::string from, to, key;
+  } cases[] = {
+      {"\"timer\": 10", "\"timer\": 1e400", "controller.timer"},
+      {"\"timer\": 10", "\"timer\": -1e400", "controller.timer"},
+      {"\"timer\": 10", "\"timer\": " + std::string(400, '9'), "controller.timer"},
+      {"\"initialAmount\": 4", "\"initialAmount\": " + std::string(400, '4'), "snake.initialAmount"},
+      {"\"initialAmount\": 4", "\"initialAmount\": 18446744073709551615", "snake.initialAmount"},
+      {"\"panel\": [\n      28,\n      34,", "\"panel\": [\n      28,\n      34e999,", "ui.panel[1]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to.substr(0, 40));
+    std::string text = settings;
+    ASSERT_NE(text.find(c.from), std::string::npos);
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    const fs::path file = Write("huge.json", text);
+    ExpectRefused(Run(Headless("--frames 1 --settings " + file.string())), {file.string(), "'" + c.key + "'"});
+  }
+}
+
+// Paths and values with control bytes are escaped: every message stays one line.
+TEST_F(AppTest, ControlBytesInPathsAreEscaped) {
+  // Single quotes keep the newline inside one shell word.
+  const std::string odd = "'" + (dir_ / "a\nb").string();
+  fs::create_directories(dir_ / "assets\nx");
+  fs::copy_file(SNAKE_SOURCE_DIR "/assets/settings.json", dir_ / "assets\nx" / "settings.json");
+  const struct {
+    std::string args, env;
+  } cases[] = {
+      {"--settings " + odd + ".json'", ""},
+      {"--events " + odd + ".txt'", ""},
+      {"--screenshot " + odd + "/c.png'", ""},
+      {"--prefs " + odd + "'", ""},  // missing, so accepted; the other checks still run
+      {"", "SNAKE_ASSETS='" + (dir_ / "assets\nx").string() + "'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args + c.env);
+    const Result r = Run("--headless --frames 1 " +
+                             (c.args.starts_with("--prefs") ? c.args + " --settings " + odd + ".json'"
+                                                            : "--prefs " + (dir_ / "p.json").string() + " " + c.args),
+                         c.env);
+    ExpectRefused(r, {"\\x0a"});
+  }
+}
+
+// A window run with no display at all says so instead of playing invisibly.
+TEST_F(AppTest, NoDisplayIsAnErrorThatSuggestsHeadless) {
+  const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy timeout 60";
+  ExpectRefused(Run("--frames 2 --prefs " + (dir_ / "p.json").string(), noDisplay), {"no display found", "--headless"});
+  const Result headless = Run(Headless("--frames 2"), noDisplay);
+  EXPECT_EQ(headless.status, 0) << headless.err;
+}
+
+// SNAKE_LOG hides lines below its level; the default writes them all.
+TEST_F(AppTest, LogThresholdFromTheEnvironment) {
+  const struct {
+    std::string env;
+    bool info, warning, complaint;
+  } cases[] = {
+      {"", true, true, false},
+      {"SNAKE_LOG=info", true, true, false},
+      {"SNAKE_LOG=warning", false, true, false},
+      {"SNAKE_LOG=error", false, false, false},
+      {"SNAKE_LOG=loud", true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env);
+    // One warning from the prefs file; the game itself writes info lines at start-up.
+    std::ofstream(dir_ / "prefs.json") << R"({"ints": {"Bad": 1.5}})";
+    const Result r = Run(Headless("--frames 2"), "env -u SNAKE_LOG " + c.env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("info: ") != std::string::npos, c.info) << r.err;
+    EXPECT_EQ(r.err.find("warning: prefs file") != std::string::npos, c.warning) << r.err;
+    EXPECT_EQ(r.err.find("SNAKE_LOG=loud is not") != std::string::npos, c.complaint) << r.err;
+  }
+}
+
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
   const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
   const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
@@ -133,6 +307,23 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
   }
   const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
   for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"}) EXPECT_EQ(prefs["ints"][key], 0) << key;
+}
+
+// Runs the game in a real window under Xvfb. Leaks are checked there too: system
+// libraries are suppressed by tests/lsan.supp (asan preset), and Mesa's software GL driver
+// is kept loaded so that what it holds at exit counts as reachable instead of as a leak in
+// an unloaded, unnameable library.
+std::string WindowEnv() {
+  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
+    if (fs::exists(driver)) {
+      // Preloading puts the driver before the sanitizer runtime, which is fine here.
+      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
+      break;
+    }
+  }
+  return env;
 }
 
 using Image = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
@@ -232,7 +423,7 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   const fs::path shot = dir_ / "game.png";
   const Result r = Run("--bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " + (dir_ / "prefs.json").string() +
                            " --screenshot " + shot.string(),
-                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                       WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   const Image image = LoadRgba(shot);
   ASSERT_NE(image, nullptr) << IMG_GetError();
@@ -264,7 +455,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     const Result r = Run("--dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
                              file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
                              " --screenshot " + shot.string(),
-                         "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                         WindowEnv());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
     const Image image = LoadRgba(shot);
@@ -282,7 +473,7 @@ TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";
   const Result r = Run("--frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
-                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                       WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
   ASSERT_NE(loaded, nullptr) << IMG_GetError();

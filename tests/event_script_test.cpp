@@ -1,5 +1,8 @@
 #include "platform/event_script.h"
 
+#include <sys/stat.h>
+
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -208,6 +211,21 @@ TEST_F(EventScriptFile, UnreadableFilesAreReportedWithTheReason) {
   const auto missing = dir_ / "missing.txt";
   EXPECT_EQ(LoadError(missing), missing.string() + ": cannot read: No such file or directory");
   EXPECT_EQ(LoadError(dir_).rfind(dir_.string() + ": cannot read: ", 0), 0u) << LoadError(dir_);
+}
+
+// Only regular files are read: a FIFO would block the start until someone writes to it.
+TEST_F(EventScriptFile, OnlyRegularFilesAreRead) {
+  const auto fifo = dir_ / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  EXPECT_EQ(LoadError(fifo), fifo.string() + ": cannot read: is a FIFO, not a regular file");
+  EXPECT_EQ(LoadError(dir_), dir_.string() + ": cannot read: is a folder, not a regular file");
+}
+
+// The name is escaped, so the message stays on one line.
+TEST_F(EventScriptFile, ControlBytesInTheNameAreEscaped) {
+  EXPECT_EQ(LoadError(dir_ / "a\nb.txt"), dir_.string() + "/a\\x0ab.txt: cannot read: No such file or directory");
+  const auto bad = Write("c\td.txt", "frame x\n");
+  EXPECT_EQ(LoadError(bad), dir_.string() + "/c\\x09d.txt:1: frame number must be a whole number >= 0, got 'x'");
 }
 
 TEST_F(EventScriptFile, RejectsFilesLargerThanTheLimit) {

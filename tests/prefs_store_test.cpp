@@ -1,5 +1,9 @@
 #include "platform/prefs_store.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -364,9 +369,10 @@ TEST_F(JsonPrefsTest, HandEditedFilesLoad) {
 
 TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
   WriteFile(file_, R"({"ints": {"Old": 1}, "floats": {"Keep": 0.5}})");
-  // A temp file left by a run that was killed mid-write.
-  const fs::path stale = dir_ / "prefs.json.tmp-999999";
-  WriteFile(stale, "{\"ints\": {\"Old\"");
+  // A temp file of another process that is still running (this test's parent): the
+  // write uses its own and leaves that one alone.
+  const std::string other = "prefs.json.tmp-" + std::to_string(::getppid());
+  WriteFile(dir_ / other, "{\"ints\": {\"Old\"");
   {
     JsonPrefsStore store(file_);
     EXPECT_EQ(store.GetInt("Old"), 1);
@@ -377,7 +383,7 @@ TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
 
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
-    EXPECT_THAT(names, ::testing::UnorderedElementsAre("prefs.json", "prefs.json.tmp-999999"));
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("prefs.json", other));
 
     const Json j = Json::parse(ReadFile(file_));
     EXPECT_EQ(j["ints"]["Old"], 1);
@@ -386,6 +392,153 @@ TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
   }
   JsonPrefsStore again(file_);
   EXPECT_EQ(again.GetInt("New"), 2);
+}
+
+// Numbers beyond the double range make the JSON reader refuse the whole document; here each
+// one drops only its own entry, and the player's best score survives.
+TEST_F(JsonPrefsTest, NumbersBeyondDoubleRangeDropOnlyTheirEntry) {
+  const std::string digits(400, '9');
+  const std::string content = R"({
+  "ints": {"BigE": 1e400, "BigDigits": )" + digits + R"(, "NegDigits": -)" + digits + R"(, "Keep": 5,
+           "1e400": 7, "Text": "1e400"},
+  "floats": {"BigF": -1E+400, "BESTSCORE_NEW": 12.5, "Tiny": 1e-400}
+})";
+  WriteFile(file_, content);
+  ::testing::internal::CaptureStderr();
+  JsonPrefsStore store(file_);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(store.GetInt("Keep"), 5);
+  EXPECT_EQ(store.GetInt("1e400"), 7);  // a key is text, never a number
+  EXPECT_EQ(store.GetFloat("BESTSCORE_NEW"), 12.5f);
+  EXPECT_EQ(store.GetFloat("Tiny", 1.0f), 0.0f);  // below the range is just zero
+  for (const char* dropped : {"BigE", "BigDigits", "NegDigits", "BigF", "Text"}) {
+    EXPECT_FALSE(store.HasKey(dropped)) << dropped;
+    EXPECT_THAT(err, HasSubstr(std::string("'") + dropped + "'"));
+  }
+  EXPECT_THAT(err, HasSubstr("'BigF', which is in \"floats\" and is out of the float range"));
+  EXPECT_THAT(err, HasSubstr("'BigE', which is in \"ints\" and is out of the 32-bit integer range"));
+  ExpectOnlyWarningLines(err);
+  EXPECT_FALSE(fs::exists(bad()));
+  EXPECT_EQ(ReadFile(file_), content);
+}
+
+// Temp files that a killed run left are removed at start-up: only this store's own
+// pattern, only plain files, only when their process is gone.
+TEST_F(JsonPrefsTest, StaleTempFilesOfGoneProcessesAreRemoved) {
+  const auto gonePid = [] {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return std::to_string(child);
+  };
+  const std::string gone = gonePid(), gone2 = gonePid(), gone3 = gonePid();
+  const std::string alive = std::to_string(::getppid());
+  WriteFile(file_, R"({"ints": {"A": 1}})");
+  const fs::path removed = dir_ / ("prefs.json.tmp-" + gone);
+  const std::vector<fs::path> kept = {
+      dir_ / ("prefs.json.tmp-" + alive),    // its process still runs
+      dir_ / ("other.json.tmp-" + gone),     // another store's
+      dir_ / ("prefs.json.tmp-" + gone + "x"),
+      dir_ / "prefs.json.tmp-",
+      dir_ / "prefs.json.bad",
+      dir_ / ("xprefs.json.tmp-" + gone),
+  };
+  WriteFile(removed, "{\"ints\"");
+  for (const auto& p : kept) WriteFile(p, "keep");
+  fs::create_directory(dir_ / ("prefs.json.tmp-" + gone2));                    // a folder
+  fs::create_symlink(dir_ / "prefs.json.bad", dir_ / ("prefs.json.tmp-" + gone3));  // a link
+
+  JsonPrefsStore store(file_);
+  EXPECT_EQ(store.GetInt("A"), 1);
+  EXPECT_FALSE(fs::exists(removed));
+  for (const auto& p : kept) EXPECT_EQ(ReadFile(p), "keep") << p;
+  EXPECT_TRUE(fs::is_directory(dir_ / ("prefs.json.tmp-" + gone2)));
+  EXPECT_TRUE(fs::is_symlink(dir_ / ("prefs.json.tmp-" + gone3)));
+}
+
+// A link is followed: the target is replaced in its own folder and the link stays a link.
+TEST_F(JsonPrefsTest, ALinkedFileIsWrittenThroughTheLink) {
+  fs::create_directories(dir_ / "real");
+  const fs::path target = dir_ / "real" / "saved.json";
+  WriteFile(target, R"({"ints": {"Old": 1}})");
+  fs::create_symlink(fs::path("real") / "saved.json", file_);  // relative, as people make them
+  {
+    JsonPrefsStore store(file_);
+    EXPECT_EQ(store.GetInt("Old"), 1);
+    store.SetInt("New", 2);
+    store.Flush();
+  }
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(Json::parse(ReadFile(target))["ints"]["New"], 2);
+  for (const auto& folder : {dir_, dir_ / "real"}) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
+  }
+}
+
+// Something already at this process's temp name is replaced, never written through.
+TEST_F(JsonPrefsTest, ALeftoverAtTheTempNameIsNotWrittenThrough) {
+  const fs::path victim = dir_ / "victim.txt";
+  WriteFile(victim, "untouched");
+  fs::create_symlink(victim, dir_ / ("prefs.json.tmp-" + std::to_string(::getpid())));
+  {
+    JsonPrefsStore store(file_);
+    store.SetInt("A", 1);
+    store.Flush();
+  }
+  EXPECT_EQ(ReadFile(victim), "untouched");
+  EXPECT_EQ(Json::parse(ReadFile(file_))["ints"]["A"], 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / ("prefs.json.tmp-" + std::to_string(::getpid())))));
+}
+
+// A FIFO or a socket where the file should be is never replaced by a save.
+TEST_F(JsonPrefsTest, NeverReplacesWhatIsNotARegularFile) {
+  const struct {
+    const char* kind;
+    std::function<void(const fs::path&)> make;
+    std::function<bool(const fs::path&)> still;
+  } cases[] = {
+      {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+       [](const fs::path& p) { return fs::is_fifo(p); }},
+      {"FIFO", [](const fs::path& p) {  // through a link
+         ASSERT_EQ(::mkfifo((p.native() + ".fifo").c_str(), 0644), 0);
+         fs::create_symlink(p.filename().native() + ".fifo", p);
+       },
+       [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }},
+      {"socket", [](const fs::path& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         ASSERT_GE(fd, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         ASSERT_LT(p.native().size(), sizeof(addr.sun_path));
+         std::copy(p.native().begin(), p.native().end(), addr.sun_path);
+         const int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr));
+         ::close(fd);  // the socket file stays after the socket is closed
+         ASSERT_EQ(bound, 0) << std::strerror(errno);
+       },
+       [](const fs::path& p) { return fs::is_socket(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const fs::path at = fs::temp_directory_path() / ("sc-nr-" + std::to_string(::getpid()));
+    fs::remove_all(at);
+    fs::create_directories(at);
+    const fs::path file = at / "p.json";
+    c.make(file);
+    ::testing::internal::CaptureStderr();
+    {
+      JsonPrefsStore store(file);
+      store.SetInt("A", 1);
+      store.Flush();
+    }
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(c.still(file));
+    EXPECT_THAT(err, HasSubstr(std::string("is a ") + c.kind + ", not a regular file"));
+    ExpectOnlyWarningLines(err);
+    fs::remove_all(at);
+  }
 }
 
 struct WriteFailureCase {

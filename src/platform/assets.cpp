@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "platform/text_escape.h"
+
 namespace sc {
 
 std::filesystem::path ChooseAssetFolder(const std::optional<std::filesystem::path>& binaryFolder,
@@ -35,7 +37,7 @@ Assets::Assets(std::filesystem::path root) : root_(std::move(root)) {}
 std::filesystem::path Assets::Require(const std::filesystem::path& relative) const {
   auto full = root_ / relative;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(full, ec)) throw AssetError("missing asset: " + full.string());
+  if (!std::filesystem::is_regular_file(full, ec)) throw AssetError("missing asset: " + EscapePath(full));
   return full;
 }
 
@@ -63,7 +65,7 @@ const Sprite& Assets::GetSprite(std::string_view name) {
   sprite->name = std::string(name);
   sprite->path = Require(std::filesystem::path("sprites") / (std::string(name) + ".png"));
   if (!ReadPngSize(sprite->path, sprite->width, sprite->height))
-    throw AssetError("not a valid PNG: " + sprite->path.string());
+    throw AssetError("not a valid PNG: " + EscapePath(sprite->path));
   return *sprites_.emplace(std::string(name), std::move(sprite)).first->second;
 }
 

@@ -7,29 +7,14 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/text_escape.h"
+
 namespace sc {
 namespace {
 
-// Puts a user-supplied value into a message: control and non-ASCII bytes become \xNN
-// and long values are cut, so the message always stays one readable line.
-std::string Quote(std::string_view value) {
-  constexpr std::size_t kMaxShown = 80;
-  std::string out = "'";
-  for (std::size_t i = 0; i < value.size() && i < kMaxShown; ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    }
-  }
-  if (value.size() > kMaxShown) out += "...";
-  out += "'";
-  return out;
-}
+// Puts a user-supplied value into a message, escaped and cut when long, so the message
+// always stays one readable line.
+std::string Quote(std::string_view value) { return QuoteText(value, 80); }
 
 [[noreturn]] void Fail(std::string_view option, std::string_view what) {
   throw UsageError(std::string(option) + ": " + std::string(what));

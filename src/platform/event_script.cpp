@@ -2,38 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <system_error>
+
+#include "platform/file_checks.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 namespace {
 
-// Script text goes into error messages: control and non-ASCII bytes become \xNN and
-// long tokens are cut, so a junk file still gives one readable line.
-std::string Quote(std::string_view value) {
-  constexpr std::size_t kMaxShown = 40;
-  std::string out = "'";
-  for (std::size_t i = 0; i < value.size() && i < kMaxShown; ++i) {
-    const auto c = static_cast<unsigned char>(value[i]);
-    if (c >= 0x20 && c < 0x7f) {
-      out += static_cast<char>(c);
-    } else {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xf];
-    }
-  }
-  if (value.size() > kMaxShown) out += "...";
-  out += "'";
-  return out;
-}
+// Script text goes into error messages escaped, and long tokens are cut, so a junk file
+// still gives one readable line.
+std::string Quote(std::string_view value) { return QuoteText(value, 40); }
 
 constexpr std::string_view kSeparators = " \t\r\v\f";
 constexpr std::string_view kExpectedActions = "(expected press, hold, release or key)";
@@ -79,11 +62,11 @@ std::optional<float> ParseCoordinate(std::string_view s) {
 
 class ScriptParser {
  public:
-  explicit ScriptParser(std::string_view fileName) : fileName_(fileName) {}
+  explicit ScriptParser(std::string_view fileName) : fileName_(EscapeText(fileName)) {}
 
   std::vector<InputEvent> Parse(std::string_view text) {
     if (text.size() > kMaxEventScriptBytes) {
-      throw EventScriptError(std::string(fileName_) + ": file is larger than 16 MiB");
+      throw EventScriptError(fileName_ + ": file is larger than 16 MiB");
     }
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // UTF-8 byte order mark
 
@@ -100,7 +83,7 @@ class ScriptParser {
 
  private:
   [[noreturn]] void Fail(const std::string& what) const {
-    throw EventScriptError(std::string(fileName_) + ":" + std::to_string(line_) + ": " + what);
+    throw EventScriptError(fileName_ + ":" + std::to_string(line_) + ": " + what);
   }
 
   void ParseLine(std::string_view line) {
@@ -182,15 +165,11 @@ class ScriptParser {
     events_.push_back(std::move(ev));
   }
 
-  std::string_view fileName_;
+  std::string fileName_;  // escaped for messages
   std::size_t line_ = 0;
   long long lastFrame_ = 0;
   std::size_t pressLine_ = 0;  // line of the press that holds the pointer down, 0 when up
   std::vector<InputEvent> events_;
-};
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
 }  // namespace
@@ -200,32 +179,11 @@ std::vector<InputEvent> ParseEventScript(std::string_view text, std::string_view
 }
 
 std::vector<InputEvent> LoadEventScript(const std::filesystem::path& file) {
-  const std::string name = file.string();
-  const auto cannotRead = [&](int err) {
-    return EventScriptError(name + ": cannot read: " + std::generic_category().message(err));
-  };
-
-  errno = 0;
-  std::unique_ptr<std::FILE, FileCloser> f(std::fopen(file.c_str(), "rb"));
-  if (!f) throw cannotRead(errno);
-
-  // Read up to one byte past the limit rather than trusting the reported size, so
-  // pipes and devices are bounded too.
-  std::string text;
-  std::array<char, 64 * 1024> buf{};
-  while (true) {
-    errno = 0;
-    const std::size_t n = std::fread(buf.data(), 1, buf.size(), f.get());
-    text.append(buf.data(), n);
-    if (text.size() > kMaxEventScriptBytes) {
-      throw EventScriptError(name + ": file is larger than 16 MiB");
-    }
-    if (n < buf.size()) {
-      if (std::ferror(f.get())) throw cannotRead(errno != 0 ? errno : EIO);
-      break;
-    }
-  }
-  return ParseEventScript(text, name);
+  // Regular files only: a FIFO or a device would block the start or never end.
+  FileText read = ReadRegularFile(file, kMaxEventScriptBytes);
+  if (read.tooLarge) throw EventScriptError(EscapePath(file) + ": file is larger than 16 MiB");
+  if (!read.error.empty()) throw EventScriptError(EscapePath(file) + ": " + read.error);
+  return ParseEventScript(read.text, file.native());
 }
 
 EventPlayer::EventPlayer(std::vector<InputEvent> events) : events_(std::move(events)) {

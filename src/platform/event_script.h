@@ -21,7 +21,8 @@
 //   back key, Escape on desktop).
 // - Limits: lines of at most 4096 bytes, files of at most 16 MiB.
 //
-// Errors are one line, "FILE:LINE: what is wrong".
+// Errors are one line, "FILE:LINE: what is wrong"; the file name and any script text in
+// them are escaped (platform/text_escape.h).
 #pragma once
 
 #include <filesystem>
@@ -51,8 +52,8 @@ inline constexpr std::size_t kMaxEventScriptBytes = 16u * 1024u * 1024u;
 // Parses a whole script; fileName only labels the error messages.
 std::vector<InputEvent> ParseEventScript(std::string_view text, std::string_view fileName);
 
-// Reads and parses a script file. A file that cannot be read gives
-// "FILE: cannot read: <reason>".
+// Reads and parses a script file. Only regular files are read; anything else, or a file
+// that cannot be read, gives "FILE: cannot read: <reason>" (the name escaped).
 std::vector<InputEvent> LoadEventScript(const std::filesystem::path& file);
 
 // Hands out the events of each frame in order. Frames are asked in increasing

@@ -1,16 +1,46 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-namespace sc::log {
+#include "platform/text_escape.h"
 
-void Write(Level level, std::string_view message) {
+namespace sc::log {
+namespace {
+
+void Put(Level level, std::string_view message) {
   const char* prefix = level == Level::Info ? "info: " : level == Level::Warning ? "warning: " : "error: ";
   std::string line = prefix;
-  line.append(message);
+  line.append(EscapeText(message));
   line.push_back('\n');
   std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Read once, at the first line written; a bad value is reported there.
+Level Threshold() {
+  static const Level threshold = [] {
+    const char* env = std::getenv("SNAKE_LOG");
+    if (env == nullptr || *env == '\0') return Level::Info;
+    if (const auto level = ParseLevel(env)) return *level;
+    Put(Level::Warning, "SNAKE_LOG=" + std::string(env) + " is not info, warning or error; writing every line");
+    return Level::Info;
+  }();
+  return threshold;
+}
+
+}  // namespace
+
+std::optional<Level> ParseLevel(std::string_view name) {
+  if (name == "info") return Level::Info;
+  if (name == "warning") return Level::Warning;
+  if (name == "error") return Level::Error;
+  return std::nullopt;
+}
+
+void Write(Level level, std::string_view message) {
+  if (level < Threshold()) return;
+  Put(level, message);
 }
 
 }  // namespace sc::log

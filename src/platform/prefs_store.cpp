@@ -1,10 +1,13 @@
 #include "platform/prefs_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -18,7 +21,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/file_checks.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 namespace {
@@ -27,78 +32,15 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
+// Temp files are "<file>.tmp-<pid>" beside the file.
+constexpr std::string_view kTempMark = ".tmp-";
 // Past this many bad entries in one file the rest are only counted, not listed.
 constexpr int kMaxEntryWarnings = 20;
 
 // All warnings of this file go through here, one line each.
 void Warn(std::string_view message) { log::Warning(message); }
 
-bool IsValidUtf8(std::string_view s);
-
-// Makes text from a file or from the OS safe for a one-line log message: control
-// characters, and every non-ASCII byte of text that is not UTF-8, become \xNN.
-std::string Printable(std::string_view text) {
-  const bool utf8 = IsValidUtf8(text);
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || (u >= 0x80 && !utf8)) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-std::string Quoted(std::string_view text) {
-  std::string out = "'";
-  out.append(Printable(text)).append("'");
-  return out;
-}
-std::string QuotedPath(const fs::path& path) { return Quoted(std::string_view(path.native())); }
-
 std::string ErrnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. The same rule the
-// JSON reader applies, so every key that is stored can be written and read back.
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-      ++i;
-      continue;
-    }
-    int extra = 0;
-    unsigned lo = 0x80, hi = 0xbf;  // allowed range of the second byte
-    if (b0 >= 0xc2 && b0 <= 0xdf) {
-      extra = 1;
-    } else if (b0 >= 0xe0 && b0 <= 0xef) {
-      extra = 2;
-      if (b0 == 0xe0) lo = 0xa0;
-      if (b0 == 0xed) hi = 0x9f;
-    } else if (b0 >= 0xf0 && b0 <= 0xf4) {
-      extra = 3;
-      if (b0 == 0xf0) lo = 0x90;
-      if (b0 == 0xf4) hi = 0x8f;
-    } else {
-      return false;
-    }
-    if (s.size() - i <= static_cast<std::size_t>(extra)) return false;
-    for (int k = 1; k <= extra; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      const unsigned min = k == 1 ? lo : 0x80, max = k == 1 ? hi : 0xbf;
-      if (b < min || b > max) return false;
-    }
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return true;
-}
 
 // Owns a POSIX file descriptor.
 class UniqueFd {
@@ -226,28 +168,119 @@ std::optional<float> ToFloat(const Json& v, std::string& why) {
   return std::nullopt;
 }
 
+// A JSON number as the grammar has it: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+bool IsJsonNumber(std::string_view t) {
+  std::size_t i = 0;
+  const auto digits = [&] {
+    const std::size_t from = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    return i > from;
+  };
+  if (i < t.size() && t[i] == '-') ++i;
+  if (i < t.size() && t[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == t.size();
+}
+
+// The JSON reader refuses a whole document for one number beyond the double range (1e400,
+// a 400-digit integer). Such numbers are put down as +-1e308 here, outside strings only, so
+// the entry is dropped as out of range on its own and the rest of the file is kept.
+std::string CapHugeNumbers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      std::size_t j = i + 1;
+      while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
+      j = std::min(j + 1, text.size());
+      out.append(text.substr(i, j - i));
+      i = j;
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      std::size_t j = i;
+      while (j < text.size() && std::string_view("+-.0123456789eE").find(text[j]) != std::string_view::npos) ++j;
+      const std::string_view token = text.substr(i, j - i);
+      // Only a number that parses to infinity is beyond the range; tiny ones read as 0.
+      const bool huge = IsJsonNumber(token) && std::isinf(std::strtod(std::string(token).c_str(), nullptr));
+      out.append(huge ? (c == '-' ? "-1e308" : "1e308") : token);
+      i = j;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+// Removes "<file>.tmp-<pid>" files in the file's folder that a process now gone left
+// behind (killed during a write). Only plain files of that exact pattern are touched.
+void RemoveStaleTemps(const fs::path& file) {
+  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
+  const std::string prefix = file.filename().native() + std::string(kTempMark);
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().native();
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    pid_t pid = 0;
+    const auto [last, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (err != std::errc{} || last != digits.data() + digits.size() || pid <= 0 || pid == ::getpid()) continue;
+    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to ask about
+    std::error_code typeEc;
+    if (!fs::is_regular_file(it->symlink_status(typeEc))) continue;
+    std::error_code removeEc;
+    fs::remove(it->path(), removeEc);
+  }
+}
+
 // ---- writing ----
 
 // Writes text to file so that the file holds either its old or its new content at every
 // moment. Returns an error message, empty on success.
-std::string WriteAtomically(const fs::path& file, const std::string& text) {
+//
+// A symbolic link is followed: the target is replaced, in the target's folder, and the link
+// stays a link. Anything but a regular file (a device, a FIFO, a folder) is never replaced.
+std::string WriteAtomically(const fs::path& link, const std::string& text) {
+  const fs::path file = FollowLinks(link);
+  // A folder is left to rename(), which refuses to replace one (EISDIR).
+  std::error_code typeEc;
+  if (std::string problem = ReplaceableFileProblem(file); !problem.empty() && !fs::is_directory(file, typeEc)) {
+    return QuotePath(file) + " " + problem + " and is left as it is";
+  }
   const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (ec) return "cannot create folder " + QuotedPath(dir) + ": " + ec.message();
+  if (ec) return "cannot create folder " + QuotePath(dir) + ": " + ec.message();
 
   fs::path temp = file;
-  temp += ".tmp-" + std::to_string(::getpid());
+  temp += std::string(kTempMark) + std::to_string(::getpid());
 
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  // A leftover of that name (a dead run with the same pid) is removed first, and the temp
+  // is made fresh: never written through a link or into a FIFO someone put there.
+  ::unlink(temp.c_str());
+  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
   if (!fd.valid()) {
     const int err = errno;
-    return "cannot create " + QuotedPath(temp) + ": " + ErrnoText(err);
+    return "cannot create " + QuotePath(temp) + ": " + ErrnoText(err);
   }
   auto fail = [&](std::string what, int err) {
     fd.Close();
     ::unlink(temp.c_str());
-    return what + " " + QuotedPath(temp) + ": " + ErrnoText(err);
+    return what + " " + QuotePath(temp) + ": " + ErrnoText(err);
   };
   std::size_t done = 0;
   while (done < text.size()) {
@@ -270,7 +303,7 @@ std::string WriteAtomically(const fs::path& file, const std::string& text) {
   UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.valid() && ::fsync(dirFd.get()) != 0) {
     const int err = errno;
-    if (err != EINVAL && err != ENOTSUP) return "written, but cannot sync folder " + QuotedPath(dir) + ": " + ErrnoText(err);
+    if (err != EINVAL && err != ENOTSUP) return "written, but cannot sync folder " + QuotePath(dir) + ": " + ErrnoText(err);
   }
   return {};
 }
@@ -314,7 +347,7 @@ float PrefsTable::GetFloat(std::string_view key, float defaultValue) const {
 
 bool PrefsTable::AcceptKey(std::string_view key) {
   if (IsValidUtf8(key)) return true;
-  Warn("preference key " + Quoted(key) + " is not valid UTF-8; value not stored");
+  Warn("preference key " + QuoteText(key) + " is not valid UTF-8; value not stored");
   return false;
 }
 
@@ -335,7 +368,7 @@ bool PrefsTable::SetFloat(std::string_view key, float value) {
   if (!std::isfinite(value)) {
     if (warnedNonFinite_.find(key) == warnedNonFinite_.end()) {
       warnedNonFinite_.emplace(key);
-      Warn("preference " + Quoted(key) + ": cannot store " + (std::isnan(value) ? "NaN" : "an infinite float") +
+      Warn("preference " + QuoteText(key) + ": cannot store " + (std::isnan(value) ? "NaN" : "an infinite float") +
            "; keeping the previous value");
     }
     return false;
@@ -378,6 +411,10 @@ bool MemoryPrefsStore::HasKey(std::string_view key) const { return table_.Has(ke
 // ---- JsonPrefsStore ----
 
 JsonPrefsStore::JsonPrefsStore(std::filesystem::path file) : file_(std::move(file)) {
+  // Temps are written beside the link's target; earlier builds wrote them beside the link.
+  const fs::path target = FollowLinks(file_);
+  RemoveStaleTemps(target);
+  if (target != file_) RemoveStaleTemps(file_);
   Load();
   writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
 }
@@ -406,7 +443,7 @@ void JsonPrefsStore::Load() {
     case ReadResult::Kind::Missing:
       return;
     case ReadResult::Kind::NotAFile:
-      Warn("prefs file " + QuotedPath(file_) + " " + read.error + "; starting with defaults");
+      Warn("prefs file " + QuotePath(file_) + " " + read.error + "; starting with defaults");
       return;
     case ReadResult::Kind::Unusable:
     case ReadResult::Kind::Ok:
@@ -419,7 +456,7 @@ void JsonPrefsStore::Load() {
       // The JSON reader takes a NUL byte for the end of input and would accept whatever
       // follows it (e.g. the zero-filled tail a crash can leave).
       if (read.text.find('\0') != std::string::npos) throw std::runtime_error("contains a NUL byte");
-      root = Json::parse(read.text);
+      root = Json::parse(CapHugeNumbers(read.text));
       if (!root.is_object()) {
         read.error = std::string("is not a JSON object but ") + root.type_name();
       } else {
@@ -442,12 +479,12 @@ void JsonPrefsStore::Load() {
     bad += ".bad";
     std::string outcome;
     if (::rename(file_.c_str(), bad.c_str()) == 0) {
-      outcome = "moved it to " + QuotedPath(bad);
+      outcome = "moved it to " + QuotePath(bad);
     } else {
       const int err = errno;
-      outcome = "could not move it to " + QuotedPath(bad) + ": " + ErrnoText(err);
+      outcome = "could not move it to " + QuotePath(bad) + ": " + ErrnoText(err);
     }
-    Warn("prefs file " + QuotedPath(file_) + " " + Printable(read.error) + "; " + outcome + "; starting with defaults");
+    Warn("prefs file " + QuotePath(file_) + " " + EscapeText(read.error) + "; " + outcome + "; starting with defaults");
     return;
   }
 
@@ -462,7 +499,7 @@ void JsonPrefsStore::Load() {
   int badCount = 0;
   const auto dropped = [&](const std::string& key, const std::string& why) {
     if (++badCount <= kMaxEntryWarnings) {
-      Warn("prefs file " + QuotedPath(file_) + ": dropped " + Quoted(key) + ", which " + why);
+      Warn("prefs file " + QuotePath(file_) + ": dropped " + QuoteText(key) + ", which " + why);
     }
   };
 
@@ -491,7 +528,7 @@ void JsonPrefsStore::Load() {
     }
   }
   if (badCount > kMaxEntryWarnings) {
-    Warn("prefs file " + QuotedPath(file_) + ": dropped " + std::to_string(badCount - kMaxEntryWarnings) +
+    Warn("prefs file " + QuotePath(file_) + ": dropped " + std::to_string(badCount - kMaxEntryWarnings) +
          " more bad entries");
   }
 }
@@ -547,7 +584,7 @@ void JsonPrefsStore::WriterLoop(std::stop_token stop) {
       lastError.clear();
     } else if (error != lastError) {
       lastError = error;
-      Warn("cannot save prefs file " + QuotedPath(file_) + ": " + Printable(error) +
+      Warn("cannot save prefs file " + QuotePath(file_) + ": " + EscapeText(error) +
            "; the values are kept in memory and saved on the next change");
     }
 

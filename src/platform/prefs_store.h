@@ -96,7 +96,8 @@ private:
 // Loading happens in the constructor. A missing file means an empty store. A file that
 // cannot be used as a whole (unreadable, not JSON, wrong shape, over 1 MiB) is renamed to
 // "<file>.bad" with one warning and the store starts empty. Single bad entries (an int out
-// of int32 range or not integral, a non-number, a key present in both sections) are
+// of int32 range or not integral, a number beyond the float or double range, a
+// non-number, a key present in both sections) are
 // dropped with a warning each and the rest is kept; the file is left as it is until the
 // next change rewrites it. Ints written as integral JSON floats (e.g. 3.0) are accepted.
 //
@@ -107,6 +108,12 @@ private:
 // the folder), so a kill at any moment leaves the old file or the new one. A failed write
 // logs a warning naming the file and the OS error; the values stay in memory and the next
 // change tries again. Use one store per file within a process.
+//
+// A symbolic link is followed: its target is replaced (temp file in the target's folder)
+// and the link stays a link. A path that names anything but a regular file (a device, a
+// FIFO, a socket, a folder) is never replaced: loading starts with defaults and every save
+// fails with a warning. At construction, temp files "<file>.tmp-<pid>" that a process now
+// gone left beside the file are removed; nothing else in the folder is touched.
 class JsonPrefsStore final : public PrefsStore {
 public:
   explicit JsonPrefsStore(std::filesystem::path file);  // loads at once

@@ -2,8 +2,12 @@
 // What draws a world: the window's renderer, an offscreen one for headless screenshots,
 // or nothing at all. The app calls Draw() once per frame after World::Frame().
 #include <filesystem>
+#include <string_view>
 
 namespace sc {
+
+// Ending of the temporary file a screenshot is written to before it replaces the target.
+inline constexpr std::string_view kScreenshotTempSuffix = ".part";
 
 class World;
 
@@ -15,8 +19,9 @@ class Renderer {
   virtual void Draw(const World& world) = 0;
   // Shows the last drawn frame (windowed renderers only).
   virtual void Present() {}
-  // Writes the last drawn frame as a PNG. Returns false, with an error line naming the
-  // file, when that fails.
+  // Writes the last drawn frame as a PNG: to "<file>.part" beside the file (beside a
+  // link's target), then renamed over it. Anything but a regular file is never replaced.
+  // Returns false, with an error line naming the file, when that fails.
   virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
 
   bool showProfile = false;  // the phase timings in a corner (F3)

@@ -9,9 +9,11 @@
 #include <stdexcept>
 
 #include "platform/camera.h"
+#include "platform/file_checks.h"
 #include "platform/log.h"
 #include "platform/sdl_window.h"
 #include "platform/sprite_renderer.h"
+#include "platform/text_escape.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -320,7 +322,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {
     }
   }
   // A picture that cannot be loaded is reported once and drawn as a plain rectangle.
-  if (!texture) log::Error("cannot load sprite " + sprite->path.string() + ": " + SDL_GetError());
+  if (!texture) log::Error("cannot load sprite " + EscapePath(sprite->path) + ": " + SDL_GetError());
   return sprites_.emplace(sprite, std::move(texture)).first->second.get();
 }
 
@@ -330,7 +332,7 @@ TTF_Font* SdlRenderer::Font(int points) {
   if (fontFailed_) return nullptr;
   FontPtr font(TTF_OpenFont(fontPath_.string().c_str(), points));
   if (!font) {
-    log::Error("cannot open font " + fontPath_.string() + ": " + TTF_GetError());
+    log::Error("cannot open font " + EscapePath(fontPath_) + ": " + TTF_GetError());
     fontFailed_ = true;
     return nullptr;
   }
@@ -402,29 +404,38 @@ std::optional<RgbaImage> SdlRenderer::ReadFrame() {
 }
 
 bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
+  const std::string shown = EscapePath(file);
+  // A link is followed so that its target is replaced and the link stays; a device, a FIFO
+  // or a folder is never replaced.
+  const std::filesystem::path target = FollowLinks(file);
+  if (const std::string problem = ReplaceableFileProblem(target); !problem.empty()) {
+    log::Error("cannot save screenshot " + shown + ": " + EscapePath(target) + " " + problem);
+    return false;
+  }
   const std::optional<RgbaImage> frame = ReadFrame();
   if (!frame) {
-    log::Error("cannot save screenshot " + file.string() + ": the frame cannot be read (" + SDL_GetError() + ")");
+    log::Error("cannot save screenshot " + shown + ": the frame cannot be read (" + EscapeText(SDL_GetError()) + ")");
     return false;
   }
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(frame->pixels.data()), frame->width,
                                                         frame->height, 32, frame->width * 4, SDL_PIXELFORMAT_RGBA32));
   if (!surface) {
-    log::Error("cannot save screenshot " + file.string() + ": " + SDL_GetError());
+    log::Error("cannot save screenshot " + shown + ": " + EscapeText(SDL_GetError()));
     return false;
   }
   // Written beside the target and renamed, so a reader never sees half a picture.
-  std::filesystem::path temporary = file;
-  temporary += ".part";
+  std::filesystem::path temporary = target;
+  temporary += std::string(kScreenshotTempSuffix);
   std::error_code ec;
+  std::filesystem::remove(temporary, ec);  // a leftover, never written through (a link or a FIFO)
   if (IMG_SavePNG(surface.get(), temporary.string().c_str()) != 0) {
-    log::Error("cannot save screenshot " + file.string() + ": " + IMG_GetError());
+    log::Error("cannot save screenshot " + shown + ": " + EscapeText(IMG_GetError()));
     std::filesystem::remove(temporary, ec);
     return false;
   }
-  std::filesystem::rename(temporary, file, ec);
+  std::filesystem::rename(temporary, target, ec);
   if (ec) {
-    log::Error("cannot save screenshot " + file.string() + ": " + ec.message());
+    log::Error("cannot save screenshot " + shown + ": " + EscapeText(ec.message()));
     std::filesystem::remove(temporary, ec);
     return false;
   }

@@ -2,18 +2,99 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
+
+#include "platform/file_checks.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 
 namespace {
 using nlohmann::json;
 
+// Follows the reader through the document and remembers the dotted key it was at when it
+// stopped, so that a document the JSON reader refuses (a number beyond the double range,
+// say) is still reported by key.
+class KeyTracker final : public json::json_sax_t {
+ public:
+  std::string Key() const {
+    std::string key;
+    for (std::size_t i = 0; i < levels_.size(); ++i) {
+      const Level& l = levels_[i];
+      if (l.array) {
+        // Outer arrays are inside their last value begun; the innermost one stopped at the
+        // value that was refused, which was never counted.
+        const bool inner = i + 1 == levels_.size();
+        key += "[" + std::to_string(inner || l.index == 0 ? l.index : l.index - 1) + "]";
+      } else if (!l.key.empty()) {
+        if (!key.empty()) key += '.';
+        key += l.key;
+      }
+    }
+    return key;
+  }
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    Value();
+    levels_.push_back({});
+    return true;
+  }
+  bool key(string_t& k) override {
+    levels_.back().key = k;
+    return true;
+  }
+  bool end_object() override {
+    levels_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    Value();
+    Level level;
+    level.array = true;
+    levels_.push_back(std::move(level));
+    return true;
+  }
+  bool end_array() override {
+    levels_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Level {
+    bool array = false;
+    std::size_t index = 0;  // arrays: values seen so far
+    std::string key;        // objects: the key being read
+  };
+  // A value starts: in an array it takes the next index, so the index counts the values
+  // begun so far.
+  bool Value() {
+    if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+    return true;
+  }
+  std::vector<Level> levels_;
+};
+
+// The key at which the JSON reader stopped in `text`, empty when it stopped outside any.
+std::string KeyOfParseError(std::string_view text) {
+  KeyTracker tracker;
+  json::sax_parse(text, &tracker);
+  return tracker.Key();
+}
+
 // Walks the document by dotted keys and turns every problem into one clear line.
 class Reader {
  public:
+  // `file` is already escaped for messages.
   Reader(const json& root, std::string file) : root_(root), file_(std::move(file)) {}
 
   [[noreturn]] void Fail(const std::string& key, const std::string& what) const {
@@ -48,6 +129,10 @@ class Reader {
   int Integer(const std::string& key, int min, int max) const {
     const json& v = At(key);
     if (!v.is_number_integer()) Fail(key, "expected a whole number");
+    // Unsigned values above the signed range would wrap when read as long long.
+    if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(max))
+      Fail(key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
+                    v.dump());
     const auto i = v.get<long long>();
     if (i < min || i > max)
       Fail(key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
@@ -67,7 +152,8 @@ class Reader {
     if (!v.is_array() || (v.size() != 3 && v.size() != 4)) Fail(key, "expected a colour [r, g, b] or [r, g, b, a]");
     int c[4] = {0, 0, 0, 255};
     for (std::size_t i = 0; i < v.size(); ++i) {
-      if (!v[i].is_number_integer() || v[i].get<long long>() < 0 || v[i].get<long long>() > 255)
+      if (!v[i].is_number_integer() || (v[i].is_number_unsigned() && v[i].get<unsigned long long>() > 255) ||
+          v[i].get<long long>() < 0 || v[i].get<long long>() > 255)
         Fail(key, "colour components are whole numbers from 0 to 255");
       c[i] = v[i].get<int>();
     }
@@ -80,15 +166,38 @@ class Reader {
 };
 }  // namespace
 
+namespace {
+Settings ReadSettings(const json& root, const std::string& file);
+}  // namespace
+
 Settings ParseSettings(std::string_view text, const std::string& fileName) {
+  const std::string file = EscapeText(fileName);
   json root;
   try {
     root = json::parse(text);
-  } catch (const json::parse_error& e) {
-    throw SettingsError(fileName + ": not valid JSON: " + e.what());
+  } catch (const json::out_of_range& e) {
+    // A number beyond the double range: named by its key like any other bad value.
+    const std::string key = KeyOfParseError(text);
+    throw SettingsError(file + ": key '" + EscapeText(key) + "': number beyond the range of a double (" +
+                        EscapeText(e.what(), 200) + ")");
+  } catch (const json::exception& e) {
+    const std::string key = KeyOfParseError(text);
+    throw SettingsError(file + ": not valid JSON" + (key.empty() ? "" : " at key '" + EscapeText(key) + "'") + ": " +
+                        EscapeText(e.what(), 200));
   }
-  if (!root.is_object()) throw SettingsError(fileName + ": expected a JSON object at the top");
-  const Reader r(root, fileName);
+  if (!root.is_object()) throw SettingsError(file + ": expected a JSON object at the top");
+  try {
+    return ReadSettings(root, file);
+  } catch (const json::exception& e) {
+    // The checks above each read should leave nothing for the JSON library to refuse; if
+    // one slips through it is still a settings error, not a crash.
+    throw SettingsError(file + ": " + EscapeText(e.what(), 200));
+  }
+}
+
+namespace {
+Settings ReadSettings(const json& root, const std::string& file) {
+  const Reader r(root, file);
   Settings s;
   s.app.productName = r.Text("app.productName");
   s.app.identifier = r.Text("app.identifier");
@@ -183,16 +292,14 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
   s.ads.failChance = r.Number("ads.failChance", 0, 1);
   return s;
 }
+}  // namespace
 
 Settings LoadSettings(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SettingsError(file.string() + ": cannot read the settings file");
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec || size > (1u << 20)) throw SettingsError(file.string() + ": settings file is missing or larger than 1 MiB");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSettings(text.str(), file.string());
+  // Regular files only: a FIFO or a device would block the start.
+  const FileText read = ReadRegularFile(file, 1u << 20);
+  if (read.tooLarge) throw SettingsError(EscapePath(file) + ": settings file is larger than 1 MiB");
+  if (!read.error.empty()) throw SettingsError(EscapePath(file) + ": " + read.error);
+  return ParseSettings(read.text, file.native());
 }
 
 }  // namespace sc
