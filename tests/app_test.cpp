@@ -168,7 +168,7 @@ TEST_F(AppTest, LinkedOutputsAreWrittenThroughTheLink) {
   fs::create_directories(dir_ / "real");
   fs::create_symlink(dir_ / "real" / "prefs.json", dir_ / "prefs.json");
   fs::create_symlink(fs::path("real") / "shot.png", dir_ / "shot.png");
-  const Result r = Run(Headless("--frames 3 --screenshot " + (dir_ / "shot.png").string()));
+  const Result r = Run(Headless("--skip-splash --frames 3 --screenshot " + (dir_ / "shot.png").string()));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(dir_ / "prefs.json"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "shot.png"));
@@ -264,7 +264,7 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
     SCOPED_TRACE(c.env);
     // One warning from the prefs file; the game itself writes info lines at start-up.
     std::ofstream(dir_ / "prefs.json") << R"({"ints": {"Bad": 1.5}})";
-    const Result r = Run(Headless("--frames 2"), "env -u SNAKE_LOG " + c.env);
+    const Result r = Run(Headless("--skip-splash --frames 2"), "env -u SNAKE_LOG " + c.env);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("info: ") != std::string::npos, c.info) << r.err;
     EXPECT_EQ(r.err.find("warning: prefs file") != std::string::npos, c.warning) << r.err;
@@ -274,7 +274,7 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
 
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
   const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
-  const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
+  const std::string args = Headless("--skip-splash --frames 90 --seed 5 --state --events " + events.string());
   const Result a = Run(args);
   fs::remove(dir_ / "prefs.json");
   const Result b = Run(args);
@@ -298,7 +298,8 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
     bool paused;
   } stops[] = {{20, "GAME", false}, {40, "GAME", true}, {60, "GAME", false}, {80, "GAME", true}, {120, "MENU", false}};
   for (const auto& s : stops) {
-    const Result r = Run(Headless("--state --events " + events.string() + " --frames " + std::to_string(s.frames)));
+    const Result r =
+        Run(Headless("--skip-splash --state --events " + events.string() + " --frames " + std::to_string(s.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["state"], s.state) << s.frames;
@@ -350,7 +351,7 @@ int CountPixels(const SDL_Surface& image, Pred pred) {
 // Depends on the seed: a change to the bot, the field's draws or the order of random
 // draws can make seed 1 lose in the minute with nothing wrong; try a few seeds first.
 TEST_F(AppTest, BotSurvivesAMinute) {
-  const Result r = Run(Headless("--bot --seed 1 --frames 3600 --state"));
+  const Result r = Run(Headless("--skip-splash --bot --seed 1 --frames 3600 --state"));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto state = nlohmann::json::parse(r.out);
   EXPECT_EQ(state["state"], "GAME") << r.out;
@@ -370,7 +371,7 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ads);
     fs::remove(dir_ / "prefs.json");
-    const Result r = Run(Headless(std::string("--bot --seed 3 --frames 7200 --state --ads ") + c.ads));
+    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 3 --frames 7200 --state --ads ") + c.ads));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["games"].get<long long>() > 0, c.gameOvers) << r.out;
@@ -421,7 +422,8 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
 TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "game.png";
-  const Result r = Run("--bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " + (dir_ / "prefs.json").string() +
+  const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " +
+                           (dir_ / "prefs.json").string() +
                            " --screenshot " + shot.string(),
                        WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -452,7 +454,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     SCOPED_TRACE(c.title);
     const fs::path shot = dir_ / (std::string(c.ads) + ".png");
     const fs::path prefs = dir_ / (std::string(c.ads) + ".json");
-    const Result r = Run("--dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
+    const Result r = Run("--skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
                              file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
                              " --screenshot " + shot.string(),
                          WindowEnv());
@@ -472,7 +474,8 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";
-  const Result r = Run("--frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
+  const Result r = Run("--skip-splash --frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " +
+                           shot.string(),
                        WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);

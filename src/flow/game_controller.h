@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/handle.h"
 #include "platform/ui.h"
+#include "platform/video_player.h"
 
 namespace sc {
 
@@ -68,12 +69,15 @@ class GameController : public ComponentOf<GameController> {
   float tempSpeed = 0;
   Ref<GameObject> ReviveCanvas, ReviveButton;
   Ref<UiText> reviveText;
-  // SplashScreen, MenuPanel, rawImgForVideo and blackBGforVideo are left unset here: only
-  // the splash routine uses them, and the splash screens are still to come.
+  // SplashScreen, MenuPanel, rawImgForVideo, videoPlayer and blackBGforVideo are left unset
+  // by the game scene: only Splash() uses them, and nothing starts it (the app's splash is
+  // the splash scene's).
   Ref<GameObject> SplashScreen, MenuPanel;
   Ref<GameObject> quitPanel;
   Ref<UiRawImage> rawImgForVideo;
+  Ref<VideoPlayer> videoPlayer;
   Ref<GameObject> blackBGforVideo;
+  float splashPrepareTimeout = 3;  // seconds Splash() waits for the video to be ready
   float TotalNumTimeSteps = 0;
 
   float AvgTimeStep() const { return avgTimeStep_; }
@@ -109,6 +113,8 @@ class GameController : public ComponentOf<GameController> {
   // The restart: play from score 0 with the snake game over has rebuilt.
   void SetGame1();
   void notNowClickRating();
+  // The splash inside the game scene: plays the video, then swaps SplashScreen for MenuPanel.
+  Routine Splash();
   // The largest "SnakeLength" the game writes: the video offer's start value.
   static constexpr int kMaxSnakeLength = 10;
 

@@ -100,7 +100,7 @@ std::filesystem::path ParsePath(std::string_view value) {
 }
 
 enum class Id { Headless, Frames, Seed, Dt, Prefs, Settings, Events, Bot, Size, Screenshot,
-                AtFrame, State, Ads, Help };
+                AtFrame, State, Ads, SkipSplash, Help };
 
 struct OptionInfo {
   std::string_view name;
@@ -124,6 +124,7 @@ constexpr OptionInfo kOptions[] = {
     {"--at-frame", Id::AtFrame, "N", "frame (from 0) to save with --screenshot (default: the last)"},
     {"--state", Id::State, "", "print a one-line JSON summary at exit"},
     {"--ads", Id::Ads, "MODE", "force every ad outcome: fill, nofill, fail or skip"},
+    {"--skip-splash", Id::SkipSplash, "", "open on the game scene instead of the splash video"},
     {"--help", Id::Help, "", "show this help and exit"},
 };
 
@@ -191,6 +192,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       case Id::AtFrame: opt.atFrame = ParseFrameNumber(name, value, 0); break;
       case Id::State: opt.state = true; break;
       case Id::Ads: opt.ads = ParseAds(value); break;
+      case Id::SkipSplash: opt.skipSplash = true; break;
       case Id::Help: opt.help = true; break;
     }
   }

@@ -14,6 +14,7 @@
 #include "presentation/camera_movement.h"
 #include "scenes/block_template.h"
 #include "scenes/food_templates.h"
+#include "scenes/splash_scene.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
@@ -281,6 +282,7 @@ void BuildGameScene(World& world, const Settings& s) {
 }
 
 void RegisterScenes(World& world, const Settings& settings) {
+  world.SetSceneBuilder(kSplashScene, [settings](World& w) { BuildSplashScene(w, settings); });
   world.SetSceneBuilder(kGameScene, [settings](World& w) { BuildGameScene(w, settings); });
 }
 
