@@ -497,4 +497,72 @@ TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   EXPECT_GT(light, 200);
 }
 
+// The app opens on the splash in every mode and then loads the game scene; --state names
+// the scene. A tap does not skip the splash; --skip-splash starts on the game scene.
+TEST_F(AppTest, TheSplashOpensTheAppThenTheGameSceneLoads) {
+  const fs::path taps = Write("taps.txt", "frame 5 press 270 480\nframe 6 release\nframe 30 press 270 600\nframe 31 release\n");
+  const struct {
+    std::string args;
+    int scene;
+    std::string state;
+  } cases[] = {
+      {"--frames 2", 0, "MENU"},
+      {"--frames 100 --events " + taps.string(), 0, "MENU"},
+      {"--frames 200", 1, "MENU"},
+      {"--frames 2 --skip-splash", 1, "MENU"},
+      {"--frames 40 --skip-splash --events " + taps.string(), 1, "GAME"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir_ / "prefs.json");
+    const Result r = Run(Headless("--state " + c.args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto state = nlohmann::json::parse(r.out);
+    EXPECT_EQ(state["scene"], c.scene) << r.out;
+    EXPECT_EQ(state["state"], c.state) << r.out;
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning:")));
+  }
+}
+
+// A splash video that cannot play ends the splash with one warning line; the game goes on.
+TEST_F(AppTest, ABrokenSplashVideoIsOneWarningAndTheGameGoesOn) {
+  const fs::path assets = dir_ / "assets";
+  fs::copy(SNAKE_SOURCE_DIR "/assets", assets, fs::copy_options::recursive);
+  const struct {
+    std::string name;
+    std::string bytes;  // empty: no file at all
+  } cases[] = {{"missing", ""}, {"corrupt", std::string(4096, '\x5a')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(assets / "video" / "splash.mp4");
+    if (!c.bytes.empty()) std::ofstream(assets / "video" / "splash.mp4", std::ios::binary) << c.bytes;
+    const Result r = Run(Headless("--frames 3 --state"), "SNAKE_ASSETS=" + assets.string() + " SNAKE_LOG=warning");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["scene"], 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("warning: splash video " + (assets / "video" / "splash.mp4").string()));
+  }
+}
+
+// A real window under Xvfb one second into the splash: the video's picture is on the
+// screen (the field's navy, the green snake climbing in), not the black background.
+// The counts depend on the colours the asset tool draws the splash in.
+TEST_F(AppTest, WindowScreenshotOfTheSplash) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path shot = dir_ / "splash.png";
+  const Result r = Run("--dt 0.0166667 --frames 70 --state --prefs " + (dir_ / "prefs.json").string() +
+                           " --screenshot " + shot.string(),
+                       WindowEnv());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["scene"], 0);
+  const Image image = LoadRgba(shot);
+  ASSERT_NE(image, nullptr) << IMG_GetError();
+  const int black = CountPixels(*image, [](int r, int g, int b) { return r + g + b < 12; });
+  const int navy = CountPixels(*image, [](int r, int g, int b) { return b > 30 && b > r + 10 && b > g + 5; });
+  const int snake = CountPixels(*image, [](int r, int g, int b) { return g > r + 60 && g > b + 60; });
+  EXPECT_LT(black, image->w * image->h / 20) << "the black background is gone";
+  EXPECT_GT(navy, image->w * image->h / 2) << "the video's field";
+  EXPECT_GT(snake, 3000) << "the snake climbing in";
+}
+
 }  // namespace

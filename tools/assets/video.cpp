@@ -82,8 +82,8 @@ Canvas field_background(int w, int h) {
   for (int lane = 0; lane < 5; ++lane)
     draw_block(c, {u * (static_cast<float>(lane) + 0.5f), H * 0.09f}, u * 0.86f, u * 0.16f,
                with_alpha(tones[lane], 0.22f), 0.85f, 0.65f);
-  draw_block(c, {u * 1.5f, H * 0.5f}, u * 0.86f, u * 0.16f, with_alpha(tones[2], 0.16f), 0.85f, 0.65f);
-  draw_block(c, {u * 3.5f, H * 0.42f}, u * 0.86f, u * 0.16f, with_alpha(tones[0], 0.16f), 0.85f, 0.65f);
+  draw_block(c, {u * 0.8f, H * 0.66f}, u * 0.86f, u * 0.16f, with_alpha(tones[2], 0.16f), 0.85f, 0.65f);
+  draw_block(c, {u * 4.2f, H * 0.58f}, u * 0.86f, u * 0.16f, with_alpha(tones[0], 0.16f), 0.85f, 0.65f);
   return c;
 }
 
