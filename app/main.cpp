@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "flow/bot.h"
+#include "bot/bot.h"
 #include "flow/game_controller.h"
 #include "platform/ad_service.h"
 #include "platform/assets.h"
