@@ -388,6 +388,25 @@ TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
   EXPECT_EQ(again.GetInt("New"), 2);
 }
 
+// A save writes a new file and renames it over the old one; rewriting the old file in
+// place would leave a half-written file after a kill. A hard link made before the save
+// still names the old file, so it keeps the old content.
+TEST_F(JsonPrefsTest, ASaveReplacesTheFileInsteadOfRewritingIt) {
+  WriteFile(file_, R"({"ints": {"Old": 1}})");
+  const fs::path link = dir_ / "link.json";
+  fs::create_hard_link(file_, link);
+  const std::string before = ReadFile(link);
+  {
+    JsonPrefsStore store(file_);
+    store.SetInt("New", 2);
+    store.EndFrame();
+    store.Flush();
+  }
+  EXPECT_EQ(ReadFile(link), before);
+  EXPECT_EQ(fs::hard_link_count(file_), 1u);
+  EXPECT_EQ(Json::parse(ReadFile(file_))["ints"]["New"], 2);
+}
+
 struct WriteFailureCase {
   const char* name;
   // Makes the store's file unwritable; returns the path to store at.

@@ -290,6 +290,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayedDestroyCase{"plain_destroy_wins", 0.5f, 10, 0.0f, 10}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Due exactly on a frame's time (0.0625 s frames add up exactly): it goes in that frame.
+TEST_F(WorldTest, DelayedDestroyDueExactlyOnAFrameGoesInThatFrame) {
+  Ref<GameObject> ref(Object("o"));
+  world().Destroy(*ref, 0.5f);
+  Frame(7, 0.0625f);
+  EXPECT_TRUE(ref);
+  Frame(1, 0.0625f);
+  EXPECT_EQ(world().time().time, 0.5);
+  EXPECT_FALSE(ref);
+}
+
 TEST_F(WorldTest, DelayedDestroyTakesChildrenAndCountsScaledTime) {
   GameObject& parent = Object("parent");
   Ref<GameObject> child(Object("child", &parent));
