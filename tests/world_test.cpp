@@ -9,12 +9,14 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 
 namespace sc {
@@ -617,6 +619,41 @@ class SceneTest : public WorldTest {
   }
   Probe& P(std::string_view name) { return *world().Find(name)->GetComponent<Probe>(); }
 };
+
+// A button that could never reach its operation stops the scene's build with its name;
+// one with no operation name is inert on purpose and passes.
+TEST_F(SceneTest, ABuiltButtonMustReachItsOperation) {
+  const struct {
+    const char* name;
+    bool target;
+    const char* operation;
+    const char* error;  // nullptr: the scene loads
+  } cases[] = {
+      {"wired", true, "Ping", nullptr},
+      {"inert", false, "", nullptr},
+      {"unknown operation", true, "Pnig", "button 'button' calls 'Pnig', which its target 'owner' does not have"},
+      {"no target", false, "Ping", "button 'button' has no target for 'Ping'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world().SetSceneBuilder(5, [&](World& w) {
+      Probe& probe = AddProbe(w.CreateObject("owner"), "owner");
+      auto& button = w.CreateObject("button").AddComponent<UiButton>();
+      if (c.target) button.target = Ref<Component>(&probe);
+      button.operation = c.operation;
+    });
+    if (!c.error) {
+      EXPECT_NO_THROW(world().LoadScene(5));
+      continue;
+    }
+    try {
+      world().LoadScene(5);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::logic_error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.error));
+    }
+  }
+}
 
 TEST_F(SceneTest, LoadOutsideAFrameIsImmediateAndInsideAFrameAtItsEnd) {
   world().LoadScene(0);
