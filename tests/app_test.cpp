@@ -208,7 +208,7 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   const fs::path shot = dir_ / "game.png";
   const Result r = Run("--bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " + (dir_ / "prefs.json").string() +
                            " --screenshot " + shot.string(),
-                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SNAKE_VSYNC=off xvfb-run -a -s '-screen 0 600x1000x24'");
   ASSERT_EQ(r.status, 0) << r.err;
   const Image image = LoadRgba(shot);
   ASSERT_NE(image, nullptr) << IMG_GetError();
@@ -239,7 +239,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     const Result r = Run("--dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
                              file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
                              " --screenshot " + shot.string(),
-                         "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                         "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SNAKE_VSYNC=off xvfb-run -a -s '-screen 0 600x1000x24'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
     const Image image = LoadRgba(shot);
@@ -256,7 +256,7 @@ TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";
   const Result r = Run("--frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
-                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24'");
+                       "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SNAKE_VSYNC=off xvfb-run -a -s '-screen 0 600x1000x24'");
   ASSERT_EQ(r.status, 0) << r.err;
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
   ASSERT_NE(loaded, nullptr) << IMG_GetError();

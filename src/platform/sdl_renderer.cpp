@@ -109,9 +109,9 @@ std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& k) const {
   return h;
 }
 
-SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets) : assets_(assets) {
-  renderer_.reset(SDL_CreateRenderer(window.handle(), -1,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets, bool vsync) : assets_(assets) {
+  const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_ACCELERATED | sync | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   Init();
@@ -127,6 +127,12 @@ SdlRenderer::SdlRenderer(int width, int height, Assets& assets) : assets_(assets
 }
 
 SdlRenderer::~SdlRenderer() = default;
+
+bool SdlRenderer::vsync() const {
+  SDL_RendererInfo info;
+  return !offscreen_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
 
 void SdlRenderer::Init() {
   if (!ttf_.ok) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());

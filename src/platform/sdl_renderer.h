@@ -40,8 +40,9 @@ struct RgbaImage {
 
 class SdlRenderer final : public Renderer {
  public:
-  // Draws into the window; throws std::runtime_error when no renderer can be made for it.
-  SdlRenderer(SdlWindow& window, Assets& assets);
+  // Draws into the window, presenting in step with the display when `vsync` (if the
+  // driver can); throws std::runtime_error when no renderer can be made for it.
+  SdlRenderer(SdlWindow& window, Assets& assets, bool vsync = true);
   // Draws offscreen into a width x height picture.
   SdlRenderer(int width, int height, Assets& assets);
   ~SdlRenderer() override;
@@ -51,6 +52,8 @@ class SdlRenderer final : public Renderer {
   void Draw(const World& world) override;
   void Present() override;
   bool SaveScreenshot(const std::filesystem::path& file) override;
+  // Whether presenting waits for the display's refresh.
+  bool vsync() const;
   // The last drawn frame; empty when it cannot be read.
   std::optional<RgbaImage> ReadFrame();
 
