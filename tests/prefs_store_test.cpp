@@ -187,6 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 using JsonPrefsTest = PrefsTest;
 
+// "i0", "f3", ...: appended rather than "i" + string, on which GCC 12's -Wrestrict misfires.
+std::string Key(char kind, std::size_t i) {
+  std::string key(1, kind);
+  key += std::to_string(i);
+  return key;
+}
+
 TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
   const std::vector<int> ints = {0, 1, -1, 42, 1000000, std::numeric_limits<int>::max(),
                                  std::numeric_limits<int>::min()};
@@ -196,8 +203,8 @@ TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
       -std::numeric_limits<float>::denorm_min(), 1e-40f, std::nextafter(FLT_MIN, 0.0f), 3.14159265f, 1e-7f};
   {
     JsonPrefsStore store(file_);
-    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt("i" + std::to_string(i), ints[i]);
-    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat("f" + std::to_string(i), floats[i]);
+    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt(Key('i', i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat(Key('f', i), floats[i]);
     store.SetFloat("switched", 1.0f);
     store.SetInt("switched", 8);  // now an int only
     store.SetInt("gone", 1);
@@ -205,9 +212,9 @@ TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
     store.EndFrame();
   }
   JsonPrefsStore again(file_);
-  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt("i" + std::to_string(i), 99), ints[i]);
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt(Key('i', i), 99), ints[i]);
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    EXPECT_EQ(Bits(again.GetFloat("f" + std::to_string(i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
+    EXPECT_EQ(Bits(again.GetFloat(Key('f', i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
   }
   EXPECT_EQ(again.GetInt("switched"), 8);
   EXPECT_EQ(again.GetFloat("switched", 5.0f), 5.0f);
