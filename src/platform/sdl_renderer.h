@@ -68,6 +68,8 @@ class SdlRenderer final : public Renderer {
   // have been rendered since the start.
   std::size_t cachedTextCount() const { return texts_.size(); }
   std::size_t textRenderCount() const { return textRenders_; }
+  // World-space drawables the last frame drew: only those that reach into the camera's view.
+  std::size_t drawnWorldItems() const { return drawnWorldItems_; }
 
  private:
   struct SurfaceDeleter {
@@ -138,6 +140,7 @@ class SdlRenderer final : public Renderer {
   std::vector<TexturePtr> external_;
   std::uint64_t frame_ = 0;
   double lastDrawMicros_ = 0;
+  std::size_t drawnWorldItems_ = 0;
 };
 
 }  // namespace sc
