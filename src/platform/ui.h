@@ -9,6 +9,7 @@
 // subtree non-interactable or let touches through.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/component.h"
@@ -86,6 +87,9 @@ class UiSystem {
   // Combined opacity / interactivity of the canvas groups above and on an object.
   static float GroupAlpha(const GameObject& object);
   static bool GroupInteractable(const GameObject& object);
+  // One line per button that names an operation it can never reach: no target, or one
+  // without that operation. Buttons with no operation name are inert on purpose.
+  static std::vector<std::string> MiswiredButtons(const World& world);
 
  private:
   Ref<UiButton> pressed_;
