@@ -135,7 +135,7 @@ TEST_F(SplashTest, AVideoThatNeverGetsPreparedEndsTheSplashWithOneWarning) {
       {"missing", dir_ / "missing.mp4", false, 1, "no such file"},
       {"not a video", Write("noise.mp4", std::string(5000, 'x')), false, 1, "noise.mp4"},
       {"damaged header", Write("flipped.mp4", flipped), false, 1, "flipped.mp4"},
-      {"cut before the index", Write("cut.mp4", Slurp(kVideo).substr(0, 20000)), false, 1, "cut.mp4"},
+      {"cut inside the index", Write("cut.mp4", Slurp(kVideo).substr(0, 300)), false, 1, "cut.mp4"},
       {"other container", Write("clip.avi", Slurp(kVideo)), false, 1, "not an MP4 or WebM file"},
       {"a folder", dir_ / "folder.mp4", false, 1, "not a regular file"},
       {"stalled", kVideo, true, 180, "not ready after 3 s"},

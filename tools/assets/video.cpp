@@ -180,6 +180,7 @@ bool drain(AVCodecContext& codec, AVFormatContext& out, AVStream& stream, AVFram
 }  // namespace
 
 bool save_video(const VideoRecipe& recipe, const std::filesystem::path& path) {
+  av_log_set_level(AV_LOG_ERROR);  // the muxer's progress notes are not the tool's output
   const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
   if (!encoder) return fail(path, "this FFmpeg has no MPEG-4 part 2 encoder");
   AVFormatContext* rawOut = nullptr;
@@ -208,7 +209,12 @@ bool save_video(const VideoRecipe& recipe, const std::filesystem::path& path) {
   stream->time_base = codec->time_base;
   if (avcodec_parameters_from_context(stream->codecpar, codec.get()) < 0) return fail(path, "bad parameters");
   if (avio_open(&out->pb, path.string().c_str(), AVIO_FLAG_WRITE) < 0) return fail(path, "cannot open the file");
-  if (avformat_write_header(out.get(), nullptr) < 0) return fail(path, "cannot write the header");
+  // The index goes first, so a player can start (and a file cut short still plays its start).
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "movflags", "+faststart", 0);
+  const int header = avformat_write_header(out.get(), &options);
+  av_dict_free(&options);
+  if (header < 0) return fail(path, "cannot write the header");
 
   std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
   std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
