@@ -14,6 +14,7 @@
 #include "presentation/camera_movement.h"
 #include "scenes/block_template.h"
 #include "scenes/food_templates.h"
+#include "scenes/scenery_builder.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
@@ -272,6 +273,7 @@ void BuildGameScene(World& world, const Settings& s) {
   gc.set2xScoreTime = s.controller.set2xScoreTime;
 
   BuildSnake(world, s, snake, gc);
+  BuildScenery(world, s, cameraObject, snake);
 
   UiBuilder ui(world, s);
   BuildMenu(ui, s, gc);
