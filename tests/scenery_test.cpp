@@ -289,7 +289,7 @@ TEST_F(ColourCycleTest, CountsDownByTheFixedStepAndReloadsBelowZero) {
   ExpectColour(camera_->backgroundColor, Blend(kC1, kC2, static_cast<float>(f)));
 }
 
-TEST_F(ColourCycleTest, RunsInAGameEvenPausedAndStandsInTheOtherStates) {
+TEST_F(ColourCycleTest, RunsOnlyInAGame) {
   auto& g = Cycle(40, 3);
   Frame();
   const struct {
@@ -372,6 +372,11 @@ TEST_F(GameScenery, TheSceneCarriesTheScenery) {
   FramesFor(6);
   EXPECT_NE(camera.backgroundColor, menuColour);
   EXPECT_GE(tiles.i, 2) << "the head has climbed past a tile height";
+  gc().gamePause();
+  ASSERT_TRUE(gc().PuaseText->activeSelf());
+  const Color pausedColour = camera.backgroundColor;
+  FramesFor(0.5);
+  EXPECT_NE(camera.backgroundColor, pausedColour) << "a paused game keeps cycling";
   const float h = tiles.SnakeContainer->GetComponent<SpriteRenderer>()->worldSize().y;
   EXPECT_EQ(h, settings.scenery.tileHeight);
   const float cameraY = camera.gameObject().position().y;
