@@ -21,6 +21,7 @@
 #include <box2d/box2d.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -293,12 +294,13 @@ void RenderFrame(benchmark::State& state, bool scenery) {
     return;
   }
   for (int i = 0; i < 3; ++i) renderer->Draw(*world);  // textures loaded, text cached
+  const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     renderer->Draw(*world);
     window->Present(*renderer);
   }
-  state.counters["frame_share"] = benchmark::Counter(static_cast<double>(state.iterations()) / 60.0,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
 void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }
