@@ -15,6 +15,7 @@
 #include "scenes/block_template.h"
 #include "scenes/control_names.h"
 #include "scenes/food_templates.h"
+#include "scenes/scenery_builder.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
@@ -273,6 +274,7 @@ void BuildGameScene(World& world, const Settings& s) {
   gc.set2xScoreTime = s.controller.set2xScoreTime;
 
   BuildSnake(world, s, snake, gc);
+  BuildScenery(world, s, cameraObject, snake);
 
   UiBuilder ui(world, s);
   BuildMenu(ui, s, gc);

@@ -206,6 +206,30 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.camera.background = r.Colour("camera.background");
   s.camera.startHeight = r.Number("camera.startHeight", -100, 100);
 
+  s.scenery.color1 = r.Colour("scenery.backdrop.color1");
+  s.scenery.color2 = r.Colour("scenery.backdrop.color2");
+  s.scenery.color3 = r.Colour("scenery.backdrop.color3");
+  s.scenery.color4 = r.Colour("scenery.backdrop.color4");
+  s.scenery.duration = r.Number("scenery.backdrop.duration", 0.01, 3600);
+  s.scenery.timer = r.Number("scenery.backdrop.timer", 0, 3600);
+  s.scenery.driftVelocity = {r.Number("scenery.drift.velocity.x", -100, 100),
+                             r.Number("scenery.drift.velocity.y", -100, 100)};
+  s.scenery.driftHeight = r.Number("scenery.drift.height", 0.1, 1000);
+  if (s.scenery.driftHeight < 2 * s.camera.orthographicSize)
+    r.Fail("scenery.drift.height", "must be at least the view's height, 2 x camera.orthographicSize");
+  s.scenery.driftTint = r.Colour("scenery.drift.tint");
+  s.scenery.driftOrder = r.Integer("scenery.drift.sortingOrder", -1000, 1000);
+  s.scenery.tileHeight = r.Number("scenery.tiles.height", 0.1, 1000);
+  s.scenery.tileTint = r.Colour("scenery.tiles.tint");
+  s.scenery.tileOrder = r.Integer("scenery.tiles.sortingOrder", -1000, 1000);
+  s.scenery.lightColor = r.Colour("scenery.light.color");
+  s.scenery.lightIntensity = r.Number("scenery.light.intensity", 0, 8);
+  s.scenery.lightRange = r.Number("scenery.light.range", 0.01, 100);
+  s.scenery.lightHeight = r.Number("scenery.light.height", -100, 100);
+  s.scenery.lightDelay = r.Number("scenery.light.Delay", 0, 600);
+  s.scenery.lightDown = r.Number("scenery.light.Down", 0, 100);
+  s.scenery.lightOrder = r.Integer("scenery.light.sortingOrder", -1000, 1000);
+
   s.physics.fixedStep = r.Number("physics.fixedStep", 0.001, 0.1);
   s.physics.maxFrameTime = r.Number("physics.maxFrameTime", 0.001, 1);
 

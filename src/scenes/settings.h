@@ -24,6 +24,23 @@ struct Settings {
     Color background;
     float startHeight;  // the camera's start y: the head then sits this far below the middle, plus half the view
   } camera;
+  // Behind the field: the four backdrop colours, the drifting motes, the climbing tiles
+  // and the light that fades after the scene opens.
+  struct Scenery {
+    Color color1, color2, color3, color4;
+    float duration, timer;       // blend sweep; countdown that picks the colour pair
+    Vec2 driftVelocity;          // of the motes' rigid bodies
+    float driftHeight;           // world height of one strip of motes (at least the view's)
+    Color driftTint;
+    int driftOrder;
+    float tileHeight;            // world height of one tile
+    Color tileTint;
+    int tileOrder;
+    Color lightColor;
+    float lightIntensity, lightRange, lightHeight;  // lightHeight: above the view's middle
+    float lightDelay, lightDown;
+    int lightOrder;
+  } scenery;
   struct Physics {
     float fixedStep, maxFrameTime;
   } physics;

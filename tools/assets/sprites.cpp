@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "scenery_art.h"
 #include "shading.h"
 #include "waiting.h"
 
@@ -465,6 +466,8 @@ std::vector<SpriteRecipe> sprite_recipes() {
       {"smoke", {}, make_smoke},
       {"spark", {}, make_spark},
       {"logo", {}, make_logo},
+      {"scenery_drift", {}, make_scenery_drift},
+      {"scenery_tile", {}, make_scenery_tile},
   };
 }
 
