@@ -83,6 +83,7 @@ void UiSystem::HandlePointer(World& world) {
   Component* target = b->target.get();
   if (!target) return;
   if (const NamedOp* op = target->FindOperation(b->operation)) op->call(*target);
+  if (onClick) onClick(*b);
 }
 
 }  // namespace sc

@@ -7,6 +7,7 @@
 // Drawing order is the hierarchy order (depth-first from the roots, in creation order).
 // Canvas groups multiply the opacity of everything below them and can make their
 // subtree non-interactable or let touches through.
+#include <functional>
 #include <string>
 
 #include "platform/assets.h"
@@ -82,6 +83,8 @@ class UiSystem {
   // Combined opacity / interactivity of the canvas groups above and on an object.
   static float GroupAlpha(const GameObject& object);
   static bool GroupInteractable(const GameObject& object);
+
+  std::function<void(const UiButton&)> onClick;  // after each press's operation
 
  private:
   Ref<UiButton> pressed_;

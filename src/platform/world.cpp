@@ -491,9 +491,13 @@ void World::CollectMemory() {
   if (services_.hooks.collectMemory) services_.hooks.collectMemory();
 }
 
-void World::OpenUrl(std::string_view url) {
-  log::Info("open link: " + std::string(url));
-  if (services_.hooks.openUrl) services_.hooks.openUrl(url);
+bool World::OpenUrl(std::string_view url) { return services_.external.links().Open(url); }
+
+void World::SetAudio(std::unique_ptr<AudioBackend> audio) {
+  if (!audio) return;
+  services_.audio = std::move(audio);
+  if (services_.assets)
+    for (const AudioClip* clip : services_.assets->Clips()) services_.audio->Preload(*clip);
 }
 
 // Handlers run between frames: a scene load they ask for waits until every handler ran,
