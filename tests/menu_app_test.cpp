@@ -1,6 +1,8 @@
 // The menu's outside world through the real binary: the leaderboard file's checks, the
 // leaderboard kept across runs, and real audio written by SDL's disk driver in a window
 // under Xvfb (music on the menu, silence with both switches off, the food sound's burst).
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -138,6 +142,63 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
   EXPECT_EQ(loud[1], 0) << "both switches off: silence";
   EXPECT_LE(loud[2], 8) << "only the start control's click" << " (" << loud[2] << ")";
   EXPECT_GE(loud[3], loud[2] + 8) << "the food sound's burst (" << loud[3] << ")";
+}
+
+// A window under Xvfb with silent audio; Mesa's software driver stays loaded so the leak
+// check sees what it holds at exit as reachable (as the other window tests do).
+std::string WindowEnv() {
+  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
+    if (fs::exists(driver)) {
+      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
+      break;
+    }
+  return env;
+}
+
+// Pixels inside a rectangle of a saved frame that pass a colour test.
+int CountIn(const fs::path& png, int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& test) {
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(png.string().c_str()), SDL_FreeSurface);
+  if (!loaded) return -1;
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> image(
+      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+  int n = 0;
+  for (int y = y0; y < y1 && y < image->h; ++y)
+    for (int x = x0; x < x1 && x < image->w; ++x) {
+      const auto* p = static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch + x * 4;
+      if (test(p[0], p[1], p[2])) ++n;
+    }
+  return n;
+}
+
+// The pause panel with its two switches (music switched off), and the top-10 panel over
+// the menu. Pixel positions follow the 540 x 960 layout.
+TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+  const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
+  const auto red = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
+
+  const fs::path pause = Write("pause.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 490 50\n"
+                                            "frame 41 release\nframe 50 press 200 730\nframe 51 release\n");
+  const fs::path shot = dir_ / "pause.png";
+  Result r = Run("--dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " + (dir_ / "p.json").string() +
+                     " --screenshot " + shot.string(),
+                 WindowEnv());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the effects switch, on";
+  EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the music switch's struck-out look";
+  EXPECT_GT(CountIn(shot, 130, 440, 410, 540, yellow), 15000) << "RESUME";
+
+  const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
+  const fs::path topShot = dir_ / "top.png";
+  r = Run("--dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " + (dir_ / "q.json").string() +
+              " --screenshot " + topShot.string(),
+          WindowEnv());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(CountIn(topShot, 170, 150, 370, 210, light), 800) << "the TOP 10 title";
+  EXPECT_GT(CountIn(topShot, 436, 146, 494, 204, yellow), 1000) << "the close control";
+  EXPECT_EQ(CountIn(topShot, 140, 640, 400, 730, yellow), 0) << "PLAY is covered by the panel";
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
   ui.Button("Resume", &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
   ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME");
-  BuildPauseSwitches(ui, pause, menu);
+  BuildPauseSwitches(ui, s, pause, menu);
 }
 
 // The revive offer and the game-over screen, hidden until the snake runs out of segments.

@@ -23,11 +23,14 @@ AudioSource& Source(World& world, const char* name, const AudioClip& clip, float
   return source;
 }
 
-// A switch: a button whose own look is the "on" one until the manager sets its look.
-UiButton& Switch(UiBuilder& ui, const char* name, GameObject& parent, Vec2 at, UIManager& menu, const char* op,
-                 const char* look) {
+// A switch with its label under it: a button whose own look is the "on" one until the
+// manager sets its look.
+UiButton& Switch(UiBuilder& ui, const Settings& s, const char* name, GameObject& parent, Vec2 at, UIManager& menu,
+                 const char* op, const char* look, const char* label) {
   UiButton& button = ui.Button(name, &parent, at, {kSwitchSize, kSwitchSize}, menu, op, look);
   button.gameObject().GetComponent<UiImage>()->color = kPlain;
+  ui.Text(std::string(name) + " Label", &parent, {at.x, at.y - kSwitchSize / 2 - 14}, label, s.ui.textSize * 0.5f,
+          s.ui.text, {110, 24});
   return button;
 }
 
@@ -73,8 +76,8 @@ void BuildMenuServices(World& world, const Settings& s, UIManager& menu) {
 }
 
 void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIManager& menu) {
-  menu.MusicBtn = &Switch(ui, "Music Switch", root, {-205, kTop - 58}, menu, "soundMute", "On");
-  menu.SFXBtn = &Switch(ui, "SFX Switch", root, {205, kTop - 58}, menu, "SFXMute", "SFXOn");
+  menu.MusicBtn = &Switch(ui, s, "Music Switch", root, {-205, kTop - 54}, menu, "soundMute", "On", "MUSIC");
+  menu.SFXBtn = &Switch(ui, s, "SFX Switch", root, {205, kTop - 54}, menu, "SFXMute", "SFXOn", "EFFECTS");
 
   // The icon row below the start control, on a panel of its own: each round control with its
   // label under it.
@@ -109,7 +112,9 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
   // The top-10 panel, above everything else on the menu.
   GameObject& panel = ui.Node("Leaderboard Panel", &root);
   ui.Image("Dim", &panel, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
-  ui.Image("Panel", &panel, {0, 0}, {480, 700}, "panel", s.ui.panel);
+  Color opaque = s.ui.panel;
+  opaque.a = 1;  // the menu must not show through the list
+  ui.Image("Panel", &panel, {0, 25}, {480, 620}, "panel", opaque);
   ui.Text("Title", &panel, {0, 300}, "TOP 10", s.ui.titleSize * 0.7f, s.ui.text, {300, 70});
   ui.IconButton("Close", &panel, {195, 305}, 60, menu, "HideLeaderboard", "icon_close");
   const float columns[] = {-170, -70, 50, 150};
@@ -136,9 +141,9 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
   panel.SetActive(false);
 }
 
-void BuildPauseSwitches(UiBuilder& ui, GameObject& pause, UIManager& menu) {
-  menu.PauseMusicBtn = &Switch(ui, "Pause Music Switch", pause, {-60, -260}, menu, "soundMute", "On");
-  menu.PauseSFXBtn = &Switch(ui, "Pause SFX Switch", pause, {60, -260}, menu, "SFXMute", "SFXOn");
+void BuildPauseSwitches(UiBuilder& ui, const Settings& s, GameObject& pause, UIManager& menu) {
+  menu.PauseMusicBtn = &Switch(ui, s, "Pause Music Switch", pause, {-70, -250}, menu, "soundMute", "On", "MUSIC");
+  menu.PauseSFXBtn = &Switch(ui, s, "Pause SFX Switch", pause, {70, -250}, menu, "SFXMute", "SFXOn", "EFFECTS");
 }
 
 }  // namespace sc
