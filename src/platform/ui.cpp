@@ -73,17 +73,17 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
 }
 }  // namespace
 
-void UiSystem::HandlePointer(World& world) {
+const UiButton* UiSystem::HandlePointer(World& world) {
   const Input& in = world.input();
   if (in.pointerDown) pressed_ = TopButtonAt(world, in.pointerPosition);
-  if (!in.pointerUp) return;
+  if (!in.pointerUp) return nullptr;
   UiButton* b = pressed_.get();
   pressed_.reset();
-  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return;
+  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
   Component* target = b->target.get();
-  if (!target) return;
+  if (!target) return nullptr;
   if (const NamedOp* op = target->FindOperation(b->operation)) op->call(*target);
-  if (onClick) onClick(*b);
+  return b;  // destruction waits for the frame's end, so the button is still there
 }
 
 }  // namespace sc

@@ -7,7 +7,6 @@
 // Drawing order is the hierarchy order (depth-first from the roots, in creation order).
 // Canvas groups multiply the opacity of everything below them and can make their
 // subtree non-interactable or let touches through.
-#include <functional>
 #include <string>
 
 #include "platform/assets.h"
@@ -76,15 +75,14 @@ class World;
 // the pointer at press time is clicked if the pointer is released over it.
 class UiSystem {
  public:
-  void HandlePointer(World& world);
+  // Returns the button clicked this frame (its operation has run), or null.
+  const UiButton* HandlePointer(World& world);
   // Canvas-unit rectangle of a UI object (centre and size) in screen pixels.
   static bool ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
                          float& h);
   // Combined opacity / interactivity of the canvas groups above and on an object.
   static float GroupAlpha(const GameObject& object);
   static bool GroupInteractable(const GameObject& object);
-
-  std::function<void(const UiButton&)> onClick;  // after each press's operation
 
  private:
   Ref<UiButton> pressed_;

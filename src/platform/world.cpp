@@ -245,7 +245,7 @@ void World::Frame(float dt) {
 
   auto t = Clock::now();
   // Input: pointer edges reach the buttons before any frame routine reads them.
-  ui_.HandlePointer(*this);
+  if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
   profile_.input = MicrosSince(t);
 
   // Starts of everything that became active since the last frame.

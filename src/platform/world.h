@@ -141,7 +141,7 @@ class World {
   bool OpenUrl(std::string_view url);
   // Called after every button press has run its operation (a click sound, say); one
   // listener, replaced by the next.
-  void SetButtonClickListener(std::function<void(const UiButton&)> listener) { ui_.onClick = std::move(listener); }
+  void SetButtonClickListener(std::function<void(const UiButton&)> listener) { onButtonClick_ = std::move(listener); }
   // Notifications from the app, delivered to every component of active objects.
   void NotifyFocus(bool focused);
   void NotifyQuit();
@@ -190,6 +190,7 @@ class World {
   Random random_;
   std::unique_ptr<Physics2D> physics_;
   UiSystem ui_;
+  std::function<void(const UiButton&)> onButtonClick_;
   FrameProfile profile_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order

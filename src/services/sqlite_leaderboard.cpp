@@ -35,7 +35,13 @@ PRAGMA user_version = 1;
 )sql";
 static_assert(kApplicationId == 1399735148 && kSchemaVersion == 1, "keep the schema text in step");
 
-std::string Quoted(const fs::path& path) { return "'" + PrintableForLog(path.native()) + "'"; }
+// Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) on "'" + text at -O3.
+std::string Quoted(const fs::path& path) {
+  std::string quoted(1, '\'');
+  quoted += PrintableForLog(path.native());
+  quoted += '\'';
+  return quoted;
+}
 
 // The reason of a failed call, as SQLite tells it.
 std::string Why(sqlite3* db, int rc) {
