@@ -82,6 +82,18 @@ TEST_F(MenuAppTest, TheLeaderboardHandsTheBestBackToANewPrefsFile) {
   EXPECT_EQ(nlohmann::json::parse(r.out)["best"], 321);
 }
 
+// A window under Xvfb, with SDL's dummy (silent) audio driver or the one named; Mesa's software driver stays loaded so the leak
+// check sees what it holds at exit as reachable (as the other window tests do).
+std::string WindowEnv(const std::string& audio = "SDL_AUDIODRIVER=dummy") {
+  std::string env = audio + " xvfb-run -a -s '-screen 0 600x1000x24' env " + audio;
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
+    if (fs::exists(driver)) {
+      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
+      break;
+    }
+  return env;
+}
+
 // 10 ms windows of the written 16-bit samples whose loudness is above a quiet floor.
 int LoudWindows(const fs::path& raw) {
   std::ifstream in(raw, std::ios::binary);
@@ -125,8 +137,7 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
     const fs::path prefs = Write(std::string(c.name) + ".json", "{\"ints\":{\"Sound\":" + std::to_string(c.sound) +
                                                                     ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
     const fs::path raw = dir_ / (std::string(c.name) + ".raw");
-    const std::string env = "SDL_AUDIODRIVER=disk xvfb-run -a -s '-screen 0 600x1000x24' env SDL_DISKAUDIOFILE=" +
-                            raw.string() + " SDL_AUDIODRIVER=disk";
+    const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string());
     const Result r = Run("--frames 240 --dt 0.0166667 --state --settings " + c.settings->string() + " --prefs " +
                              prefs.string() + (c.play ? " --events " + start.string() : "") + " --leaderboard " +
                              (dir_ / (std::string(c.name) + ".db")).string(),
@@ -142,18 +153,6 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
   EXPECT_EQ(loud[1], 0) << "both switches off: silence";
   EXPECT_LE(loud[2], 8) << "only the start control's click" << " (" << loud[2] << ")";
   EXPECT_GE(loud[3], loud[2] + 8) << "the food sound's burst (" << loud[3] << ")";
-}
-
-// A window under Xvfb with silent audio; Mesa's software driver stays loaded so the leak
-// check sees what it holds at exit as reachable (as the other window tests do).
-std::string WindowEnv() {
-  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
-  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
-    if (fs::exists(driver)) {
-      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
-      break;
-    }
-  return env;
 }
 
 // Pixels inside a rectangle of a saved frame that pass a colour test.
