@@ -192,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 using JsonPrefsTest = PrefsTest;
 
+// "i0", "f3", ...: built piecewise, as GCC 12 at -O3 warns (-Wrestrict, wrongly) on "i" + text.
+std::string NumberedKey(char prefix, std::size_t n) {
+  std::string key(1, prefix);
+  key += std::to_string(n);
+  return key;
+}
+
 TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
   const std::vector<int> ints = {0, 1, -1, 42, 1000000, std::numeric_limits<int>::max(),
                                  std::numeric_limits<int>::min()};
@@ -201,8 +208,8 @@ TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
       -std::numeric_limits<float>::denorm_min(), 1e-40f, std::nextafter(FLT_MIN, 0.0f), 3.14159265f, 1e-7f};
   {
     JsonPrefsStore store(file_);
-    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt("i" + std::to_string(i), ints[i]);
-    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat("f" + std::to_string(i), floats[i]);
+    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt(NumberedKey('i', i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat(NumberedKey('f', i), floats[i]);
     store.SetFloat("switched", 1.0f);
     store.SetInt("switched", 8);  // now an int only
     store.SetInt("gone", 1);
@@ -210,9 +217,9 @@ TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
     store.EndFrame();
   }
   JsonPrefsStore again(file_);
-  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt("i" + std::to_string(i), 99), ints[i]);
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt(NumberedKey('i', i), 99), ints[i]);
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    EXPECT_EQ(Bits(again.GetFloat("f" + std::to_string(i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
+    EXPECT_EQ(Bits(again.GetFloat(NumberedKey('f', i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
   }
   EXPECT_EQ(again.GetInt("switched"), 8);
   EXPECT_EQ(again.GetFloat("switched", 5.0f), 5.0f);
