@@ -276,7 +276,7 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
 }
 
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
-  const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
+  const fs::path events = Write("e.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
   const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
   const Result a = Run(args);
   fs::remove(dir_ / "prefs.json");
@@ -290,7 +290,7 @@ TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
 // Start at (270, 600), Pause at (490, 50), Resume at (270, 490), Home at (270, 610).
 TEST_F(AppTest, ScriptedGameFromMenuToHome) {
   const fs::path events = Write("game.txt",
-                                "frame 10 press 270 600\nframe 11 release\n"
+                                "frame 10 press 270 685\nframe 11 release\n"
                                 "frame 30 press 490 50\nframe 31 release\n"
                                 "frame 50 press 270 490\nframe 51 release\n"
                                 "frame 70 key back\n"
@@ -377,7 +377,9 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
                {"nofill", "0.05", 2400, true, false},      {"fill", "0.05", 2400, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
+    // A fresh player each case: the leaderboard beside the prefs would hand back the best.
     fs::remove(dir_ / "prefs.json");
+    fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
     const Result r = Run(Headless(std::string("--bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
                                   std::to_string(c.frames)));
@@ -489,7 +491,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
   std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
   settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
   const fs::path file = Write("one.json", settings);
-  const fs::path events = Write("start.txt", "frame 20 press 270 600\nframe 21 release\n");
+  const fs::path events = Write("start.txt", "frame 20 press 270 685\nframe 21 release\n");
   const struct {
     const char* ads;
     const char* title;

@@ -64,6 +64,17 @@ TEST(Settings, EachValueIsCheckedForKindAndRange) {
       {"app.productName", 5, "expected a non-empty text"},
       {"app.productName", "", "expected a non-empty text"},
       {"camera.background", "red", "expected a colour"},
+      // store identifiers are package names; the banner unit has its network's form
+      {"app.identifier", "com.maker.game2", nullptr},
+      {"app.identifier", "com_maker", "expected a package name"},
+      {"app.identifier", "com.maker.game&x=1", "expected a package name"},
+      {"app.identifier", "com..game", "expected a package name"},
+      {"app.otherGameIdentifier", "com.maker.1game", "expected a package name"},
+      {"app.otherGameIdentifier", "com.maker/../x", "expected a package name"},
+      {"ads.bannerUnitId", "ca-app-pub-1234567890123456/1234567890", nullptr},
+      {"ads.bannerUnitId", "ca-app-pub-123456789012345/12345678901", "expected ca-app-pub-"},
+      {"ads.bannerUnitId", "ca-app-pub-1234567890123456/123456789x", "expected ca-app-pub-"},
+      {"sound.musicVolume", 1.5, "expected a number from 0 to 1"},
       // the ends of a number's range
       {"snake.minDistance", 0.01, nullptr},
       {"snake.minDistance", 10, nullptr},

@@ -8,6 +8,7 @@
 
 #include "platform/file_checks.h"
 #include "platform/text_escape.h"
+#include "services/store_link.h"
 
 namespace sc {
 
@@ -196,11 +197,24 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
 }
 
 namespace {
+bool IsBannerUnitId(std::string_view id) {
+  constexpr std::string_view kPrefix = "ca-app-pub-";
+  if (id.size() != 38 || id.substr(0, kPrefix.size()) != kPrefix || id[27] != '/') return false;
+  for (std::size_t i = kPrefix.size(); i < id.size(); ++i)
+    if (i != 27 && (id[i] < '0' || id[i] > '9')) return false;
+  return true;
+}
+
 Settings ReadSettings(const json& root, const std::string& file) {
   const Reader r(root, file);
   Settings s;
   s.app.productName = r.Text("app.productName");
-  s.app.identifier = r.Text("app.identifier");
+  // Store links are built from these: anything but a package name is refused here.
+  for (auto [key, field] : {std::pair{"app.identifier", &s.app.identifier},
+                            std::pair{"app.otherGameIdentifier", &s.app.otherGameIdentifier}}) {
+    *field = r.Text(key);
+    if (!IsPackageName(*field)) r.Fail(key, "expected a package name like com.maker.game, got " + json(*field).dump());
+  }
 
   s.camera.orthographicSize = r.Number("camera.orthographicSize", 0.5, 100);
   s.camera.background = r.Colour("camera.background");
@@ -314,6 +328,11 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.ads.skipAfter = r.Number("ads.skipAfter", 0, 120);
   s.ads.fillChance = r.Number("ads.fillChance", 0, 1);
   s.ads.failChance = r.Number("ads.failChance", 0, 1);
+  s.sound.musicVolume = r.Number("sound.musicVolume", 0, 1);
+  s.sound.effectsVolume = r.Number("sound.effectsVolume", 0, 1);
+  s.ads.bannerUnitId = r.Text("ads.bannerUnitId");
+  if (!IsBannerUnitId(s.ads.bannerUnitId))
+    r.Fail("ads.bannerUnitId", "expected ca-app-pub-<16 digits>/<10 digits>, got " + json(s.ads.bannerUnitId).dump());
   return s;
 }
 }  // namespace

@@ -17,7 +17,9 @@ struct SettingsError : std::runtime_error {
 
 struct Settings {
   struct App {
-    std::string productName, identifier;
+    std::string productName;
+    std::string identifier;           // this app's package name, for its store page
+    std::string otherGameIdentifier;  // the maker's other game, for its store page
   } app;
   struct Camera {
     float orthographicSize;
@@ -81,7 +83,12 @@ struct Settings {
     float readyDelay, bannerDelay;  // seconds until a placement has loaded
     float cardLength, skipAfter;    // the ad's countdown; a forced skip comes after skipAfter
     float fillChance, failChance;
+    // The second ad network's banner unit: "ca-app-pub-" + 16 digits + "/" + 10 digits.
+    std::string bannerUnitId;
   } ads;
+  struct Sound {
+    float musicVolume, effectsVolume;  // 0..1
+  } sound;
 };
 
 // Reads and checks the file; throws SettingsError("FILE: key 'a.b': what is wrong").
