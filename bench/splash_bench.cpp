@@ -7,6 +7,8 @@
 //                    offscreen renderer, so the upload is the software renderer's copy.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "platform/assets.h"
 #include "platform/sdl_renderer.h"
 #include "platform/video_decoder.h"
@@ -23,21 +25,24 @@ void BM_SplashDecode(benchmark::State& state) {
   }
   const int texture = renderer.RegisterTexture(decoder.width(), decoder.height());
   sc::VideoTexture picture;
+  std::chrono::duration<double> spent{0};
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     sc::VideoDecoder::Step step = decoder.Decode(&picture);
     if (step == sc::VideoDecoder::Step::End) {
       state.PauseTiming();
       decoder.Rewind();
       state.ResumeTiming();
+      start = std::chrono::steady_clock::now();
       step = decoder.Decode(&picture);
     }
     if (step != sc::VideoDecoder::Step::Picture || !renderer.UpdateTexture(texture, picture.pixels.data(), picture.pitch())) {
       state.SkipWithError("cannot decode the splash");
       return;
     }
+    spent += std::chrono::steady_clock::now() - start;
   }
-  state.counters["frame_share"] = benchmark::Counter(1.0 / 60, benchmark::Counter::kIsIterationInvariantRate |
-                                                                   benchmark::Counter::kInvert);
+  state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
 }
 BENCHMARK(BM_SplashDecode)->Unit(benchmark::kMillisecond);
 
