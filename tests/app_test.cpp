@@ -361,7 +361,7 @@ TEST_F(AppTest, BotSurvivesAMinute) {
 // Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
 // the bot restarts; with every ad filled the revive is taken and the game goes on. The bot
 // waits in game seconds, so it plays the same way at a thousand frames a second as at
-// twenty. Depends on the seed: seed 3 loses a snake within the
+// twenty. Depends on the seed: seed 1 loses a snake within the
 // two minutes; a change to the bot or the field's draws may need another seed that does.
 TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
   const struct {
@@ -370,13 +370,13 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     int frames;
     bool gameOvers, revives;
   } cases[] = {{"nofill", "", 7200, true, false},       {"fill", "", 7200, false, true},  // the default 1/60 s
-               {"nofill", "0.001", 50000, true, false},    {"fill", "0.001", 60000, false, true},
+               {"nofill", "0.001", 120000, true, false},   {"fill", "0.001", 120000, false, true},
                {"nofill", "0.05", 2400, true, false},      {"fill", "0.05", 2400, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
     fs::remove(dir_ / "prefs.json");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
-    const Result r = Run(Headless(std::string("--bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
+    const Result r = Run(Headless(std::string("--bot --seed 1 --state --ads ") + c.ads + dt + " --frames " +
                                   std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
