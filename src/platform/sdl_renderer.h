@@ -102,6 +102,8 @@ class SdlRenderer final : public Renderer {
     int pixels;
     std::uint32_t rgb;
     int align;
+    int outline;  // outline thickness in pixels, 0 for none
+    std::uint32_t outlineRgb;
     bool operator==(const TextKey&) const = default;
   };
   struct TextKeyHash {
@@ -121,7 +123,8 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* SpriteTexture(const Sprite* sprite);
   TTF_Font* Font(int pixels);
   float LineRatio();
-  const TextEntry* Text(const std::string& text, int pixels, Color color, int align);
+  const TextEntry* Text(const std::string& text, int pixels, Color color, int align, int outline = 0,
+                        Color outlineColor = {});
 
   Assets& assets_;
   TtfSession ttf_;

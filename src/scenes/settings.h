@@ -52,7 +52,7 @@ struct Settings {
     float pelletSize, pickupSize, labelHeight;
   } food;
   struct Ui {
-    Color panel, button, buttonText, text, accent, dim, scoreBackground;
+    Color panel, button, buttonText, text, accent, dim, scoreBackground, hudBar;
     float titleSize, textSize, buttonTextSize;
   } ui;
   // The game's account on the ad service and the local stand-in's timing and chances.
