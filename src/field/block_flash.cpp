@@ -9,6 +9,8 @@ namespace sc {
 
 void BlockFlash::Start() {
   block_ = gameObject().GetComponent<AutoDestroy>();
+  for (GameObject* child : gameObject().children())
+    if (child->name == kChildName) flash = child->GetComponent<SpriteRenderer>();
   if (block_) lastLife_ = block_->life;
 }
 

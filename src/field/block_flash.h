@@ -2,6 +2,7 @@
 // A block's flash at each hit: a white copy of its shape over its look, lit when its life
 // falls and fading within a moment. Idle blocks pay one comparison a frame.
 #include <cstdint>
+#include <string_view>
 
 #include "platform/component.h"
 #include "platform/handle.h"
@@ -13,7 +14,9 @@ class SpriteRenderer;
 
 class BlockFlash : public ComponentOf<BlockFlash> {
  public:
-  Ref<SpriteRenderer> flash;  // switched off while no flash shows
+  static constexpr std::string_view kChildName = "Hit Flash";  // the child drawn as the flash
+
+  Ref<SpriteRenderer> flash;  // found at start; switched off while no flash shows
   float length = 0.12f;       // seconds the flash fades over
   float strength = 0.8f;      // its opacity at the hit
 

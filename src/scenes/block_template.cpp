@@ -24,7 +24,7 @@ constexpr float kSideThickness = 0.06f;
 // pickups above the block; the block's digit above them and above the snake, so a pickup
 // on a block never hides its number (the snake's length label is higher still).
 constexpr int kBlockOrder = 2;
-constexpr int kFlashOrder = 3;
+constexpr int kFlashOrder = 3;  // pellets and pickups draw from 4
 constexpr int kLabelOrder = 12;
 // The digit sits in the block's upper part: the snake's length label rides 0.7 above the
 // head, which grinds the block's lower edge, so the two numbers stand one above the other.
@@ -143,14 +143,13 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
 
   // The hit flash: a white copy of the block's shape over its look, lit for a moment at
   // each hit.
-  GameObject& flashObject = world.CreateObject("Hit Flash", &block);
+  GameObject& flashObject = world.CreateObject(std::string(BlockFlash::kChildName), &block);
   auto& flashSprite = flashObject.AddComponent<SpriteRenderer>();
   flashSprite.sprite = &assets.GetSprite("block");
   flashSprite.size = {size, size};
   flashSprite.sortingOrder = kFlashOrder;
   flashSprite.enabled = false;
-  auto& flash = block.AddComponent<BlockFlash>();
-  flash.flash = &flashSprite;
+  block.AddComponent<BlockFlash>();
   return block;
 }
 

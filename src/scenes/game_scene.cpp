@@ -80,19 +80,19 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   for (const PowerKind& kind : kPowerKinds) {
     const auto slot = static_cast<std::size_t>(kind.id);
     const std::string name(kind.displayName);
-    UiImage& icon = ui.Image(name + " Icon", &root, {x, kRow2}, {54, 54}, kind.sprite, Color{});
+    UiImage& icon = ui.Image(name + " Icon", &root, {x, kRow2}, {50, 50}, kind.sprite, Color{});
     dim.slots[slot] = {kind.countKey, &icon, nullptr};
     if (kind.countText) {
-      UiText& count = ui.Text(name + " Count", &root, {x + 32, kRow2 - 24}, "0", s.ui.textSize * 0.6f, s.ui.text,
-                              {40, 30});
+      UiText& count = ui.Text(name + " Count", &root, {x + 44, kRow2 - 22}, "0", s.ui.textSize * 0.6f, s.ui.text,
+                              {28, 30});
       gc.*kind.countText = &count;
       dim.slots[slot].count = &count;
     }
-    UiImage& fill = ui.Image(name, &root, {x, kRow2}, {80, 80}, "circle_button", kind.tint);
+    UiImage& fill = ui.Image(name, &root, {x, kRow2}, {72, 72}, "circle_button", kind.tint);
     fill.radialFill = true;
     gc.*kind.display = &fill.gameObject();
     UiButton& button =
-        ui.Button(name + " Button", &fill.gameObject(), {}, {62, 62}, menu, std::string(kind.useName), kind.sprite);
+        ui.Button(name + " Button", &fill.gameObject(), {}, {56, 56}, menu, std::string(kind.useName), kind.sprite);
     button.gameObject().GetComponent<UiImage>()->color = Color{};
     countdownIcon.kinds[slot] = {&fill.gameObject(), icon.sprite};
     x += 100;
@@ -159,8 +159,9 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   over.SetActive(false);
 }
 
-// The segment template: its own sprite, a glow drawn over the skin's looks and transparent
-// at rest (the power tint colours it, so a running power shows on any skin), a dynamic
+// The segment template: its own sprite, a halo reaching well beyond the skin's looks and
+// transparent at rest (the power tint colours it, so a running power shows around any
+// skin), a dynamic
 // circle body steered by forces, the contact rules and the skin; children: the power
 // overlay, the head look and the body look, in that order.
 GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
@@ -172,8 +173,8 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   auto& own = segment.AddComponent<SpriteRenderer>();
   own.sprite = &assets.GetSprite("glow");
   own.color = Color{0, 0, 0, 0};
-  own.size = {diameter * 1.7f, diameter * 1.7f};
-  own.sortingOrder = 8;
+  own.size = {diameter * 1.9f, diameter * 1.9f};
+  own.sortingOrder = 6;  // above pellets and their digits
   auto& body = segment.AddComponent<RigidBody2D>();
   body.gravityScale = 0;
   body.fixedRotation = true;
@@ -199,9 +200,9 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
     sr.sortingOrder = order;
     return &child;
   };
-  look("Power Overlay", "overlay", 1.6f, 4);
-  look("Head Look", "head_0", 1.15f, 7);
-  look("Body Look", "body_0", 1.0f, 6);
+  look("Power Overlay", "overlay", 1.6f, 7);
+  look("Head Look", "head_0", 1.15f, 9);
+  look("Body Look", "body_0", 1.0f, 8);
   return segment;
 }
 

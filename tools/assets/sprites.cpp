@@ -30,15 +30,13 @@ Canvas make_block_look(Rgba colour) {
   return c;
 }
 
-// A soft ring around a segment, with a light wash inside: the power tint colours it and
-// the skin's look still shows through.
+// A soft halo behind a segment, wider than its look: the power tint colours it, so a
+// running power shows around the snake whatever its skin.
 Canvas make_glow() {
   Canvas c(96, 96);
   c.paint([](V2 p) {
-    const float r = length(p - V2{48, 48});
-    const float ring = std::clamp(1.0f - std::abs(r - 34.0f) / 13.0f, 0.0f, 1.0f);
-    const float wash = r < 30.0f ? 0.22f : 0.0f;
-    return grey(1.0f, std::max(ring * ring * (3.0f - 2.0f * ring), wash));
+    const float t = std::clamp((47.0f - length(p - V2{48, 48})) / 19.0f, 0.0f, 1.0f);
+    return grey(1.0f, 0.9f * t * t * (3.0f - 2.0f * t));
   });
   return c;
 }
