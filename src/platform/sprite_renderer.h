@@ -32,7 +32,7 @@ class TextMesh : public ComponentOf<TextMesh> {
   float characterSize = 0.4f;
   int sortingOrder = 10;
   bool enabled = true;
-  Color outlineColor{0, 0, 0, 1};
+  Color outlineColor{0, 0, 0, 1};  // drawn opaque; the text's own alpha fades both
   float outlineWidth = 0;
   const Sprite* backing = nullptr;
   Color backingColor{0, 0, 0, 1};

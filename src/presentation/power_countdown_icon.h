@@ -1,6 +1,7 @@
 #pragma once
 // Labels the snake's power countdown with the look of the power it counts: the kind whose
-// display came on last. The icon shows only while the countdown shows a number.
+// display came on last, while it still runs. The plate behind the countdown shows only
+// while the countdown shows a number.
 #include <array>
 #include <cstddef>
 
@@ -30,7 +31,7 @@ class PowerCountdownIcon : public ComponentOf<PowerCountdownIcon> {
 
  private:
   std::array<bool, kKinds> wasShown_{};
-  const Sprite* current_ = nullptr;
+  std::size_t current_ = kKinds;  // the kind whose display came on last; kKinds for none
 };
 
 }  // namespace sc
