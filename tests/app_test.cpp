@@ -365,7 +365,7 @@ TEST_F(AppTest, BotSurvivesAMinute) {
 // Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
 // the bot restarts; with every ad filled the revive is taken and the game goes on. The bot
 // waits in game seconds, so it plays the same way at a thousand frames a second as at
-// twenty. Depends on the seed: seed 3 loses a snake within the
+// twenty. Depends on the seed: seed 4 loses a snake within the
 // two minutes; a change to the bot or the field's draws may need another seed that does.
 TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
   const struct {
@@ -374,7 +374,7 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     int frames;
     bool gameOvers, revives;
   } cases[] = {{"nofill", "", 7200, true, false},       {"fill", "", 7200, false, true},  // the default 1/60 s
-               {"nofill", "0.001", 50000, true, false},    {"fill", "0.001", 60000, false, true},
+               {"nofill", "0.001", 120000, true, false},   {"fill", "0.001", 120000, false, true},
                {"nofill", "0.05", 2400, true, false},      {"fill", "0.05", 2400, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
@@ -382,7 +382,7 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     fs::remove(dir_ / "prefs.json");
     fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
-    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
+    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt + " --frames " +
                                   std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
@@ -428,9 +428,9 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
 }
 
 // Mid-game in a real window: numbered blocks and the snake are on the screen.
-// The pixel counts depend on the sprites' colours (yellow-orange blocks, green snake, dark
-// digits, as tools/make_assets draws them) and on where the bot, by its seed, has steered:
-// new sprites need new colour tests.
+// The pixel counts depend on the sprites' colours (blocks in saturated colours other than
+// the snake's green, green snake, dark digits, as tools/make_assets draws them) and on
+// where the bot, by its seed, has steered: new sprites need new colour tests.
 TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "game.png";
@@ -441,7 +441,10 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   ASSERT_EQ(r.status, 0) << r.err;
   const Image image = LoadRgba(shot);
   ASSERT_NE(image, nullptr) << IMG_GetError();
-  const int blocks = CountPixels(*image, [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; });
+  const int blocks = CountPixels(*image, [](int r, int g, int b) {
+    const int top = std::max({r, g, b}), low = std::min({r, g, b});
+    return top > 180 && top - low > 80 && !(g > r + 60 && g > b + 60);
+  });
   const int snake = CountPixels(*image, [](int r, int g, int b) { return g > r + 60 && g > b + 60; });
   const int digits = CountPixels(*image, [](int r, int g, int b) { return r < 70 && g < 70 && b < 90 && r + g + b > 0; });
   EXPECT_GT(blocks, 20000) << "a row of blocks fills a fifth of the width";

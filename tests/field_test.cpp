@@ -1,6 +1,8 @@
 // The block spawner, the blocks' own rules and their bars, and the block template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -791,7 +793,7 @@ TEST_F(FieldTest, ContactWithNoObjectIsIgnored) {
 TEST_F(FieldTest, SetBoxColorShowsASpriteOfTheListAndAnEmptyListLeavesIt) {
   AutoDestroy& rules = StartedBlock({0, 5, 0});
   ASSERT_FALSE(rules.blockSprt.empty());
-  EXPECT_EQ(rules.mySpr->sprite, rules.blockSprt[0]);
+  EXPECT_NE(std::find(rules.blockSprt.begin(), rules.blockSprt.end(), rules.mySpr->sprite), rules.blockSprt.end());
   const Sprite* before = rules.mySpr->sprite;
   rules.blockSprt.clear();
   rules.SetBoxColor();
@@ -836,11 +838,12 @@ TEST_F(FieldTest, TemplateCarriesWhatTheBlockRulesExpect) {
   ASSERT_NE(b.GetComponent<AutoDestroy>(), nullptr);
   ASSERT_NE(b.GetComponent<SpriteRenderer>(), nullptr);
   ASSERT_NE(b.GetComponent<RigidBody2D>(), nullptr);
-  ASSERT_EQ(b.childCount(), 7u);
+  ASSERT_EQ(b.childCount(), 8u);
   EXPECT_NE(b.child(0)->GetComponent<TextMesh>(), nullptr);
   EXPECT_NE(b.child(1)->GetComponent<ParticleBurst>(), nullptr);
   EXPECT_EQ(b.child(2)->name, "smoke");
   EXPECT_NE(b.child(2)->GetComponent<ParticleBurst>(), nullptr);
+  EXPECT_EQ(b.child(7)->name, "Hit Flash");  // last, after the bars
 
   // The block's own boxes, the side walls and the bars never overlap one another.
   struct Box {

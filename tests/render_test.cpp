@@ -319,6 +319,47 @@ TEST_F(RenderTest, TextMeshIsCentredAndSizedInWorldUnits) {
   EXPECT_LT(b.maxY - b.minY, 96);
 }
 
+// An outline rings the glyphs in its own colour and a backing plate sits behind the text,
+// so a label reads on any ground; without them only the glyphs draw.
+TEST_F(RenderTest, TextMeshOutlineAndBackingFrameTheGlyphs) {
+  GameObject& o = world_->CreateObject("Label");
+  auto& t = o.AddComponent<TextMesh>();
+  t.text = "38";
+  t.color = kWhite;
+  t.characterSize = 1;
+  const auto count = [](const RgbaImage& image, Color c) {
+    const int want[3] = {int(c.r * 255), int(c.g * 255), int(c.b * 255)};
+    int n = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const Pixel p = image.At(x, y);
+        if (std::abs(p[0] - want[0]) < 40 && std::abs(p[1] - want[1]) < 40 && std::abs(p[2] - want[2]) < 40) ++n;
+      }
+    return n;
+  };
+  const RgbaImage plain = Render();
+  EXPECT_EQ(count(plain, kRed), 0);
+  EXPECT_EQ(count(plain, kBlue), 0);
+  const Box glyphs = BrightBox(plain, 0, 0, 540, 960);
+
+  t.outlineColor = kRed;
+  t.outlineWidth = 0.06f;  // about 6 px
+  t.backingColor = kBlue;
+  t.backing = &world_->assets().GetSprite("button");
+  t.backingPadding = {0.2f, 0.1f};
+  const RgbaImage framed = Render();
+  EXPECT_GT(count(framed, kRed), 300) << "the outline shows";
+  EXPECT_GT(count(framed, kBlue), 3000) << "the backing shows";
+  const Box inside = BrightBox(framed, 0, 0, 540, 960);
+  EXPECT_NEAR(inside.count, glyphs.count, glyphs.count / 5) << "the glyphs stay as they were";
+  EXPECT_NEAR((inside.minX + inside.maxX) / 2.0, (glyphs.minX + glyphs.maxX) / 2.0, 2);
+  // The backing spans the text and its padding, centred on the label: blue just beyond
+  // the glyphs' sides, background well beyond.
+  EXPECT_TRUE(IsColour(framed.At(glyphs.minX - 12, 480), kBlue, 40));
+  EXPECT_TRUE(IsColour(framed.At(glyphs.maxX + 12, 480), kBlue, 40));
+  EXPECT_TRUE(IsColour(framed.At(glyphs.minX - 60, 480), kBackground));
+}
+
 // A real sprite picture: quarters red (top left), green (top right), blue (bottom left)
 // and white, so a flipped or shifted texture shows.
 TEST_F(RenderTest, SpriteTexturesKeepTheirOrientationAndScroll) {

@@ -22,6 +22,7 @@ namespace sc {
 namespace {
 using State = GameController::GameState;
 constexpr float kFingerY = 0.8f;  // the finger rests at 80 % of the screen's height
+constexpr float kMaxSideSpeed = 5;  // world units a second the finger moves at most
 }  // namespace
 
 void Bot::Step(const World& world, Input& input) {
@@ -116,12 +117,16 @@ void Bot::Steer(const World& world, Input& input) {
   const Vec3 at = head->position();
   lane_ = ChooseLane(world, at, u, static_cast<int>(snake->BodyParts.size()));
 
-  // A finger's sideways movement this frame: enough to bring the head's sideways speed
-  // to what reaches the lane's middle, damped by the speed it already has.
+  // The head follows the finger about 1:1 and comes to rest v / damping beyond where it
+  // is now: move the finger a share of the way from that resting place to the lane's
+  // middle, at most kMaxSideSpeed a second, so the head glides over without swinging.
   const auto* body = head->GetComponent<RigidBody2D>();
   const float vx = body ? body->velocity().x : 0;
-  const float wanted = std::clamp(4.0f * (2 * lane_ * u - at.x), -5.0f, 5.0f);
-  const float moveWorld = 0.2f * (wanted - vx);
+  const float damping = body ? body->linearDamping : 0;
+  const float rest = at.x + (damping > 0 ? vx / damping : 0);
+  const float dt = world.time().deltaTime;
+  const float reach = kMaxSideSpeed * dt;
+  const float moveWorld = std::clamp(std::min(1.0f, 10 * dt) * (2 * lane_ * u - rest), -reach, reach);
   const float pixelsPerUnit = 1 / std::max(camera->UnitsPerPixel(), 1e-6f);
   const float width = static_cast<float>(world.screenWidth());
   const float y = kFingerY * static_cast<float>(world.screenHeight());

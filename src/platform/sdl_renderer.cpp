@@ -108,6 +108,7 @@ std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& k) const {
   h ^= (static_cast<std::size_t>(k.pixels) * 0x9E3779B97F4A7C15ull) + (h << 6) + (h >> 2);
   h ^= (static_cast<std::size_t>(k.rgb) * 0xC2B2AE3D27D4EB4Full) + (h << 6) + (h >> 2);
   h ^= static_cast<std::size_t>(k.align) + (h << 6) + (h >> 2);
+  h ^= (static_cast<std::size_t>(k.outline) << 24 ^ k.outlineRgb) + (h << 6) + (h >> 2);
   return h;
 }
 
@@ -258,9 +259,17 @@ void SdlRenderer::DrawWorld(const World& world) {
       const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
       if (points < 1) continue;
       const Color opaque{t->color.r, t->color.g, t->color.b, 1};
-      if (const TextEntry* e = Text(t->text, points, opaque, 1); e && e->texture)
+      const int outline = t->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t->outlineWidth / upp))) : 0;
+      if (const TextEntry* e = Text(t->text, points, opaque, 1, outline, t->outlineColor); e && e->texture) {
+        if (t->backing) {
+          // The backing hugs the digits' line: the font's line is taller than its glyphs.
+          const float w = e->width * upp + 2 * t->backingPadding.x;
+          const float h = t->characterSize * 0.75f + 2 * t->backingPadding.y;
+          drawQuad(SpriteTexture(t->backing), p.xy(), w, h, o.rotation(), ToSdl(t->backingColor), {});
+        }
         drawQuad(e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
                  SDL_Color{255, 255, 255, Byte(t->color.a)}, {});
+      }
     } else if (auto* b = dynamic_cast<const ParticleBurst*>(item.component)) {
       SDL_Texture* texture = SpriteTexture(b->sprite);
       for (int i = 0; i < b->alive(); ++i) {
@@ -404,10 +413,14 @@ float SdlRenderer::LineRatio() {
   return lineRatio_;
 }
 
-const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int points, Color color, int align) {
+const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int points, Color color, int align,
+                                                int outline, Color outlineColor) {
   points = std::clamp(points, 1, kMaxFontPixels);
+  outline = std::clamp(outline, 0, points);
   const SDL_Color c = ToSdl(color);
-  TextKey key{text, points, static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b), align};
+  const SDL_Color oc = ToSdl(outlineColor);
+  TextKey key{text, points, static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b), align, outline,
+              outline > 0 ? static_cast<std::uint32_t>(oc.r << 16 | oc.g << 8 | oc.b) : 0u};
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -417,7 +430,21 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
   if (TTF_Font* font = Font(points)) {
     TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
     ++textRenders_;
-    if (SurfacePtr s{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255}, 0)}) {
+    SurfacePtr s{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255}, 0)};
+    if (s && outline > 0) {
+      // The same text rendered with a thick stroke in the outline colour, and the plain text
+      // laid over it: the stroke grows each glyph by `outline` pixels on every side.
+      TTF_SetFontOutline(font, outline);
+      SurfacePtr ring{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{oc.r, oc.g, oc.b, 255}, 0)};
+      TTF_SetFontOutline(font, 0);
+      if (ring) {
+        SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_BLEND);
+        SDL_Rect at{outline, outline, s->w, s->h};
+        SDL_BlitSurface(s.get(), nullptr, ring.get(), &at);
+        s = std::move(ring);
+      }
+    }
+    if (s) {
       entry.texture.reset(SDL_CreateTextureFromSurface(renderer_.get(), s.get()));
       entry.width = s->w;
       entry.height = s->h;

@@ -106,6 +106,8 @@ class SdlRenderer final : public Renderer {
     int pixels;
     std::uint32_t rgb;
     int align;
+    int outline;  // outline thickness in pixels, 0 for none
+    std::uint32_t outlineRgb;
     bool operator==(const TextKey&) const = default;
   };
   struct TextKeyHash {
@@ -126,7 +128,8 @@ class SdlRenderer final : public Renderer {
   SDL_Texture* GlowTexture();  // the lights' falloff, made on first use
   TTF_Font* Font(int pixels);
   float LineRatio();
-  const TextEntry* Text(const std::string& text, int pixels, Color color, int align);
+  const TextEntry* Text(const std::string& text, int pixels, Color color, int align, int outline = 0,
+                        Color outlineColor = {});
 
   Assets& assets_;
   TtfSession ttf_;

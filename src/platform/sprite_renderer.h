@@ -24,7 +24,9 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer> {
 };
 
 // Text drawn in the world, centred on its object. characterSize is the height of a line
-// in world units.
+// in world units. An outline (outlineWidth world units thick) rings every glyph so the text
+// reads on any ground; a backing sprite, when set, is drawn stretched behind the text with
+// backingPadding around it (a pill or a plate).
 class TextMesh : public ComponentOf<TextMesh> {
  public:
   std::string text;
@@ -32,6 +34,11 @@ class TextMesh : public ComponentOf<TextMesh> {
   float characterSize = 0.4f;
   int sortingOrder = 10;
   bool enabled = true;
+  Color outlineColor{0, 0, 0, 1};  // drawn opaque; the text's own alpha fades both
+  float outlineWidth = 0;
+  const Sprite* backing = nullptr;
+  Color backingColor{0, 0, 0, 1};
+  Vec2 backingPadding;
 };
 
 // A short burst of small sprites thrown out from the object; Play() starts a new burst.

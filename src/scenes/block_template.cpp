@@ -1,8 +1,10 @@
 #include "scenes/block_template.h"
 
 #include <algorithm>
+#include <string>
 
 #include "field/auto_destroy.h"
+#include "field/block_flash.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "game/layers.h"
@@ -18,10 +20,20 @@ constexpr float kSkinGap = 0.03f;
 // apart: the solid and trigger boxes stay below that height and never overlap.
 constexpr float kLaneStep = 1.0f;
 constexpr float kSideThickness = 0.06f;
+// Drawing order of a block's parts against the field: bars, block, hit flash; pellets and
+// pickups above the block; the block's digit above them and above the snake, so a pickup
+// on a block never hides its number (the snake's length label is higher still).
 constexpr int kBlockOrder = 2;
+constexpr int kFlashOrder = 3;  // pellets and pickups draw from 4
+constexpr int kLabelOrder = 12;
+// The digit sits in the block's upper part: the snake's length label rides 0.7 above the
+// head, which grinds the block's lower edge, so the two numbers stand one above the other.
+constexpr float kLabelRise = 0.27f;
+constexpr int kLooks = 6;  // block_0 .. block_5
 
-Color BlockColor() { return Color::FromBytes(255, 196, 0); }
 Color LabelColor() { return Color::FromBytes(30, 30, 46); }
+Color LabelOutline() { return Color::FromBytes(250, 250, 255); }
+Color BurstColor() { return Color::FromBytes(255, 244, 214); }
 
 }  // namespace
 
@@ -42,14 +54,13 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
   block.layer = layers::Default;
 
   auto& rules = block.AddComponent<AutoDestroy>();
-  const Sprite& look = assets.GetSprite("block");
-  rules.blockSprt.assign(3, &look);  // one look; the tint gives the colour
+  for (int i = 0; i < kLooks; ++i) rules.blockSprt.push_back(&assets.GetSprite("block_" + std::to_string(i)));
   auto& spent = block.AddComponent<AudioSource>();
   spent.clip = &assets.GetClip("spent");
 
   auto& sprite = block.AddComponent<SpriteRenderer>();
-  sprite.sprite = &look;
-  sprite.color = BlockColor();
+  sprite.sprite = rules.blockSprt.front();
+  sprite.color = Color{1, 1, 1, 1};
   sprite.size = {size, size};
   sprite.sortingOrder = kBlockOrder;
 
@@ -76,16 +87,24 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
   trigger.density = 0;
 
   GameObject& label = world.CreateObject("Label", &block);
+  label.localPosition = {0, kLabelRise, 0};
   auto& text = label.AddComponent<TextMesh>();
   text.characterSize = s.field.labelHeight;
   text.color = LabelColor();
-  text.sortingOrder = kBlockOrder + 1;
+  text.outlineColor = LabelOutline();
+  text.outlineWidth = s.field.labelHeight * 0.05f;
+  text.sortingOrder = kLabelOrder;
 
+  // The burst when the block is spent: a ring of bright sparks flung wide.
   GameObject& effect = world.CreateObject("Destroy Effect", &block);
   auto& burst = effect.AddComponent<ParticleBurst>();
   burst.sprite = &assets.GetSprite("spark");
-  burst.color = BlockColor();
-  burst.count = 16;
+  burst.color = BurstColor();
+  burst.count = 28;
+  burst.speed = 4.5f;
+  burst.lifetime = 0.45f;
+  burst.size = 0.3f;
+  burst.sortingOrder = kLabelOrder + 1;
 
   GameObject& smoke = world.CreateObject("smoke", &block);
   auto& puff = smoke.AddComponent<ParticleBurst>();
@@ -123,6 +142,16 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
     box.size = {s.field.barWidth, s.field.barLength};
     box.friction = 0;
   }
+
+  // The hit flash: a white copy of the block's shape over its look, lit for a moment at
+  // each hit.
+  GameObject& flashObject = world.CreateObject(std::string(BlockFlash::kChildName), &block);
+  auto& flashSprite = flashObject.AddComponent<SpriteRenderer>();
+  flashSprite.sprite = &assets.GetSprite("block");
+  flashSprite.size = {size, size};
+  flashSprite.sortingOrder = kFlashOrder;
+  flashSprite.enabled = false;
+  block.AddComponent<BlockFlash>();
   return block;
 }
 

@@ -12,7 +12,7 @@ namespace sc {
 
 namespace {
 
-constexpr int kFoodOrder = 3;
+constexpr int kFoodOrder = 4;  // above blocks and their hit flash, below the blocks' digits
 
 // A gravity-free dynamic body with a round trigger: it meets blocks, bars, other food and
 // the snake, and pushes nothing.

@@ -12,6 +12,9 @@
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
 #include "presentation/camera_movement.h"
+#include "presentation/inventory_dim.h"
+#include "presentation/power_countdown_icon.h"
+#include "presentation/score_pop.h"
 #include "scenes/block_template.h"
 #include "scenes/control_names.h"
 #include "scenes/food_templates.h"
@@ -54,39 +57,59 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   ui.Button("Quit No", &quit, {100, -60}, {170, 80}, no, "Hide", "button", "NO");
 }
 
-// The in-game screen: score, best score, pause control, power displays and the pause
-// indicator with its resume and home controls.
+// The in-game screen: a top bar with the score, the best score, the pause control and the
+// inventory row (kept out of the lower field, where the snake lives), the power countdown
+// and the pause indicator with its resume and home controls.
 void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& menu) {
   CanvasGroup& game = ui.Screen("Game Screen");
   GameObject& root = game.gameObject();
   gc.GAME_CG = &game;
-  gc.scoreBG = &ui.Image("Score Background", &root, {0, kTop - 50}, {220, 76}, "panel", s.ui.scoreBackground).gameObject();
-  gc.ScoreText = &ui.Text("Score", &root, {0, kTop - 50}, "0", s.ui.titleSize * 0.8f, s.ui.text, {220, 76});
-  ui.Text("Best Label", &root, {-200, kTop - 34}, "BEST", s.ui.textSize * 0.6f, s.ui.accent, {120, 30});
-  gc.BestScoreText = &ui.Text("Best Score", &root, {-200, kTop - 66}, "0", s.ui.textSize * 0.8f, s.ui.text, {120, 40});
-  gc.pauseInGameBttn = &ui.IconButton("Pause", &root, {220, kTop - 50}, 76, gc, "gamePause", "icon_pause").gameObject();
+  constexpr float kBarHeight = 178, kRow1 = kTop - 50, kRow2 = kTop - 134;
+  // Opaque, and wider than any window, so nothing of the field reads through the HUD.
+  ui.Image("HUD Bar", &root, {0, kTop - kBarHeight / 2}, {kCanvasWidth * 4, kBarHeight}, "", s.ui.hudBar);
+  gc.scoreBG = &ui.Image("Score Background", &root, {0, kRow1}, {220, 76}, "panel", s.ui.scoreBackground).gameObject();
+  UiText& score = ui.Text("Score", &root, {0, kRow1}, "0", s.ui.titleSize * 0.8f, s.ui.text, {220, 76});
+  score.gameObject().AddComponent<ScorePop>();
+  gc.ScoreText = &score;
+  ui.Text("Best Label", &root, {-200, kRow1 + 16}, "BEST", s.ui.textSize * 0.6f, s.ui.accent, {120, 30});
+  gc.BestScoreText = &ui.Text("Best Score", &root, {-200, kRow1 - 16}, "0", s.ui.textSize * 0.8f, s.ui.text, {120, 40});
+  gc.pauseInGameBttn = &ui.IconButton("Pause", &root, {220, kRow1}, 76, gc, "gamePause", "icon_pause").gameObject();
 
-  // Power displays along the bottom: a radial fill behind a button with the pickup's look,
-  // which calls the kind's use operation (none for the kinds on from the pickup).
+  // The inventory row: each kind's look with its held count (dimmed at 0), and over it the
+  // kind's radial display, shown while it runs: a ring in the kind's colour around a
+  // button with its look, which calls the kind's use operation (none for the kinds on from
+  // the pickup).
+  auto& dim = root.AddComponent<InventoryDim>();
+  auto& countdownIcon = root.AddComponent<PowerCountdownIcon>();
   float x = -200;
   for (const PowerKind& kind : kPowerKinds) {
+    const auto slot = static_cast<std::size_t>(kind.id);
     const std::string name(kind.displayName);
-    UiImage& fill = ui.Image(name, &root, {x, kBottom + 70}, {96, 96}, "circle_button", s.ui.accent);
+    UiImage& icon = ui.Image(name + " Icon", &root, {x, kRow2}, {50, 50}, kind.sprite, Color{});
+    dim.slots[slot] = {kind.countKey, &icon, nullptr};
+    if (kind.countText) {
+      UiText& count = ui.Text(name + " Count", &root, {x + 44, kRow2 - 22}, "0", s.ui.textSize * 0.6f, s.ui.text,
+                              {28, 30});
+      gc.*kind.countText = &count;
+      dim.slots[slot].count = &count;
+    }
+    UiImage& fill = ui.Image(name, &root, {x, kRow2}, {72, 72}, "circle_button", kind.tint);
     fill.radialFill = true;
     gc.*kind.display = &fill.gameObject();
     UiButton& button =
-        ui.Button(name + " Button", &fill.gameObject(), {}, {76, 76}, menu, std::string(kind.useName), kind.sprite);
+        ui.Button(name + " Button", &fill.gameObject(), {}, {56, 56}, menu, std::string(kind.useName), kind.sprite);
     button.gameObject().GetComponent<UiImage>()->color = Color{};
-    // The held count beside a small look of its pickup, always on screen.
-    if (kind.countText) {
-      ui.Image(name + " Icon", &root, {x - 16, kBottom + 140}, {34, 34}, kind.sprite, Color{});
-      gc.*kind.countText = &ui.Text(name + " Count", &root, {x + 20, kBottom + 140}, "0", s.ui.textSize * 0.7f,
-                                    s.ui.text, {40, 36});
-    }
+    countdownIcon.kinds[slot] = {&fill.gameObject(), icon.sprite};
     x += 100;
   }
 
-  ui.Text("Power Countdown", &root, {0, kTop - 130}, "", s.ui.titleSize * 0.7f, s.ui.accent, {200, 70});
+  // The countdown of the last power taken, labelled with that power's look.
+  countdownIcon.backing = &ui.Image("Power Countdown Backing", &root, {0, kTop - kBarHeight - 44}, {150, 64}, "button", s.ui.scoreBackground);
+  UiImage& countdownLook = ui.Image("Power Countdown Icon", &root, {-38, kTop - kBarHeight - 44}, {50, 50}, "", Color{});
+  UiText& countdown = ui.Text("Power Countdown", &root, {22, kTop - kBarHeight - 44}, "", s.ui.titleSize * 0.6f,
+                              s.ui.text, {80, 60});
+  countdownIcon.icon = &countdownLook;
+  countdownIcon.countdown = &countdown;
 
   GameObject& pause = ui.Node("Pause Indicator", &root);
   gc.PuaseText = &pause;
@@ -142,7 +165,9 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   over.SetActive(false);
 }
 
-// The segment template: a transparent own sprite (the power tint colours it), a dynamic
+// The segment template: its own sprite, a halo reaching well beyond the skin's looks and
+// transparent at rest (the power tint colours it, so a running power shows around any
+// skin), a dynamic
 // circle body steered by forces, the contact rules and the skin; children: the power
 // overlay, the head look and the body look, in that order.
 GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
@@ -152,10 +177,10 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   segment.layer = layers::Snake;
   const float diameter = 2 * s.snake.segmentRadius;
   auto& own = segment.AddComponent<SpriteRenderer>();
-  own.sprite = &assets.GetSprite("segment");
+  own.sprite = &assets.GetSprite("glow");
   own.color = Color{0, 0, 0, 0};
-  own.size = {diameter, diameter};
-  own.sortingOrder = 5;
+  own.size = {diameter * 1.9f, diameter * 1.9f};
+  own.sortingOrder = 6;  // above pellets and their digits
   auto& body = segment.AddComponent<RigidBody2D>();
   body.gravityScale = 0;
   body.fixedRotation = true;
@@ -182,9 +207,9 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
     sr.sortingOrder = order;
     return &child;
   };
-  look("Power Overlay", "overlay", 1.6f, 4);
-  look("Head Look", "head_0", 1.15f, 7);
-  look("Body Look", "body_0", 1.0f, 6);
+  look("Power Overlay", "overlay", 1.6f, 7);
+  look("Head Look", "head_0", 1.15f, 9);
+  look("Body Look", "body_0", 1.0f, 8);
   return segment;
 }
 
@@ -200,7 +225,14 @@ void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameContr
   auto& text = label.AddComponent<TextMesh>();
   text.characterSize = s.snake.labelHeight;
   text.color = s.ui.text;
+  // Above everything in the field, on a dark pill with an outline, so it reads over the
+  // block it grinds and the block's own digit reads just above it.
   text.sortingOrder = 30;
+  text.outlineColor = Color::FromBytes(14, 17, 32);
+  text.outlineWidth = s.snake.labelHeight * 0.06f;
+  text.backing = &world.assets().GetSprite("button");
+  text.backingColor = Color::FromBytes(14, 17, 32, 200);
+  text.backingPadding = {0.08f, 0.03f};
   snake.PartsAmountTextMesh = &text;
 
   GameObject& effect = world.CreateObject("Snake Hit Effect");

@@ -287,6 +287,7 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.ui.accent = r.Colour("ui.accent");
   s.ui.dim = r.Colour("ui.dim");
   s.ui.scoreBackground = r.Colour("ui.scoreBackground");
+  s.ui.hudBar = r.Colour("ui.hudBar");
   s.ui.titleSize = r.Number("ui.titleSize", 4, 400);
   s.ui.textSize = r.Number("ui.textSize", 4, 400);
   s.ui.buttonTextSize = r.Number("ui.buttonTextSize", 4, 400);

@@ -71,7 +71,7 @@ struct Settings {
     float pelletSize, pickupSize, labelHeight;
   } food;
   struct Ui {
-    Color panel, button, buttonText, text, accent, dim, scoreBackground;
+    Color panel, button, buttonText, text, accent, dim, scoreBackground, hudBar;
     float titleSize, textSize, buttonTextSize;
   } ui;
   // The splash scene: the video (a file name in the assets' video folder) and how long it

@@ -19,6 +19,29 @@ Canvas make_block() {
   return c;
 }
 
+// The block looks: saturated colours light enough that the dark digit reads on every one,
+// none of them the food's yellow.
+constexpr std::array<Rgba, 6> kBlockLooks = {hex(0xFF5A5F), hex(0xFF8C1A), hex(0x8BE04E),
+                                             hex(0x2ED3E6), hex(0xFF6FCF), hex(0xA78BFA)};
+
+Canvas make_block_look(Rgba colour) {
+  Canvas c(128, 128);
+  draw_block(c, {64, 64}, 126, 22, colour, 0.9f, 0.72f);
+  highlight(c, {46, 40}, 30, 0.18f);
+  return c;
+}
+
+// A soft halo behind a segment, wider than its look: the power tint colours it, so a
+// running power shows around the snake whatever its skin.
+Canvas make_glow() {
+  Canvas c(96, 96);
+  c.paint([](V2 p) {
+    const float t = std::clamp((47.0f - length(p - V2{48, 48})) / 19.0f, 0.0f, 1.0f);
+    return grey(1.0f, 0.9f * t * t * (3.0f - 2.0f * t));
+  });
+  return c;
+}
+
 Canvas make_bar() {
   Canvas c(16, 128);
   c.shade([](V2 p) { return sd_round_box(p, {8, 64}, {7.5f, 63.5f}, 7.5f); },
@@ -26,12 +49,6 @@ Canvas make_bar() {
   return c;
 }
 
-Canvas make_segment() {
-  Canvas c(64, 64);
-  const V2 m{32, 32};
-  c.shade([=](V2 p) { return sd_circle(p, m, 31); }, ball(kWhite, m, 31, 1.0f, 0.86f));
-  return c;
-}
 
 constexpr std::array<Rgba, 3> kSkins = {hex(0x4CD964), hex(0xFF9F1C), hex(0xA05CE0)};
 
@@ -431,8 +448,14 @@ Canvas make_logo() {
 std::vector<SpriteRecipe> sprite_recipes() {
   return {
       {"block", {}, make_block},
+      {"block_0", {}, [] { return make_block_look(kBlockLooks[0]); }},
+      {"block_1", {}, [] { return make_block_look(kBlockLooks[1]); }},
+      {"block_2", {}, [] { return make_block_look(kBlockLooks[2]); }},
+      {"block_3", {}, [] { return make_block_look(kBlockLooks[3]); }},
+      {"block_4", {}, [] { return make_block_look(kBlockLooks[4]); }},
+      {"block_5", {}, [] { return make_block_look(kBlockLooks[5]); }},
       {"bar", {}, make_bar},
-      {"segment", {}, make_segment},
+      {"glow", {}, make_glow},
       {"head_0", {}, [] { return make_head(kSkins[0]); }},
       {"head_1", {}, [] { return make_head(kSkins[1]); }},
       {"head_2", {}, [] { return make_head(kSkins[2]); }},

@@ -1,0 +1,31 @@
+#include "field/block_flash.h"
+
+#include "field/auto_destroy.h"
+#include "platform/game_object.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+
+namespace sc {
+
+void BlockFlash::Start() {
+  block_ = gameObject().GetComponent<AutoDestroy>();
+  for (GameObject* child : gameObject().children())
+    if (child->name == kChildName) flash = child->GetComponent<SpriteRenderer>();
+  if (block_) lastLife_ = block_->life;
+}
+
+void BlockFlash::Update() {
+  if (!block_ || !flash) return;
+  const std::int64_t life = block_->life;
+  if (life < lastLife_) left_ = length;
+  lastLife_ = life;
+  if (left_ <= 0) return;
+  left_ -= world().time().deltaTime;
+  // A spent block hides at once; its burst takes over.
+  const bool lit = left_ > 0 && life > 0 && length > 0;
+  flash->enabled = lit;
+  if (lit) flash->color = Color{1, 1, 1, strength * left_ / length};
+  else left_ = 0;
+}
+
+}  // namespace sc

@@ -1,0 +1,32 @@
+#pragma once
+// A block's flash at each hit: a white copy of its shape over its look, lit when its life
+// falls and fading within a moment. Idle blocks pay one comparison a frame.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+
+namespace sc {
+
+class AutoDestroy;
+class SpriteRenderer;
+
+class BlockFlash : public ComponentOf<BlockFlash> {
+ public:
+  static constexpr std::string_view kChildName = "Hit Flash";  // the child drawn as the flash
+
+  Ref<SpriteRenderer> flash;  // found at start; switched off while no flash shows
+  float length = 0.12f;       // seconds the flash fades over
+  float strength = 0.8f;      // its opacity at the hit
+
+  void Start() override;
+  void Update() override;
+
+ private:
+  Ref<AutoDestroy> block_;
+  std::int64_t lastLife_ = 0;
+  float left_ = 0;
+};
+
+}  // namespace sc

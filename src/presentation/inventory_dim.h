@@ -1,0 +1,31 @@
+#pragma once
+// The inventory row's slots: a kind's icon and held count read dimmed while the count is 0,
+// so what can be used stands out. Reads the stored counts once a frame, allocates nothing.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace sc {
+
+class UiImage;
+class UiText;
+
+class InventoryDim : public ComponentOf<InventoryDim> {
+ public:
+  struct Slot {
+    std::string_view countKey;
+    Ref<UiImage> icon;
+    Ref<UiText> count;  // null for the kinds that show no count
+  };
+  static constexpr std::size_t kSlots = 5;
+  std::array<Slot, kSlots> slots;
+  float dimmed = 0.3f;  // opacity of an empty slot
+
+  void Update() override;
+};
+
+}  // namespace sc
