@@ -29,6 +29,7 @@ class Assets;
 class Component;
 class GameObject;
 class SdlWindow;
+class UiButton;
 struct Sprite;
 
 // A frame read back from the renderer: RGBA bytes, rows top to bottom, no padding.
@@ -117,6 +118,7 @@ class SdlRenderer final : public Renderer {
   void PrepareTarget(int width, int height);
   void DrawWorld(const World& world);
   void DrawUi(const World& world, const GameObject& object, float alpha);
+  void DrawFocusRing(const World& world, const UiButton& button);
   void DrawProfile(const World& world);
   SDL_Texture* SpriteTexture(const Sprite* sprite);
   TTF_Font* Font(int pixels);

@@ -252,6 +252,7 @@ void World::Frame(float dt) {
   auto t = Clock::now();
   // Input: pointer edges reach the buttons before any frame routine reads them.
   ui_.HandlePointer(*this);
+  focus_.Handle(*this);
   profile_.input = MicrosSince(t);
 
   // Starts of everything that became active since the last frame.

@@ -36,7 +36,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc) {
   ui.Text("Best Label", &root, {0, 90}, "BEST", s.ui.textSize, s.ui.accent);
   gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 40}, "0", s.ui.titleSize, s.ui.text, {480, 80});
   ui.Button(std::string(control::kStart), &root, {0, -120}, {280, 100}, gc, "SetGame", "button", "PLAY");
-  ui.Text("Hint", &root, {0, -220}, "drag to steer", s.ui.textSize * 0.7f, s.ui.text);
+  ui.Text("Hint", &root, {0, -220}, "drag, or ← → to steer", s.ui.textSize * 0.7f, s.ui.text);
 
   GameObject& quit = ui.Node("Quit Panel", &root);
   gc.quitPanel = &quit;

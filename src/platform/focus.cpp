@@ -1,0 +1,114 @@
+#include "platform/focus.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/world.h"
+
+namespace sc {
+
+namespace {
+
+struct Placed {
+  UiButton* button;
+  float cx, cy, h;  // centre and height in screen pixels
+};
+
+bool Visible(const GameObject& o) { return UiSystem::GroupAlpha(o) > 0; }
+
+}  // namespace
+
+std::vector<UiButton*> Focus::Order(const World& world) {
+  std::vector<Placed> placed;
+  const float sw = static_cast<float>(world.screenWidth()), sh = static_cast<float>(world.screenHeight());
+  auto visit = [&](auto& self, const GameObject& o) -> void {
+    if (!o.activeSelf()) return;
+    if (auto* b = o.GetComponent<UiButton>(); b && UiSystem::Clickable(*b) && Visible(o)) {
+      float x, y, w, h;
+      if (UiSystem::ScreenRect(world, o, b->size, x, y, w, h)) {
+        const float cx = x + w * 0.5f, cy = y + h * 0.5f;
+        // On the screen and not hidden: a click at its centre would reach it.
+        if (cx >= 0 && cx <= sw && cy >= 0 && cy <= sh && UiSystem::ButtonAt(world, {cx, cy}) == b)
+          placed.push_back({b, cx, cy, h});
+      }
+    }
+    for (const GameObject* c : o.children()) self(self, *c);
+  };
+  for (const auto& o : world.objects())
+    if (!o->parent() && !o->isTemplate()) visit(visit, *o);
+
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.cy < b.cy; });
+  // Rows: a control joins the row of the one before it when their centres are close.
+  std::vector<int> row(placed.size(), 0);
+  for (std::size_t i = 1; i < placed.size(); ++i) {
+    const Placed& first = placed[i - 1];
+    const bool same = std::fabs(placed[i].cy - first.cy) < 0.5f * std::min(placed[i].h, first.h);
+    row[i] = row[i - 1] + (same ? 0 : 1);
+  }
+  std::vector<std::size_t> index(placed.size());
+  for (std::size_t i = 0; i < index.size(); ++i) index[i] = i;
+  std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+    return row[a] != row[b] ? row[a] < row[b] : placed[a].cx < placed[b].cx;
+  });
+  std::vector<UiButton*> out;
+  out.reserve(index.size());
+  for (std::size_t i : index) out.push_back(placed[i].button);
+  return out;
+}
+
+void Focus::Handle(World& world) {
+  const Input& in = world.input();
+  if (in.pointerDown && !in.virtualPointer) shown_ = false;  // a mouse or a finger is used
+  const bool next = in.KeyDown("down") || in.KeyDown("tab");
+  const bool previous = in.KeyDown("up");
+  const bool left = in.KeyDown("left"), right = in.KeyDown("right");
+  const bool press = in.KeyDown("return") || in.KeyDown("space");
+  // Nothing to show or do: the scene is not walked (most frames of a game).
+  if (!shown_ && !next && !previous && !left && !right && !press) return;
+  const std::vector<UiButton*> order = Order(world);
+
+  UiButton* current = focused_.get();
+  auto at = std::find(order.begin(), order.end(), current);
+  if (at == order.end()) {
+    current = nullptr;
+    for (UiButton* b : order)
+      if (std::find(last_.begin(), last_.end(), b) == last_.end()) {
+        current = b;
+        break;
+      }
+    if (!current && !order.empty()) current = order.front();
+    at = std::find(order.begin(), order.end(), current);
+  }
+  last_.assign(order.begin(), order.end());
+  focused_ = current;
+  if (!current) {
+    shown_ = false;
+    return;
+  }
+
+  const auto n = static_cast<std::ptrdiff_t>(order.size());
+  std::ptrdiff_t i = at - order.begin();
+  if (next || previous || press) shown_ = true;
+  if (next) i = (i + 1) % n;
+  if (previous) i = (i + n - 1) % n;
+  if (left || right) {
+    // The neighbour in the same row: the same centre height within half its height.
+    float x, y, w, h;
+    UiSystem::ScreenRect(world, order[i]->gameObject(), order[i]->size, x, y, w, h);
+    const float cy = y + h * 0.5f;
+    const auto sameRow = [&](std::ptrdiff_t j) {
+      float jx, jy, jw, jh;
+      UiSystem::ScreenRect(world, order[j]->gameObject(), order[j]->size, jx, jy, jw, jh);
+      return std::fabs(jy + jh * 0.5f - cy) < 0.5f * std::min(h, jh);
+    };
+    const std::ptrdiff_t before = i;
+    if (right && i + 1 < n && sameRow(i + 1)) ++i;
+    if (left && i > 0 && sameRow(i - 1)) --i;
+    // Left and right also steer: only a move along a row shows the ring.
+    if (i != before) shown_ = true;
+  }
+  focused_ = order[i];
+  if (press) UiSystem::Click(*order[i]);
+}
+
+}  // namespace sc
