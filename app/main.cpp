@@ -174,6 +174,10 @@ int Run(const sc::Options& options) {
   // plays them the same way.
   const bool recordedInWindow = std::any_of(script.begin(), script.end(),
                                             [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
+  // A recording (it has time steps) ends where the recorded run ended, unless --frames says.
+  std::optional<long long> frames = options.frames;
+  for (const sc::InputEvent& e : script)
+    if (!options.frames && e.kind == sc::InputEvent::Kind::Dt) frames = e.frame + 1;
   sc::EventPlayer events(std::move(script));
 
   const bool headless = options.headless;
@@ -227,7 +231,7 @@ int Run(const sc::Options& options) {
   bool screenshotTaken = false;
   // A headless run draws only the frame it saves; a window shows every frame.
   const bool drawEveryFrame = !headless || !options.screenshot;
-  for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+  for (long long frame = 0; !frames || frame < *frames; ++frame) {
     // The frame cleared the last frame's input edges: this frame's come from the window's
     // events, the script and the bot.
     if (recorder) recorder->BeginFrame(world.input());
