@@ -2,7 +2,11 @@
 // controls, and the lines a recording writes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +15,7 @@
 #include "platform/focus.h"
 #include "platform/input_recorder.h"
 #include "platform/virtual_finger.h"
+#include "platform/window_memory.h"
 #include "scenes/control_names.h"
 #include "world_fixture.h"
 
@@ -221,6 +226,34 @@ TEST(InputRecorder, HeaderDifferencesAreNamed) {
   EXPECT_NE(both[0].find("--seed 5"), std::string::npos) << both[0];
   EXPECT_NE(both[1].find("another settings file"), std::string::npos) << both[1];
   EXPECT_TRUE(ReplayMismatches(ReadRecordedRunHeader("frame 1 key a\n"), 3, "x").empty()) << "hand-written scripts";
+}
+
+// ---- the window's place between runs ---------------------------------------------
+
+TEST(WindowMemory, KeepsThePlaceAndIgnoresBrokenFiles) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("snake-window-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const fs::path file = WindowMemoryPath(dir / "prefs.json");
+  EXPECT_EQ(file, dir / "window.json");
+  EXPECT_FALSE(LoadWindowPlacement(file).has_value()) << "nothing yet";
+  ASSERT_TRUE(SaveWindowPlacement(file, {-20, 40, 600, 1000, true})) << "its folder is made";
+  const auto back = LoadWindowPlacement(file);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->x, -20);
+  EXPECT_EQ(back->y, 40);
+  EXPECT_EQ(back->width, 600);
+  EXPECT_EQ(back->height, 1000);
+  EXPECT_TRUE(back->fullscreen);
+  for (const char* broken : {"", "[1]", "{\"x\":1}", R"({"x":0,"y":0,"width":0,"height":9,"fullscreen":false})",
+                             R"({"x":0,"y":0,"width":9,"height":99999,"fullscreen":false})",
+                             R"({"x":0.5,"y":0,"width":9,"height":9,"fullscreen":false})",
+                             R"({"x":0,"y":0,"width":9,"height":9,"fullscreen":1})"}) {
+    SCOPED_TRACE(broken);
+    std::ofstream(file, std::ios::trunc) << broken;
+    EXPECT_FALSE(LoadWindowPlacement(file).has_value());
+  }
+  fs::remove_all(dir);
 }
 
 // ---- focus over the game's screens ------------------------------------------------
