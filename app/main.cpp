@@ -219,8 +219,9 @@ int Run(const sc::Options& options) {
 
   // Headless runs default to a fixed 1/60 s clock; windowed runs follow the wall clock
   // unless --dt fixes it.
-  const std::optional<float> fixedDt =
-      options.dt ? std::optional<float>(static_cast<float>(*options.dt)) : headless ? std::optional<float>(1.0f / 60) : std::nullopt;
+  // (A plain flag and value: GCC 12 at -O3 misreads an optional<float> here.)
+  const bool clockFixed = options.dt || headless;
+  const float fixedDt = options.dt ? static_cast<float>(*options.dt) : 1.0f / 60;
   PlayCount count;
   std::optional<sc::Bot> bot;
   if (options.bot) bot.emplace();
@@ -251,7 +252,11 @@ int Run(const sc::Options& options) {
     const auto now = std::chrono::steady_clock::now();
     const float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
-    const float dt = scriptDt ? *scriptDt : fixedDt.value_or(elapsed);
+    float dt = elapsed;
+    if (scriptDt)
+      dt = *scriptDt;
+    else if (clockFixed)
+      dt = fixedDt;
     if (recorder) recorder->Record(frame, world.input(), dt, world.screenWidth(), world.screenHeight());
     finger.Step(world, world.input(), dt);
     world.Frame(dt);
