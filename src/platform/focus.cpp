@@ -9,6 +9,8 @@ namespace sc {
 
 namespace {
 
+constexpr long long kCoverCheckFrames = 8;
+
 struct Placed {
   UiButton* button;
   float cx, cy, h;  // centre and height in screen pixels
@@ -16,21 +18,29 @@ struct Placed {
 
 bool Visible(const GameObject& o) { return UiSystem::GroupAlpha(o) > 0; }
 
+// Whether a button can take focus; `centre` gets its centre in screen pixels.
+bool Focusable(const World& world, UiButton& b, Placed& out) {
+  const GameObject& o = b.gameObject();
+  if (!o.activeInHierarchy() || !UiSystem::Clickable(b) || !Visible(o)) return false;
+  float x, y, w, h;
+  if (!UiSystem::ScreenRect(world, o, b.size, x, y, w, h)) return false;
+  const float cx = x + w * 0.5f, cy = y + h * 0.5f;
+  // On the screen and not hidden: a click at its centre would reach it.
+  if (cx < 0 || cx > static_cast<float>(world.screenWidth()) || cy < 0 || cy > static_cast<float>(world.screenHeight()))
+    return false;
+  if (UiSystem::ButtonAt(world, {cx, cy}) != &b) return false;
+  out = {&b, cx, cy, h};
+  return true;
+}
+
 }  // namespace
 
 std::vector<UiButton*> Focus::Order(const World& world) {
   std::vector<Placed> placed;
-  const float sw = static_cast<float>(world.screenWidth()), sh = static_cast<float>(world.screenHeight());
   auto visit = [&](auto& self, const GameObject& o) -> void {
     if (!o.activeSelf()) return;
-    if (auto* b = o.GetComponent<UiButton>(); b && UiSystem::Clickable(*b) && Visible(o)) {
-      float x, y, w, h;
-      if (UiSystem::ScreenRect(world, o, b->size, x, y, w, h)) {
-        const float cx = x + w * 0.5f, cy = y + h * 0.5f;
-        // On the screen and not hidden: a click at its centre would reach it.
-        if (cx >= 0 && cx <= sw && cy >= 0 && cy <= sh && UiSystem::ButtonAt(world, {cx, cy}) == b)
-          placed.push_back({b, cx, cy, h});
-      }
+    if (auto* b = o.GetComponent<UiButton>(); b && b->enabled) {
+      if (Placed p{}; Focusable(world, *b, p)) placed.push_back(p);
     }
     for (const GameObject* c : o.children()) self(self, *c);
   };
@@ -63,8 +73,20 @@ void Focus::Handle(World& world) {
   const bool previous = in.KeyDown("up");
   const bool left = in.KeyDown("left"), right = in.KeyDown("right");
   const bool press = in.KeyDown("return") || in.KeyDown("space");
+  const bool anyKey = next || previous || left || right || press;
   // Nothing to show or do: the scene is not walked (most frames of a game).
-  if (!shown_ && !next && !previous && !left && !right && !press) return;
+  if (!shown_ && !anyKey) return;
+  // With the ring shown and no key, only whether the focused control can still take focus
+  // is asked (one look at its centre); the whole order is worked out when that changes.
+  if (!anyKey) {
+    UiButton* b = focused_.get();
+    // Looking at what covers it walks the scene: a few times a second is enough for the
+    // ring's picture; key frames always look.
+    const bool look = world.time().frameCount % kCoverCheckFrames == 0;
+    Placed p{};
+    if (b && !look && b->gameObject().activeInHierarchy() && UiSystem::Clickable(*b) && Visible(b->gameObject())) return;
+    if (b && look && Focusable(world, *b, p)) return;
+  }
   const std::vector<UiButton*> order = Order(world);
 
   UiButton* current = focused_.get();

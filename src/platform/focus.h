@@ -13,7 +13,9 @@
 //   return / space      press the focused control
 // When the focused control goes (a panel opened over it, its screen closed), focus moves
 // to the first control that was not there when focus last looked, else to the first one.
-// Frames with no focus key and no ring shown do not walk the scene.
+// Frames with no focus key do not work out the order: with the ring hidden they do
+// nothing; with it shown they check that the focused control can still take focus, and
+// every 8th frame also that nothing drawn above covers it (that look walks the scene).
 #include <string>
 #include <vector>
 
