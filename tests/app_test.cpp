@@ -549,6 +549,20 @@ TEST_F(AppTest, AWholeGameByKeysAlone) {
   EXPECT_EQ(nlohmann::json::parse(Slurp(dir_ / "prefs.json"))["ints"]["homepressed"], 1);
 }
 
+// The revive by keys: the offer's first control, REVIVE, takes the focus and Enter; the
+// filled video plays out and the game goes on. Same one-segment snake and seed as above.
+TEST_F(AppTest, TheReviveIsTakenWithEnter) {
+  std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
+  const fs::path file = Write("one.json", settings);
+  const fs::path events = Write("keys.txt", "frame 20 key return\nframe 420 key return\n");
+  const Result r = Run(Headless("--settings " + file.string() + " --ads fill --state --frames 790 --events " + events.string()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto state = nlohmann::json::parse(r.out);
+  EXPECT_EQ(state["revives"], 1) << r.out;
+  EXPECT_EQ(state["state"], "GAME") << r.out;
+}
+
 // A window run with the bot, recorded, then replayed headless: the same state line. The
 // window's clock is the wall clock, so only the recorded time steps make the frames the
 // same. The replay ends where the recording did.
