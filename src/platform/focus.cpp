@@ -66,7 +66,7 @@ std::vector<UiButton*> Focus::Order(const World& world) {
   return out;
 }
 
-void Focus::Handle(World& world) {
+const UiButton* Focus::Handle(World& world) {
   const Input& in = world.input();
   if (in.pointerDown && !in.virtualPointer) shown_ = false;  // a mouse or a finger is used
   const bool next = in.KeyDown("down") || in.KeyDown("tab");
@@ -75,7 +75,7 @@ void Focus::Handle(World& world) {
   const bool press = in.KeyDown("return") || in.KeyDown("space");
   const bool anyKey = next || previous || left || right || press;
   // Nothing to show or do: the scene is not walked (most frames of a game).
-  if (!shown_ && !anyKey) return;
+  if (!shown_ && !anyKey) return nullptr;
   // With the ring shown and no key, only whether the focused control can still take focus
   // is asked (one look at its centre); the whole order is worked out when that changes.
   if (!anyKey) {
@@ -84,8 +84,9 @@ void Focus::Handle(World& world) {
     // ring's picture; key frames always look.
     const bool look = world.time().frameCount % kCoverCheckFrames == 0;
     Placed p{};
-    if (b && !look && b->gameObject().activeInHierarchy() && UiSystem::Clickable(*b) && Visible(b->gameObject())) return;
-    if (b && look && Focusable(world, *b, p)) return;
+    if (b && !look && b->gameObject().activeInHierarchy() && UiSystem::Clickable(*b) && Visible(b->gameObject()))
+      return nullptr;
+    if (b && look && Focusable(world, *b, p)) return nullptr;
   }
   const std::vector<UiButton*> order = Order(world);
 
@@ -105,7 +106,7 @@ void Focus::Handle(World& world) {
   focused_ = current;
   if (!current) {
     shown_ = false;
-    return;
+    return nullptr;
   }
 
   const auto n = static_cast<std::ptrdiff_t>(order.size());
@@ -130,7 +131,8 @@ void Focus::Handle(World& world) {
     if (i != before) shown_ = true;
   }
   focused_ = order[i];
-  if (press) UiSystem::Click(*order[i]);
+  if (press && UiSystem::Click(*order[i])) return order[i];
+  return nullptr;
 }
 
 }  // namespace sc

@@ -28,8 +28,9 @@ class World;
 
 class Focus {
  public:
-  // Runs in the frame's input phase, after the pointer's clicks.
-  void Handle(World& world);
+  // Runs in the frame's input phase, after the pointer's clicks. Returns the control that a
+  // key pressed (still there until the frame's end), or null.
+  const UiButton* Handle(World& world);
 
   // The controls that can take focus now, in focus order.
   static std::vector<UiButton*> Order(const World& world);

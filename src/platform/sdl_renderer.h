@@ -3,8 +3,8 @@
 // surface (headless screenshots and tests; needs no display).
 //
 // Per frame: clear with the main camera's background, the world-space drawables (sprites,
-// text meshes, particle bursts of active objects) sorted by sortingOrder then creation
-// order through the main camera, then the UI in hierarchy order at the rectangles the hit
+// text meshes, particle bursts and the glows of lights, of active objects) sorted by
+// sortingOrder then creation order through the main camera, then the UI in hierarchy order at the rectangles the hit
 // test uses (UiSystem::ScreenRect), faded by the canvas groups above it.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
@@ -121,6 +121,7 @@ class SdlRenderer final : public Renderer {
   void DrawFocusRing(const World& world, const UiButton& button);
   void DrawProfile(const World& world);
   SDL_Texture* SpriteTexture(const Sprite* sprite);
+  SDL_Texture* GlowTexture();  // the lights' falloff, made on first use
   TTF_Font* Font(int pixels);
   float LineRatio();
   const TextEntry* Text(const std::string& text, int pixels, Color color, int align);
@@ -140,6 +141,8 @@ class SdlRenderer final : public Renderer {
   std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
   std::size_t textRenders_ = 0;
   std::vector<TexturePtr> external_;
+  TexturePtr glow_;
+  bool glowFailed_ = false;
   std::uint64_t frame_ = 0;
   double lastDrawMicros_ = 0;
   std::size_t drawnWorldItems_ = 0;

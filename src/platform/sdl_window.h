@@ -79,10 +79,4 @@ class SdlWindow {
   WindowPlacement windowed_;     // the last place and size when not fullscreen
 };
 
-// Whether a url may be handed to the system's browser: http and https only, no spaces or
-// control characters.
-bool IsOpenableUrl(std::string_view url);
-// Opens an http(s) url in the system's browser; anything else is refused with a warning.
-bool OpenUrlInBrowser(std::string_view url);
-
 }  // namespace sc

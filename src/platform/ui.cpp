@@ -75,10 +75,11 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
 
 UiButton* UiSystem::ButtonAt(const World& world, Vec2 p) { return TopButtonAt(world, p); }
 
-void UiSystem::Click(UiButton& b) {
+bool UiSystem::Click(UiButton& b) {
   Component* target = b.target.get();
-  if (!target) return;
+  if (!target) return false;
   if (const NamedOp* op = target->FindOperation(b.operation)) op->call(*target);
+  return true;
 }
 
 std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
@@ -96,14 +97,15 @@ std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
   return faults;
 }
 
-void UiSystem::HandlePointer(World& world) {
+const UiButton* UiSystem::HandlePointer(World& world) {
   const Input& in = world.input();
   if (in.pointerDown) pressed_ = TopButtonAt(world, in.pointerPosition);
-  if (!in.pointerUp) return;
+  if (!in.pointerUp) return nullptr;
   UiButton* b = pressed_.get();
   pressed_.reset();
-  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return;
-  Click(*b);
+  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
+  if (!Click(*b)) return nullptr;
+  return b;  // destruction waits for the frame's end, so the button is still there
 }
 
 }  // namespace sc

@@ -76,7 +76,8 @@ class World;
 // the pointer at press time is clicked if the pointer is released over it.
 class UiSystem {
  public:
-  void HandlePointer(World& world);
+  // Returns the button clicked this frame (its operation has run), or null.
+  const UiButton* HandlePointer(World& world);
   // Canvas-unit rectangle of a UI object (centre and size) in screen pixels.
   static bool ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
                          float& h);
@@ -88,8 +89,9 @@ class UiSystem {
   static UiButton* ButtonAt(const World& world, Vec2 p);
   // Whether a button can be clicked now: enabled, interactable, active, not a template.
   static bool Clickable(const UiButton& button);
-  // Calls the button's operation on its target, as a click does.
-  static void Click(UiButton& button);
+  // Calls the button's operation on its target, as a click does; false when it has no
+  // target (nothing to click).
+  static bool Click(UiButton& button);
   // One line per button that names an operation it can never reach: no target, or one
   // without that operation. Buttons with no operation name are inert on purpose.
   static std::vector<std::string> MiswiredButtons(const World& world);
