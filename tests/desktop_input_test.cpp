@@ -318,7 +318,7 @@ TEST_F(FocusTest, EachScreenOrdersItsControlsTopToBottom) {
 TEST_F(FocusTest, KeysMoveFocusAndPressTheFocusedControl) {
   Start();
   FramesFor(0.2f);
-  Key("return");  // the only control on the menu
+  Key("return");  // PLAY, the menu's biggest control, has the focus
   EXPECT_EQ(GameController::gameState, State::GAME);
   gc().gamePause();
   Frame();
@@ -328,7 +328,7 @@ TEST_F(FocusTest, KeysMoveFocusAndPressTheFocusedControl) {
   EXPECT_EQ(Focused(), std::string(control::kResume));
   EXPECT_TRUE(world().focus().ringShown());
   Key("up");
-  EXPECT_EQ(Focused(), "Home") << "wraps";
+  EXPECT_EQ(Focused(), Focus::Order(world()).back()->gameObject().name) << "wraps";
   Key("tab");
   EXPECT_EQ(Focused(), std::string(control::kResume));
   Key("space");

@@ -93,13 +93,21 @@ const UiButton* Focus::Handle(World& world) {
   UiButton* current = focused_.get();
   auto at = std::find(order.begin(), order.end(), current);
   if (at == order.end()) {
+    // The screen's main action: the biggest of the controls that came, else of all; the
+    // first in order among equals.
+    const auto isNew = [&](const UiButton* b) { return std::find(last_.begin(), last_.end(), b) == last_.end(); };
+    const bool anyNew = std::any_of(order.begin(), order.end(), isNew);
     current = nullptr;
-    for (UiButton* b : order)
-      if (std::find(last_.begin(), last_.end(), b) == last_.end()) {
+    float biggest = 0;
+    for (UiButton* b : order) {
+      if (anyNew && !isNew(b)) continue;
+      float x, y, w, h;
+      UiSystem::ScreenRect(world, b->gameObject(), b->size, x, y, w, h);
+      if (!current || w * h > biggest + 1) {
         current = b;
-        break;
+        biggest = w * h;
       }
-    if (!current && !order.empty()) current = order.front();
+    }
     at = std::find(order.begin(), order.end(), current);
   }
   last_.assign(order.begin(), order.end());

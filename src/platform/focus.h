@@ -12,7 +12,8 @@
 //   left / right        the neighbour in the same row, if there is one
 //   return / space      press the focused control
 // When the focused control goes (a panel opened over it, its screen closed), focus moves
-// to the first control that was not there when focus last looked, else to the first one.
+// to the screen's main action: the biggest control of those that were not there when
+// focus last looked (else of all), the first in order among equal sizes.
 // Frames with no focus key do not work out the order: with the ring hidden they do
 // nothing; with it shown they check that the focused control can still take focus, and
 // every 8th frame also that nothing drawn above covers it (that look walks the scene).
