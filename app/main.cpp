@@ -1,4 +1,5 @@
 // snake-climb: the game in a window, or headless for tests, bots and replays.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,12 +20,16 @@
 #include "platform/command_line.h"
 #include "platform/event_script.h"
 #include "platform/file_checks.h"
+#include "platform/input_recorder.h"
+#include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/renderer.h"
 #include "platform/sdl_audio.h"
 #include "platform/sdl_renderer.h"
 #include "platform/sdl_window.h"
 #include "platform/text_escape.h"
+#include "platform/virtual_finger.h"
+#include "platform/window_memory.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
@@ -55,6 +60,13 @@ void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const f
   if (options.screenshot) {
     if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::kScreenshotTempSuffix); !problem.empty())
       throw StartError("--screenshot " + sc::QuotePath(*options.screenshot) + ": " + problem);
+  }
+  if (options.record) {
+    if (const std::string problem = sc::NewFileProblem(*options.record, ""); !problem.empty())
+      throw StartError("--record " + sc::QuotePath(*options.record) + ": " + problem);
+    std::error_code ec;
+    if (options.events && fs::equivalent(*options.record, *options.events, ec))
+      throw StartError("--record " + sc::QuotePath(*options.record) + ": is the --events file");
   }
   if (const std::string problem = sc::ReplaceableFileProblem(prefs); !problem.empty()) {
     throw StartError((options.prefs ? "--prefs " : "prefs file ") + sc::QuotePath(prefs) + ": " + problem);
@@ -107,20 +119,6 @@ class FramePacer {
   Clock::time_point next_;
 };
 
-void Apply(const sc::InputEvent& e, sc::Input& input) {
-  switch (e.kind) {
-    case sc::InputEvent::Kind::Press: input.Press({e.x, e.y}); break;
-    case sc::InputEvent::Kind::Hold: input.Move({e.x, e.y}); break;
-    case sc::InputEvent::Kind::Release: input.Release(); break;
-    case sc::InputEvent::Kind::Key:
-      if (e.key == "back")
-        input.backDown = true;
-      else
-        input.keysDown.push_back(e.key);
-      break;
-  }
-}
-
 // Game overs and revives seen so far, counted from the state's changes between frames.
 struct PlayCount {
   long long games = 0, revives = 0;
@@ -135,7 +133,7 @@ struct PlayCount {
 
 // The local ad stand-in with the settings' ids, timing and chances; --ads forces outcomes.
 std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const std::optional<std::string>& mode,
-                                             bool headless) {
+                                             bool interactive) {
   sc::LocalAdService::Config c;
   c.ids = {ads.gameId, ads.gameIdForAndroid, ads.gameIdForIOS, ads.placementId_Video, ads.placementId_RewardedVideo,
            ads.placementId_Banner};
@@ -146,7 +144,7 @@ std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const
   c.fillChance = ads.fillChance;
   c.failChance = ads.failChance;
   c.mode = mode ? sc::ParseAdMode(*mode).value_or(sc::AdMode::Chance) : sc::AdMode::Chance;
-  c.interactive = !headless;
+  c.interactive = interactive;
   return std::make_unique<sc::LocalAdService>(std::move(c));
 }
 
@@ -193,8 +191,25 @@ int Run(const sc::Options& options) {
   const fs::path leaderboardFile = options.leaderboard.value_or(sc::SqliteLeaderboard::PathBeside(prefsFile));
   CheckOutputFiles(options, prefsFile, leaderboardFile);
   const fs::path assets = AssetsRoot();
-  const sc::Settings settings = sc::LoadSettings(options.settings.value_or(assets / "settings.json"));
-  sc::EventPlayer events(options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{});
+  const fs::path settingsFile = options.settings.value_or(assets / "settings.json");
+  const sc::Settings settings = sc::LoadSettings(settingsFile);
+  std::vector<sc::InputEvent> script = options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{};
+  const std::string settingsHash = sc::FileHash(settingsFile);
+  if (options.events) {
+    // A recording replays as it ran only with the seed and settings it was made with.
+    const sc::FileText text = sc::ReadRegularFile(*options.events, sc::kMaxEventScriptBytes);
+    for (const std::string& m : sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed, settingsHash))
+      sc::log::Warning(sc::EscapePath(*options.events) + ": " + m);
+  }
+  // A run recorded in a window had ad cards that wait for a player's close; a replay
+  // plays them the same way.
+  const bool recordedInWindow = std::any_of(script.begin(), script.end(),
+                                            [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
+  // A recording (it has time steps) ends where the recorded run ended, unless --frames says.
+  std::optional<long long> frames = options.frames;
+  for (const sc::InputEvent& e : script)
+    if (!options.frames && e.kind == sc::InputEvent::Kind::Dt) frames = e.frame + 1;
+  sc::EventPlayer events(std::move(script));
 
   const bool headless = options.headless;
   if (!headless) CheckDisplay();
@@ -206,7 +221,7 @@ int Run(const sc::Options& options) {
   services.seed = options.seed;
   services.screenWidth = options.width;
   services.screenHeight = options.height;
-  services.ads = MakeAdService(settings.ads, options.ads, headless);
+  services.ads = MakeAdService(settings.ads, options.ads, !headless || recordedInWindow);
   SetExternalServices(services, headless);
   sc::World world(std::move(services));
   sc::RegisterScenes(world, settings);
@@ -218,8 +233,15 @@ int Run(const sc::Options& options) {
 
   std::unique_ptr<sc::Renderer> renderer;
   std::optional<FramePacer> pacer;
+  const fs::path windowFile = sc::WindowMemoryPath(prefsFile);
   if (!headless) {
-    window = std::make_unique<sc::SdlWindow>(settings.app.productName, options.width, options.height);
+    // The window comes back where the last run left it, unless --size asks for a size.
+    std::optional<sc::WindowPlacement> placement = sc::LoadWindowPlacement(windowFile);
+    if (options.sizeGiven) placement.reset();
+    window = std::make_unique<sc::SdlWindow>(settings.app.productName, options.width, options.height, placement);
+    int pw = 0, ph = 0;
+    window->DrawableSize(pw, ph);
+    world.SetScreenSize(pw, ph);
     const bool vsync = VsyncWanted();
     auto sdl = std::make_unique<sc::SdlRenderer>(*window, world.assets(), vsync);
     if (vsync && !sdl->vsync()) pacer.emplace(window->RefreshRate());
@@ -232,27 +254,47 @@ int Run(const sc::Options& options) {
 
   // Headless runs default to a fixed 1/60 s clock; windowed runs follow the wall clock
   // unless --dt fixes it.
-  const std::optional<float> fixedDt =
-      options.dt ? std::optional<float>(static_cast<float>(*options.dt)) : headless ? std::optional<float>(1.0f / 60) : std::nullopt;
+  // (A plain flag and value: GCC 12 at -O3 misreads an optional<float> here.)
+  const bool clockFixed = options.dt || headless;
+  const float fixedDt = options.dt ? static_cast<float>(*options.dt) : 1.0f / 60;
   PlayCount count;
   std::optional<sc::Bot> bot;
   if (options.bot) bot.emplace();
+  sc::VirtualFinger finger;
+  std::optional<sc::InputRecorder> recorder;
+  if (options.record) recorder.emplace(*options.record, options.seed, settingsHash, !headless);
   auto last = std::chrono::steady_clock::now();
   bool screenshotTaken = false;
   // A headless run draws only the frame it saves; a window shows every frame.
   const bool drawEveryFrame = !headless || !options.screenshot;
-  for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+  for (long long frame = 0; !frames || frame < *frames; ++frame) {
     // The frame cleared the last frame's input edges: this frame's come from the window's
     // events, the script and the bot.
+    if (recorder) recorder->BeginFrame(world.input());
     if (window && !window->Pump(world)) break;
-    for (const sc::InputEvent& e : events.EventsFor(frame)) Apply(e, world.input());
+    std::optional<float> scriptDt;  // a replayed frame runs the time step it was recorded with
+    for (const sc::InputEvent& e : events.EventsFor(frame)) {
+      if (e.kind == sc::InputEvent::Kind::Dt)
+        scriptDt = e.x;
+      else if (e.kind == sc::InputEvent::Kind::Size)
+        world.SetScreenSize(static_cast<int>(e.x), static_cast<int>(e.y));
+      else
+        sc::ApplyInputEvent(e, world.input());
+    }
     if (bot) bot->Step(world, world.input());
     if (world.input().KeyDown("f3")) renderer->showProfile = !renderer->showProfile;
 
     const auto now = std::chrono::steady_clock::now();
     const float elapsed = std::chrono::duration<float>(now - last).count();
     last = now;
-    world.Frame(fixedDt.value_or(elapsed));
+    float dt = elapsed;
+    if (scriptDt)
+      dt = *scriptDt;
+    else if (clockFixed)
+      dt = fixedDt;
+    if (recorder) recorder->Record(frame, world.input(), dt, world.screenWidth(), world.screenHeight());
+    finger.Step(world, world.input(), dt);
+    world.Frame(dt);
     count.Observe(sc::GameController::gameState);
     const bool shotNow = options.screenshot && options.atFrame && frame == *options.atFrame;
     if (drawEveryFrame || shotNow) {
@@ -275,6 +317,8 @@ int Run(const sc::Options& options) {
     if (!renderer->SaveScreenshot(*options.screenshot)) return 1;
   }
   world.NotifyQuit();
+  if (window) sc::SaveWindowPlacement(windowFile, window->placement());
+  if (recorder && !recorder->Finish()) return 1;
   if (options.state) std::cout << StateLine(world, count) << std::endl;
   return 0;
 }

@@ -4,6 +4,7 @@
 //   BM_GameFrame/10 and /1000  one frame of a running game, snake of 10 / 1000 segments,
 //                              a full field of blocks and bars
 //   BM_GameFrame/PowersOn      the /10 frame with all five powers on, the magnet pulling food
+//   BM_GameFrame/FocusShown    the /10 frame with the focus ring shown (the scene walked for it)
 //   BM_PhysicsFloor            the same bodies stepped by Box2D alone
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
@@ -171,6 +172,22 @@ void BM_GameFrame(benchmark::State& state) {
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
 BENCHMARK(BM_GameFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// BM_GameFrame/10 with the focus ring shown (a player used a focus key), so every frame
+// walks the scene for the focusable controls; its "input" counter is that walk.
+void BM_GameFrameFocusShown(benchmark::State& state) {
+  auto world = RunningGame(10);
+  world->input().keysDown.emplace_back("tab");
+  world->Frame(kDt);
+  if (!world->focus().ringShown()) state.SkipWithError("the ring is not shown");
+  PhaseCounters phases;
+  for (auto _ : state) {
+    world->Frame(kDt);
+    phases.Add(world->profile());
+  }
+  phases.Report(state);
+}
+BENCHMARK(BM_GameFrameFocusShown)->Name("BM_GameFrame/FocusShown")->Unit(benchmark::kMicrosecond);
 
 // BM_GameFrame/10 with all five powers on and the magnet pulling a field of pellets.
 // Every 15 frames (outside the timing) the pellets go back to where they started, so

@@ -616,4 +616,116 @@ TEST_F(AppTest, WindowScreenshotOfTheSplash) {
   EXPECT_GT(snake, 3000) << "the snake climbing in";
 }
 
+// A whole game played with the keyboard only, through the script's key lines: the menu's
+// only control takes Enter, Escape pauses, Enter presses the focused RESUME, the snake of
+// one segment runs into a block, Down and Enter press RESTART, held Right steers, Escape,
+// Down and Enter go HOME, Escape and Enter quit. Depends on the seed and the field: the
+// one-segment snake of seed 1 is lost before frame 440 (the stop there says so).
+TEST_F(AppTest, AWholeGameByKeysAlone) {
+  std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
+  const fs::path file = Write("one.json", settings);
+  const fs::path events = Write("keys.txt",
+                                "frame 20 key return\n"                          // PLAY
+                                "frame 100 key back\n"                           // pause
+                                "frame 102 key return\n"                         // RESUME
+                                "frame 450 key down\nframe 460 key return\n"     // RESTART
+                                "frame 500 keydown right\nframe 520 keyup right\n"
+                                "frame 550 key back\n"                           // pause
+                                "frame 560 key down\nframe 570 key return\n"     // HOME
+                                "frame 600 key back\nframe 610 key return\n");  // quit: YES
+  const struct {
+    int frames;
+    const char* state;
+    bool paused;
+    int games;
+  } stops[] = {{50, "GAME", false, 0},      {101, "GAME", true, 0},   {110, "GAME", false, 0},
+               {440, "GAMEOVER", false, 1}, {470, "GAME", false, 1},  {555, "GAME", true, 1},
+               {580, "MENU", false, 1},     {605, "MENU", false, 1}};
+  const std::string common = "--skip-splash --settings " + file.string() + " --ads nofill --state --events " + events.string();
+  for (const auto& s : stops) {
+    SCOPED_TRACE(s.frames);
+    fs::remove(dir_ / "prefs.json");
+    const Result r = Run(Headless(common + " --frames " + std::to_string(s.frames)));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto state = nlohmann::json::parse(r.out);
+    EXPECT_EQ(state["state"], s.state) << r.out;
+    EXPECT_EQ(state["paused"], s.paused) << r.out;
+    EXPECT_EQ(state["games"], s.games) << r.out;
+    if (s.frames == 470) {
+      EXPECT_EQ(state["score"], 0) << "a restart starts from 0";
+    }
+  }
+  fs::remove(dir_ / "prefs.json");
+  const Result r = Run(Headless(common + " --frames 2000"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto state = nlohmann::json::parse(r.out);
+  EXPECT_EQ(state["frames"], 611) << "YES on the quit panel ends the run: " << r.out;
+  EXPECT_EQ(nlohmann::json::parse(Slurp(dir_ / "prefs.json"))["ints"]["homepressed"], 1);
+}
+
+// The revive by keys: the offer's first control, REVIVE, takes the focus and Enter; the
+// filled video plays out and the game goes on. Same one-segment snake and seed as above.
+TEST_F(AppTest, TheReviveIsTakenWithEnter) {
+  std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
+  const fs::path file = Write("one.json", settings);
+  const fs::path events = Write("keys.txt", "frame 20 key return\nframe 420 key return\n");
+  const Result r = Run(Headless("--skip-splash --settings " + file.string() + " --ads fill --state --frames 790 --events " + events.string()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto state = nlohmann::json::parse(r.out);
+  EXPECT_EQ(state["revives"], 1) << r.out;
+  EXPECT_EQ(state["state"], "GAME") << r.out;
+}
+
+// A window run with the bot, recorded, then replayed headless: the same state line. The
+// window's clock is the wall clock, so only the recorded time steps make the frames the
+// same. The replay ends where the recording did.
+TEST_F(AppTest, ARecordedWindowRunReplaysHeadless) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path rec = dir_ / "run.txt";
+  const Result window =
+      Run("--bot --seed 4 --frames 1200 --state --prefs " + (dir_ / "w.json").string() + " --record " + rec.string(),
+          WindowEnv());
+  ASSERT_EQ(window.status, 0) << window.err;
+  const std::string script = Slurp(rec);
+  EXPECT_THAT(script, HasSubstr("# seed 4\n"));
+  EXPECT_THAT(script, HasSubstr("frame 1199 dt "));
+  EXPECT_THAT(script, HasSubstr(" press ")) << "the bot's input is recorded like a player's";
+  const Result replay = Run("--headless --seed 4 --state --prefs " + (dir_ / "h.json").string() + " --events " + rec.string());
+  ASSERT_EQ(replay.status, 0) << replay.err;
+  EXPECT_EQ(replay.out, window.out);
+  EXPECT_THAT(replay.err, ::testing::Not(HasSubstr("replay will differ")));
+  EXPECT_TRUE(fs::is_regular_file(dir_ / "window.json")) << "the window's place is kept beside the preferences";
+
+  // Another seed or another settings file: the replay warns.
+  std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
+  settings.replace(settings.find("\"timer\": 10"), 11, "\"timer\": 11");
+  const fs::path other = Write("other.json", settings);
+  const struct {
+    std::string args, want;
+  } cases[] = {{"--seed 5", "recorded with --seed 4, replayed with 5"},
+               {"--seed 4 --settings " + other.string(), "recorded with another settings file"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Result r = Run(Headless(c.args + " --frames 5 --events " + rec.string()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(r.err, HasSubstr(c.want));
+  }
+}
+
+// Recordings never overwrite what they should not: the script being replayed, a folder.
+TEST_F(AppTest, RecordRefusesItsOwnScriptAndAFolder) {
+  const fs::path events = Write("e.txt", "frame 1 key a\n");
+  fs::create_directories(dir_ / "folder");
+  for (const std::string& args : {"--record " + events.string() + " --events " + events.string(),
+                                  "--record " + (dir_ / "folder").string()}) {
+    SCOPED_TRACE(args);
+    const Result r = Run(Headless("--frames 2 " + args));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, HasSubstr("--record"));
+  }
+  EXPECT_EQ(Slurp(events), "frame 1 key a\n");
+}
+
 }  // namespace

@@ -73,6 +73,12 @@ TEST(EventScript, AcceptsGoodScripts) {
       {"pointer left down at the end", "frame 1 press 0 0\n", {Ev(1, Kind::Press, 0, 0)}},
       {"large frame", "frame 9223372036854775807 key z\n",
        {Ev(9223372036854775807LL, Kind::Key, 0, 0, "z")}},
+      {"held keys, a time step, a size, a window run",
+       "frame 0 window\nframe 0 dt 0.016667\nframe 0 size 600 1000\nframe 1 keydown LEFT\nframe 1 keydown a\n"
+       "frame 4 keyup left\nframe 4 keydown left\nframe 5 key tab\n",
+       {Ev(0, Kind::Window), Ev(0, Kind::Dt, 0.016667f), Ev(0, Kind::Size, 600, 1000), Ev(1, Kind::KeyDown, 0, 0, "left"),
+        Ev(1, Kind::KeyDown, 0, 0, "a"), Ev(4, Kind::KeyUp, 0, 0, "left"), Ev(4, Kind::KeyDown, 0, 0, "left"),
+        Ev(5, Kind::Key, 0, 0, "tab")}},
       {"line of exactly the limit", "frame 1 key x" + std::string(kMaxEventScriptLine - 13, ' ') + "\n",
        {Ev(1, Kind::Key, 0, 0, "x")}},
   };
@@ -90,7 +96,7 @@ struct BadScript {
 TEST(EventScript, RejectsBadLinesNamingFileAndLine) {
   const std::string tooLong = "frame 1 key x #" + std::string(kMaxEventScriptLine, 'c');
   const std::vector<BadScript> cases = {
-      {"frame 1 prss 3 4\n", "events.txt:1: unknown action 'prss' (expected press, hold, release or key)"},
+      {"frame 1 prss 3 4\n", "events.txt:1: unknown action 'prss' (expected press, hold, release, key, keydown, keyup, dt, size or window)"},
       {"# c\n\nframe 30 key a\nframe 30 key b\nframe 20 key c\n", "events.txt:5: frame 20 comes before frame 30"},
       {"# c\nframe 1 press 5\n", "events.txt:2: press needs x and y"},
       {"frame 1 press\n", "events.txt:1: press needs x and y"},
@@ -125,6 +131,25 @@ TEST(EventScript, RejectsBadLinesNamingFileAndLine) {
       {"frame 1 key a\n" + tooLong + "\n", "events.txt:2: line is longer than 4096 characters"},
       {"frame 1 key \x01\x02\n", "events.txt:1: unknown key '\\x01\\x02'"},
       {std::string("frame 1 key a\0b\n", 16), "events.txt:1: unknown key 'a\\x00b'"},
+      // Held keys, time steps and sizes.
+      {"frame 1 keydown left\nframe 2 keydown left\n", "events.txt:2: keydown left while it is held"},
+      {"frame 1 keyup left\n", "events.txt:1: keyup left while it is not held"},
+      {"frame 1 keydown left\nframe 2 keyup left\nframe 3 keyup left\n", "events.txt:3: keyup left while it is not held"},
+      {"frame 1 keydown back\n", "events.txt:1: the back key is pressed, never held"},
+      {"frame 1 keydown\n", "events.txt:1: keydown needs a key name"},
+      {"frame 1 keyup zz\n", "events.txt:1: unknown key 'zz'"},
+      {"frame 1 dt\n", "events.txt:1: dt needs a time step in seconds"},
+      {"frame 1 dt 0\n", "events.txt:1: dt must be a number above 0 and at most 1, got '0'"},
+      {"frame 1 dt 1.5\n", "events.txt:1: dt must be a number above 0 and at most 1"},
+      {"frame 1 dt -0.1\n", "events.txt:1: dt must be"},
+      {"frame 1 dt nan\n", "events.txt:1: dt must be"},
+      {"frame 1 dt 0.1 0.2\n", "events.txt:1: dt takes one time step, got extra '0.2'"},
+      {"frame 1 size 540\n", "events.txt:1: size needs a width and a height"},
+      {"frame 1 size 0 960\n", "events.txt:1: size: a whole number from 1 to 16384 expected, got '0'"},
+      {"frame 1 size 540 16385\n", "events.txt:1: size: a whole number from 1 to 16384 expected, got '16385'"},
+      {"frame 1 size 54.5 960\n", "events.txt:1: size: a whole number"},
+      {"frame 1 size 1 2 3\n", "events.txt:1: size takes only a width and a height, got extra '3'"},
+      {"frame 1 window now\n", "events.txt:1: window takes nothing, got extra 'now'"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 80));

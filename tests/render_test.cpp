@@ -810,6 +810,86 @@ TEST_F(WindowTest, KeysWindowChangesAndQuit) {
   EXPECT_FALSE(Pump());
 }
 
+// Keys and gamepad buttons, as the game sees them: presses, held keys, the back key.
+TEST_F(WindowTest, KeysAndGamepadBecomeTheGamesInput) {
+  const auto key = [](Uint32 type, SDL_Keycode k, Uint16 mod = KMOD_NONE) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = k;
+    e.key.keysym.mod = mod;
+    return e;
+  };
+  const auto button = [](Uint32 type, Uint8 b) {
+    SDL_Event e{};
+    e.type = type;
+    e.cbutton.button = b;
+    return e;
+  };
+  const auto axis = [](Uint8 a, Sint16 v) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.axis = a;
+    e.caxis.value = v;
+    return e;
+  };
+  constexpr Uint32 kDown = SDL_KEYDOWN, kUp = SDL_KEYUP, kPadDown = SDL_CONTROLLERBUTTONDOWN,
+                   kPadUp = SDL_CONTROLLERBUTTONUP;
+  const struct {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<std::string> keysDown, keysHeld;
+    bool back;
+  } cases[] = {
+      {"a held arrow", {key(kDown, SDLK_LEFT)}, {"left"}, {"left"}, false},
+      {"still held, no new press", {}, {}, {"left"}, false},
+      {"let go", {key(kUp, SDLK_LEFT)}, {}, {}, false},
+      {"letters steer too", {key(kDown, SDLK_d)}, {"d"}, {"d"}, false},
+      {"up", {key(kUp, SDLK_d)}, {}, {}, false},
+      {"F11 and Alt+Enter are the window's, not the game's",
+       {key(kDown, SDLK_F11), key(kDown, SDLK_RETURN, KMOD_LALT)}, {}, {}, false},
+      {"Enter and Space", {key(kDown, SDLK_RETURN), key(kDown, SDLK_SPACE)}, {"return", "space"}, {"return", "space"}, false},
+      {"their release", {key(kUp, SDLK_RETURN), key(kUp, SDLK_SPACE)}, {}, {}, false},
+      {"pad A presses return", {button(kPadDown, SDL_CONTROLLER_BUTTON_A)}, {"return"}, {}, false},
+      {"pad B is the back key", {button(kPadDown, SDL_CONTROLLER_BUTTON_B)}, {}, {}, true},
+      {"pad Start is the back key", {button(kPadDown, SDL_CONTROLLER_BUTTON_START)}, {}, {}, true},
+      {"pad d-pad up and down press", {button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_UP),
+                                       button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN)}, {"up", "down"}, {}, false},
+      {"pad d-pad right holds right", {button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}, {"right"}, {"right"}, false},
+      {"the keyboard's right joins it", {key(kDown, SDLK_RIGHT)}, {}, {"right"}, false},
+      {"the pad lets go: the key still holds", {button(kPadUp, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}, {}, {"right"}, false},
+      {"the key lets go", {key(kUp, SDLK_RIGHT)}, {}, {}, false},
+      {"stick past 60 % left holds left", {axis(SDL_CONTROLLER_AXIS_LEFTX, -25000)}, {"left"}, {"left"}, false},
+      {"back to 40 %: still held", {axis(SDL_CONTROLLER_AXIS_LEFTX, -13000)}, {}, {"left"}, false},
+      {"under 30 %: let go", {axis(SDL_CONTROLLER_AXIS_LEFTX, -5000)}, {}, {}, false},
+      {"stick pushed down presses down", {axis(SDL_CONTROLLER_AXIS_LEFTY, 30000)}, {"down"}, {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const SDL_Event& e : c.events) Push(e);
+    ASSERT_TRUE(Pump());
+    const Input& in = world_->input();
+    EXPECT_EQ(in.keysDown, c.keysDown);
+    EXPECT_EQ(in.keysHeld, c.keysHeld);
+    EXPECT_EQ(in.backDown, c.back);
+  }
+}
+
+// A mouse cannot move or lift the virtual finger's pointer; its press takes the pointer back.
+TEST_F(WindowTest, TheMouseLeavesTheVirtualFingerAlone) {
+  Input& in = world_->input();
+  in.Press({270, 768});
+  in.virtualPointer = true;
+  Push(Mouse(SDL_MOUSEMOTION, 0, 5, 5));
+  Push(Mouse(SDL_MOUSEBUTTONUP, 0, 5, 5));
+  ASSERT_TRUE(Pump());
+  EXPECT_TRUE(in.pointerHeld);
+  EXPECT_EQ(in.pointerPosition, (Vec2{270, 768}));
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 50, 60));
+  ASSERT_TRUE(Pump());
+  EXPECT_FALSE(in.virtualPointer);
+  EXPECT_EQ(in.pointerPosition, (Vec2{50, 60}));
+}
+
 // The window's frame stays readable after it was presented, as screenshots need.
 TEST_F(WindowTest, WindowFramesCanBeReadAfterPresenting) {
   windowRenderer_ = std::make_unique<SdlRenderer>(*window_, world_->assets());

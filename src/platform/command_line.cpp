@@ -100,7 +100,7 @@ std::filesystem::path ParsePath(std::string_view value) {
 }
 
 enum class Id { Headless, Frames, Seed, Dt, Prefs, Settings, Events, Bot, Size, Screenshot,
-                AtFrame, State, Ads, Leaderboard, SkipSplash, Help };
+                AtFrame, State, Ads, Leaderboard, SkipSplash, Record, Help };
 
 struct OptionInfo {
   std::string_view name;
@@ -118,6 +118,7 @@ constexpr OptionInfo kOptions[] = {
     {"--prefs", Id::Prefs, "FILE", "use FILE for the player preferences"},
     {"--settings", Id::Settings, "FILE", "read game settings from FILE"},
     {"--events", Id::Events, "FILE", "play the timed input script in FILE"},
+    {"--record", Id::Record, "FILE", "write the run's input to FILE as a timed input script"},
     {"--bot", Id::Bot, "", "let the autoplay bot steer the snake"},
     {"--size", Id::Size, "WxH", "screen size in pixels, each 1 to 16384 (default 540x960)"},
     {"--screenshot", Id::Screenshot, "FILE", "save a frame as PNG to FILE"},
@@ -189,18 +190,25 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       case Id::Settings: opt.settings = ParsePath(value); break;
       case Id::Events: opt.events = ParsePath(value); break;
       case Id::Bot: opt.bot = true; break;
-      case Id::Size: ParseSize(value, opt.width, opt.height); break;
+      case Id::Size:
+        ParseSize(value, opt.width, opt.height);
+        opt.sizeGiven = true;
+        break;
       case Id::Screenshot: opt.screenshot = ParsePath(value); break;
       case Id::AtFrame: opt.atFrame = ParseFrameNumber(name, value, 0); break;
       case Id::State: opt.state = true; break;
       case Id::Ads: opt.ads = ParseAds(value); break;
       case Id::SkipSplash: opt.skipSplash = true; break;
+      case Id::Record: opt.record = ParsePath(value); break;
       case Id::Help: opt.help = true; break;
     }
   }
 
   if (!opt.help) {
     if (opt.atFrame && !opt.screenshot) throw UsageError("--at-frame needs --screenshot");
+    // Reading a script while writing over it would lose the recording being replayed.
+    if (opt.record && opt.events && *opt.record == *opt.events)
+      Fail("--record", "is the --events file: the script would be overwritten while it is read");
     // Frames are counted from 0, so a run of N frames never reaches frame N; saying
     // so here beats a run that ends "successfully" without the screenshot.
     if (opt.atFrame && opt.frames && *opt.atFrame >= *opt.frames) {

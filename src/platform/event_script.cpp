@@ -19,7 +19,8 @@ namespace {
 std::string Quote(std::string_view value) { return QuoteText(value, 40); }
 
 constexpr std::string_view kSeparators = " \t\r\v\f";
-constexpr std::string_view kExpectedActions = "(expected press, hold, release or key)";
+constexpr std::string_view kExpectedActions =
+    "(expected press, hold, release, key, keydown, keyup, dt, size or window)";
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -29,9 +30,11 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-bool IsKeyName(std::string_view k) {
+}  // namespace
+
+bool IsScriptKeyName(std::string_view k) {
   if (k.size() == 1) return (k[0] >= 'a' && k[0] <= 'z') || (k[0] >= '0' && k[0] <= '9');
-  for (std::string_view named : {"space", "return", "escape", "left", "right", "up", "down", "back"}) {
+  for (std::string_view named : {"space", "return", "escape", "tab", "left", "right", "up", "down", "back"}) {
     if (k == named) return true;
   }
   // f1 .. f12, no leading zeros
@@ -41,6 +44,8 @@ bool IsKeyName(std::string_view k) {
   }
   return false;
 }
+
+namespace {
 
 std::optional<long long> ParseFrame(std::string_view s) {
   if (s.empty()) return std::nullopt;
@@ -128,18 +133,42 @@ class ScriptParser {
       ev.y = *y;
     } else if (action == "release") {
       ev.kind = InputEvent::Kind::Release;
-    } else if (action == "key") {
-      ev.kind = InputEvent::Kind::Key;
+    } else if (action == "key" || action == "keydown" || action == "keyup") {
+      ev.kind = action == "key" ? InputEvent::Kind::Key
+                : action == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
       wanted = 1;
-      if (count < 4) Fail("key needs a key name");
+      if (count < 4) Fail(std::string(action) + " needs a key name");
       ev.key = Lower(tok[3]);
-      if (!IsKeyName(ev.key)) Fail("unknown key " + Quote(tok[3]));
+      if (!IsScriptKeyName(ev.key)) Fail("unknown key " + Quote(tok[3]));
+      if (ev.kind != InputEvent::Kind::Key && ev.key == "back") Fail("the back key is pressed, never held: use key back");
+    } else if (action == "dt") {
+      ev.kind = InputEvent::Kind::Dt;
+      wanted = 1;
+      if (count < 4) Fail("dt needs a time step in seconds");
+      const auto dt = ParseCoordinate(tok[3]);
+      if (!dt || !(*dt > 0) || *dt > 1) Fail("dt must be a number above 0 and at most 1, got " + Quote(tok[3]));
+      ev.x = *dt;
+    } else if (action == "size") {
+      ev.kind = InputEvent::Kind::Size;
+      wanted = 2;
+      if (count < 5) Fail("size needs a width and a height");
+      for (int i = 0; i < 2; ++i) {
+        const auto v = ParseFrame(tok[3 + i]);
+        if (!v || *v < 1 || *v > 16384) Fail("size: a whole number from 1 to 16384 expected, got " + Quote(tok[3 + i]));
+        (i == 0 ? ev.x : ev.y) = static_cast<float>(*v);
+      }
+    } else if (action == "window") {
+      ev.kind = InputEvent::Kind::Window;
     } else {
       Fail("unknown action " + Quote(action) + " " + std::string(kExpectedActions));
     }
     if (count > 3 + wanted) {
       Fail(std::string(action) + " takes " +
-           (wanted == 0 ? "nothing" : wanted == 1 ? "one key name" : "only x and y") +
+           (wanted == 0                               ? "nothing"
+            : action == "dt"                           ? "one time step"
+            : wanted == 1                              ? "one key name"
+            : action == "size"                         ? "only a width and a height"
+                                                       : "only x and y") +
            ", got extra " + Quote(tok[3 + wanted]));
     }
 
@@ -157,7 +186,17 @@ class ScriptParser {
         if (pressLine_ == 0) Fail("release while the pointer is up");
         pressLine_ = 0;
         break;
+      case InputEvent::Kind::KeyDown:
+        if (std::find(held_.begin(), held_.end(), ev.key) != held_.end()) Fail("keydown " + ev.key + " while it is held");
+        held_.push_back(ev.key);
+        break;
+      case InputEvent::Kind::KeyUp:
+        if (std::erase(held_, ev.key) == 0) Fail("keyup " + ev.key + " while it is not held");
+        break;
       case InputEvent::Kind::Key:
+      case InputEvent::Kind::Dt:
+      case InputEvent::Kind::Size:
+      case InputEvent::Kind::Window:
         break;
     }
 
@@ -169,6 +208,7 @@ class ScriptParser {
   std::size_t line_ = 0;
   long long lastFrame_ = 0;
   std::size_t pressLine_ = 0;  // line of the press that holds the pointer down, 0 when up
+  std::vector<std::string> held_;  // keys held by keydown lines
   std::vector<InputEvent> events_;
 };
 

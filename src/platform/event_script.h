@@ -8,6 +8,11 @@
 //   frame 40 release           # pointer goes up at its last position
 //   frame 50 key back          # back key goes down
 //   frame 60 key f3            # a key by name
+//   frame 70 keydown left      # a key goes down and stays held ...
+//   frame 90 keyup left        # ... until it comes up
+//   frame 0 dt 0.016667        # this frame's time step in seconds (in place of the clock)
+//   frame 0 size 540 960       # the screen's size in pixels from this frame on
+//   frame 0 window             # ad cards wait for a player to close them, as in a window
 //
 // - Frames are whole numbers counted from 0 and never decrease through the file.
 //   Several events may share a frame; they are played in file order.
@@ -17,8 +22,13 @@
 //   and is not needed to keep it down. "press" while the pointer is down, and "hold"
 //   or "release" while it is up, are errors.
 // - "key NAME" is a key press on that frame. Names (any case, stored lower case):
-//   a-z, 0-9, space, return, escape, f1-f12, left, right, up, down, and back (the
-//   back key, Escape on desktop).
+//   a-z, 0-9, space, return, escape, tab, f1-f12, left, right, up, down, and back (the
+//   back key, Escape on desktop). "keydown NAME" presses a key and keeps it held until
+//   "keyup NAME"; a keydown of a held key, or a keyup of one not held, is an error. The
+//   back key is never held.
+// - "dt S" fixes the frame's time step (0 < S <= 1); frames without one use the run's
+//   clock. "size W H" sets the screen size (1 to 16384 each). Recordings (--record) write
+//   both, so a replay runs the frames the recorded run ran.
 // - Limits: lines of at most 4096 bytes, files of at most 16 MiB.
 //
 // Errors are one line, "FILE:LINE: what is wrong"; the file name and any script text in
@@ -35,11 +45,11 @@
 namespace sc {
 
 struct InputEvent {
-  enum class Kind { Press, Hold, Release, Key };
+  enum class Kind { Press, Hold, Release, Key, KeyDown, KeyUp, Dt, Size, Window };
   long long frame = 0;
   Kind kind = Kind::Press;
-  float x = 0, y = 0;  // Press and Hold; Release and Key leave them 0
-  std::string key;     // Key only: lower-case name, "back" for the back key
+  float x = 0, y = 0;  // Press and Hold; Size (width, height); Dt (x: seconds); else 0
+  std::string key;     // Key, KeyDown and KeyUp: lower-case name, "back" for the back key
 };
 
 struct EventScriptError : std::runtime_error {
@@ -48,6 +58,9 @@ struct EventScriptError : std::runtime_error {
 
 inline constexpr std::size_t kMaxEventScriptLine = 4096;
 inline constexpr std::size_t kMaxEventScriptBytes = 16u * 1024u * 1024u;
+
+// Whether a script may name the key: the names listed above.
+bool IsScriptKeyName(std::string_view name);
 
 // Parses a whole script; fileName only labels the error messages.
 std::vector<InputEvent> ParseEventScript(std::string_view text, std::string_view fileName);

@@ -173,6 +173,7 @@ void SdlRenderer::Draw(const World& world) {
   if (camera && camera->UnitsPerPixel() > 0) DrawWorld(world);
   for (const auto& o : world.objects())
     if (!o->parent() && !o->isTemplate()) DrawUi(world, *o, 1);
+  if (world.focus().ringShown()) DrawFocusRing(world, *world.focus().focused());
   if (showProfile) DrawProfile(world);
 
   // Strings not drawn for a while go; a crowded cache keeps only what this frame drew.
@@ -328,6 +329,25 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
     }
   }
   for (const GameObject* child : object.children()) DrawUi(world, *child, alpha);
+}
+
+// A light ring with a dark edge just outside the focused control, readable on any colour;
+// its width follows the screen's height so it keeps its look at any pixel density.
+void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
+  float x, y, w, h;
+  if (!UiSystem::ScreenRect(world, button.gameObject(), button.size, x, y, w, h)) return;
+  SDL_Renderer* r = renderer_.get();
+  const float unit = std::max(1.0f, static_cast<float>(world.screenHeight()) / kCanvasHeight);
+  const float thick = 4 * unit, gap = 3 * unit;
+  const auto frame = [&](float inset, float width, SDL_Color c) {
+    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+    const float fx = x - inset, fy = y - inset, fw = w + 2 * inset, fh = h + 2 * inset;
+    const SDL_FRect sides[4] = {{fx, fy, fw, width}, {fx, fy + fh - width, fw, width},
+                                {fx, fy, width, fh}, {fx + fw - width, fy, width, fh}};
+    SDL_RenderFillRectsF(r, sides, 4);
+  };
+  frame(gap + thick + unit, thick + 2 * unit, SDL_Color{20, 20, 30, 200});
+  frame(gap + thick, thick, SDL_Color{255, 255, 255, 255});
 }
 
 void SdlRenderer::DrawProfile(const World& world) {

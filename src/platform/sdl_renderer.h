@@ -30,6 +30,7 @@ class Assets;
 class Component;
 class GameObject;
 class SdlWindow;
+class UiButton;
 struct Sprite;
 
 // A frame read back from the renderer: RGBA bytes, rows top to bottom, no padding.
@@ -123,6 +124,7 @@ class SdlRenderer final : public Renderer {
   void PrepareTarget(int width, int height);
   void DrawWorld(const World& world);
   void DrawUi(const World& world, const GameObject& object, float alpha);
+  void DrawFocusRing(const World& world, const UiButton& button);
   void DrawProfile(const World& world);
   SDL_Texture* SpriteTexture(const Sprite* sprite);
   SDL_Texture* GlowTexture();  // the lights' falloff, made on first use

@@ -32,13 +32,13 @@ bool UiSystem::GroupInteractable(const GameObject& object) {
   return true;
 }
 
-namespace {
-bool Clickable(const UiButton& b) {
+bool UiSystem::Clickable(const UiButton& b) {
   const GameObject& o = b.gameObject();
   return b.enabled && b.interactable && !o.isTemplate() && !o.destroyPending() && o.activeInHierarchy() &&
          UiSystem::GroupInteractable(o);
 }
 
+namespace {
 bool Hit(const World& world, const GameObject& o, Vec2 size, Vec2 p) {
   float x, y, w, h;
   if (!UiSystem::ScreenRect(world, o, size, x, y, w, h)) return false;
@@ -69,9 +69,18 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
   };
   for (const auto& o : world.objects())
     if (!o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
-  return top && Clickable(*top) ? top : nullptr;
+  return top && UiSystem::Clickable(*top) ? top : nullptr;
 }
 }  // namespace
+
+UiButton* UiSystem::ButtonAt(const World& world, Vec2 p) { return TopButtonAt(world, p); }
+
+bool UiSystem::Click(UiButton& b) {
+  Component* target = b.target.get();
+  if (!target) return false;
+  if (const NamedOp* op = target->FindOperation(b.operation)) op->call(*target);
+  return true;
+}
 
 std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
   std::vector<std::string> faults;
@@ -95,9 +104,7 @@ const UiButton* UiSystem::HandlePointer(World& world) {
   UiButton* b = pressed_.get();
   pressed_.reset();
   if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
-  Component* target = b->target.get();
-  if (!target) return nullptr;
-  if (const NamedOp* op = target->FindOperation(b->operation)) op->call(*target);
+  if (!Click(*b)) return nullptr;
   return b;  // destruction waits for the frame's end, so the button is still there
 }
 

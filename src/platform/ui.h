@@ -88,6 +88,14 @@ class UiSystem {
   // Combined opacity / interactivity of the canvas groups above and on an object.
   static float GroupAlpha(const GameObject& object);
   static bool GroupInteractable(const GameObject& object);
+  // The button a press at screen pixel `p` would click: the topmost one there, if nothing
+  // drawn above it hides it and it can be clicked. Null when there is none.
+  static UiButton* ButtonAt(const World& world, Vec2 p);
+  // Whether a button can be clicked now: enabled, interactable, active, not a template.
+  static bool Clickable(const UiButton& button);
+  // Calls the button's operation on its target, as a click does; false when it has no
+  // target (nothing to click).
+  static bool Click(UiButton& button);
   // One line per button that names an operation it can never reach: no target, or one
   // without that operation. Buttons with no operation name are inert on purpose.
   static std::vector<std::string> MiswiredButtons(const World& world);

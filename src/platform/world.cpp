@@ -252,6 +252,7 @@ void World::Frame(float dt) {
   auto t = Clock::now();
   // Input: pointer edges reach the buttons before any frame routine reads them.
   if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
+  if (const UiButton* pressed = focus_.Handle(*this); pressed && onButtonClick_) onButtonClick_(*pressed);
   profile_.input = MicrosSince(t);
 
   // Starts of everything that became active since the last frame.

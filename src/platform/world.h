@@ -4,7 +4,7 @@
 // assets, random draws, the app itself).
 //
 // One frame (Frame()), in this order:
-//   input    pointer edges are routed to UI buttons
+//   input    pointer edges are routed to UI buttons, then focus keys to the focused one
 //   starts   Start() of every object that became active since the last frame
 //   physics  fixed steps fed from an accumulator, each followed by its contact dispatch
 //   update   Update() of every started component of an active object, in creation order
@@ -30,6 +30,7 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/external_services.h"
+#include "platform/focus.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/physics.h"
@@ -133,6 +134,7 @@ class World {
   void SetScreenSize(int width, int height);
   const FrameProfile& profile() const { return profile_; }
   FrameProfile& profile() { return profile_; }
+  const Focus& focus() const { return focus_; }
 
   // The app.
   void Quit();
@@ -191,6 +193,7 @@ class World {
   Random random_;
   std::unique_ptr<Physics2D> physics_;
   UiSystem ui_;
+  Focus focus_;
   std::function<void(const UiButton&)> onButtonClick_;
   FrameProfile profile_;
 

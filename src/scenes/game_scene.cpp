@@ -43,7 +43,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   ui.Text("Best Label", &root, {0, 165}, "BEST", s.ui.textSize * 0.8f, s.ui.accent, {200, 40});
   gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 112}, "0", s.ui.titleSize, s.ui.text, {480, 76});
   ui.Button(std::string(control::kStart), &root, {0, -205}, {280, 96}, gc, "SetGame", "button", "PLAY");
-  ui.Text("Hint", &root, {0, -262}, "drag to steer", s.ui.textSize * 0.6f, s.ui.text, {300, 30});
+  ui.Text("Hint", &root, {0, -262}, "drag, or ← → to steer", s.ui.textSize * 0.6f, s.ui.text, {380, 30});
   BuildMenuControls(ui, s, root, manager);
 
   GameObject& quit = ui.Node("Quit Panel", &root);
