@@ -14,6 +14,7 @@
 #include "presentation/camera_movement.h"
 #include "scenes/block_template.h"
 #include "scenes/food_templates.h"
+#include "scenes/skin_builder.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
@@ -36,6 +37,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc) {
   gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 40}, "0", s.ui.titleSize, s.ui.text, {480, 80});
   ui.Button("Start", &root, {0, -120}, {280, 100}, gc, "SetGame", "button", "PLAY");
   ui.Text("Hint", &root, {0, -220}, "drag to steer", s.ui.textSize * 0.7f, s.ui.text);
+  BuildSkins(ui.world(), ui, s, root);
 
   GameObject& quit = ui.Node("Quit Panel", &root);
   gc.quitPanel = &quit;

@@ -12,6 +12,5 @@ inline constexpr std::string_view kSoundSwitches = "sound switches: looks of the
 inline constexpr std::string_view kMusic = "music";
 inline constexpr std::string_view kSoundEffects =
     "sound effects: pickup, block spent, bomb, double-speed loop, game over";
-inline constexpr std::string_view kSkins = "three skins: the scrolling background of each skin";
 
 }  // namespace sc::art::waits
