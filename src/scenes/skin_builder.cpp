@@ -16,7 +16,7 @@ constexpr int kBackgroundOrder = -1000;  // the background draws before anything
 constexpr float kCentreY = (kSkinBandBottom + kSkinBandTop) / 2;
 constexpr float kCard = 184;           // a skin picture, square
 constexpr float kWindowHeight = 196;   // the window the pictures slide through
-constexpr Vec2 kPreview{160, 160};     // the snake drawn over the picture
+constexpr Vec2 kPreview{172, 172};     // the snake drawn over the picture
 constexpr float kArrow = 76;           // the forward and back buttons
 constexpr float kArrowX = 178;
 

@@ -128,16 +128,16 @@ Canvas make_head(const Skin& s) {
 // The menu's picture of the skin: a snake climbing in a wave, head up, like on the field.
 Canvas make_preview(const Skin& s) {
   Canvas c(192, 192);
-  constexpr int kBeads = 9;
+  constexpr int kBeads = 8;
   const auto at = [](float t) {  // t: 0 at the tail, 1 at the head
-    return V2{96.0f + 30.0f * std::sin(t * kTau * 0.75f - 0.3f), 176.0f - t * 140.0f};
+    return V2{96.0f + 34.0f * std::sin(t * kTau * 0.75f + kPi / 2), 174.0f - t * 136.0f};
   };
   for (int i = 0; i < kBeads; ++i) {
     const float t = static_cast<float>(i) / kBeads;
-    draw_bead(c, s, at(t), 11.0f + 6.0f * t);
+    draw_bead(c, s, at(t), 13.0f + 7.0f * t);
   }
   const V2 head = at(1.0f);
-  const float hr = 22;
+  const float hr = 25;
   // A forked tongue ahead of the head.
   c.fill([head, hr](V2 p) {
     const V2 a = head - V2{0, hr * 0.8f};
