@@ -41,6 +41,20 @@ int Count(const SDL_Surface& image, int x0, int y0, int x1, int y1, const Colour
   return n;
 }
 
+// As the app's window tests run it: Mesa's software driver kept loaded, so what it holds at
+// exit counts as reachable under the leak checker instead of as a leak in an unloaded library.
+std::string WindowEnv() {
+  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
+    if (fs::exists(driver)) {
+      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
+      break;
+    }
+  }
+  return env;
+}
+
 TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path dir = fs::temp_directory_path() / ("snake-skin-window-" + std::to_string(::getpid()));
@@ -60,8 +74,7 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
     const fs::path prefs = dir / ("prefs" + std::to_string(skin) + ".json");
     std::ofstream(prefs) << "{\"ints\": {\"ColorCount\": " << skin << ", \"snakeID\": " << skin << "}, \"floats\": {}}";
     const fs::path shot = dir / ("menu" + std::to_string(skin) + ".png");
-    const std::string cmd = std::string("SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' ") +
-                            SNAKE_BINARY + " --frames 20 --prefs " + prefs.string() + " --screenshot " + shot.string() +
+    const std::string cmd = WindowEnv() + " " + SNAKE_BINARY + " --frames 20 --prefs " + prefs.string() + " --screenshot " + shot.string() +
                             " >" + (dir / "out").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
