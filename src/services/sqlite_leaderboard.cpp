@@ -35,7 +35,13 @@ PRAGMA user_version = 1;
 )sql";
 static_assert(kApplicationId == 1399735148 && kSchemaVersion == 1, "keep the schema text in step");
 
-std::string Quoted(const fs::path& path) { return "'" + PrintableForLog(path.native()) + "'"; }
+std::string Quoted(const fs::path& path) {
+  // Appended in place: GCC 12's -Wrestrict misfires on "'" + std::string temporaries at -O3.
+  std::string out(1, '\'');
+  out.append(PrintableForLog(path.native()));
+  out.push_back('\'');
+  return out;
+}
 
 // The reason of a failed call, as SQLite tells it.
 std::string Why(sqlite3* db, int rc) {
