@@ -1,6 +1,7 @@
 # Two entry points for a fresh Debian machine:
 #   make run    install what is missing, build the release game and start it in a window
-#   make test   install what is missing, build debug and asan, run every test under both
+#   make test   install what is missing, build debug and asan, run every test under both;
+#               build release too (its tests included) and run each benchmark once, briefly
 # Extra arguments for the game: make run ARGS="--bot"
 .PHONY: run test bench deps assets
 
@@ -21,6 +22,9 @@ test: deps
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+	cmake --preset release
+	cmake --build --preset release
+	./build/release/snake-climb-bench --benchmark_min_time=0.01
 
 bench: deps
 	cmake --preset release

@@ -7,8 +7,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
 
-#include "flow/bot.h"
+#include "bot/bot.h"
 #include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "platform/assets.h"
@@ -62,6 +64,36 @@ void CheckDisplay() {
 
 // The assets folder: beside the binary (as installed), else SNAKE_ASSETS, else the source tree.
 fs::path AssetsRoot() { return sc::FindAssetFolder(SNAKE_SOURCE_DIR); }
+
+// SNAKE_VSYNC=off (or 0): a window presents at once and its frames are not paced to the
+// display, for tests and measurements that want to run as fast as they can.
+bool VsyncWanted() {
+  const char* env = std::getenv("SNAKE_VSYNC");
+  const std::string_view v = env ? env : "";
+  return !(v == "off" || v == "0");
+}
+
+// Keeps a window run from spinning faster than its display when presenting does not wait
+// for the display's refresh: each frame waits out what is left of one refresh period.
+class FramePacer {
+ public:
+  explicit FramePacer(int refreshRate)
+      : period_(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / refreshRate))),
+        next_(Clock::now()) {}
+  void Wait() {
+    next_ += period_;
+    const auto now = Clock::now();
+    if (next_ > now)
+      std::this_thread::sleep_until(next_);
+    else if (now - next_ > period_)
+      next_ = now;  // fell behind (a slow frame, a stop in a debugger): no catching up
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::duration period_;
+  Clock::time_point next_;
+};
 
 void Apply(const sc::InputEvent& e, sc::Input& input) {
   switch (e.kind) {
@@ -150,9 +182,13 @@ int Run(const sc::Options& options) {
   world.SetAudio(sc::MakeAudio(headless));
 
   std::unique_ptr<sc::Renderer> renderer;
+  std::optional<FramePacer> pacer;
   if (!headless) {
     window = std::make_unique<sc::SdlWindow>(settings.app.productName, options.width, options.height);
-    renderer = std::make_unique<sc::SdlRenderer>(*window, world.assets());
+    const bool vsync = VsyncWanted();
+    auto sdl = std::make_unique<sc::SdlRenderer>(*window, world.assets(), vsync);
+    if (vsync && !sdl->vsync()) pacer.emplace(window->RefreshRate());
+    renderer = std::move(sdl);
   } else if (options.screenshot) {
     renderer = std::make_unique<sc::SdlRenderer>(options.width, options.height, world.assets());
   } else {
@@ -168,6 +204,8 @@ int Run(const sc::Options& options) {
   if (options.bot) bot.emplace();
   auto last = std::chrono::steady_clock::now();
   bool screenshotTaken = false;
+  // A headless run draws only the frame it saves; a window shows every frame.
+  const bool drawEveryFrame = !headless || !options.screenshot;
   for (long long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     // The frame cleared the last frame's input edges: this frame's come from the window's
     // events, the script and the bot.
@@ -181,19 +219,26 @@ int Run(const sc::Options& options) {
     last = now;
     world.Frame(fixedDt.value_or(elapsed));
     count.Observe(sc::GameController::gameState);
-    const auto drawStart = std::chrono::steady_clock::now();
-    renderer->Draw(world);
-    world.profile().render =
-        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
+    const bool shotNow = options.screenshot && options.atFrame && frame == *options.atFrame;
+    if (drawEveryFrame || shotNow) {
+      const auto drawStart = std::chrono::steady_clock::now();
+      renderer->Draw(world);
+      world.profile().render =
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
+    }
     if (window) window->Present(*renderer);
+    if (pacer) pacer->Wait();
 
-    if (options.screenshot && options.atFrame && frame == *options.atFrame) {
+    if (shotNow) {
       screenshotTaken = renderer->SaveScreenshot(*options.screenshot);
       if (!screenshotTaken) return 1;
     }
     if (world.quitRequested()) break;
   }
-  if (options.screenshot && !options.atFrame && !renderer->SaveScreenshot(*options.screenshot)) return 1;
+  if (options.screenshot && !options.atFrame) {
+    if (!drawEveryFrame) renderer->Draw(world);  // the last frame, as the loop left it
+    if (!renderer->SaveScreenshot(*options.screenshot)) return 1;
+  }
   world.NotifyQuit();
   if (options.state) std::cout << StateLine(world, count) << std::endl;
   return 0;

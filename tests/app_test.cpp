@@ -314,7 +314,7 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
 // is kept loaded so that what it holds at exit counts as reachable instead of as a leak in
 // an unloaded, unnameable library.
 std::string WindowEnv() {
-  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
+  std::string env = "SDL_AUDIODRIVER=dummy SNAKE_VSYNC=off xvfb-run -a -s '-screen 0 600x1000x24' env";
   for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
                              "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
     if (fs::exists(driver)) {
@@ -359,18 +359,25 @@ TEST_F(AppTest, BotSurvivesAMinute) {
 }
 
 // Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
-// the bot restarts; with every ad filled the revive is taken and the game goes on.
-// Depends on the seed: seed 3 loses a snake within the two minutes; a change to the bot or
-// the field's draws may need another seed that does.
+// the bot restarts; with every ad filled the revive is taken and the game goes on. The bot
+// waits in game seconds, so it plays the same way at a thousand frames a second as at
+// twenty. Depends on the seed: seed 3 loses a snake within the
+// two minutes; a change to the bot or the field's draws may need another seed that does.
 TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
   const struct {
     const char* ads;
+    const char* dt;
+    int frames;
     bool gameOvers, revives;
-  } cases[] = {{"nofill", true, false}, {"fill", false, true}};
+  } cases[] = {{"nofill", "", 7200, true, false},       {"fill", "", 7200, false, true},  // the default 1/60 s
+               {"nofill", "0.001", 50000, true, false},    {"fill", "0.001", 60000, false, true},
+               {"nofill", "0.05", 2400, true, false},      {"fill", "0.05", 2400, false, true}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.ads);
+    SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
     fs::remove(dir_ / "prefs.json");
-    const Result r = Run(Headless(std::string("--bot --seed 3 --frames 7200 --state --ads ") + c.ads));
+    const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
+    const Result r = Run(Headless(std::string("--bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
+                                  std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["games"].get<long long>() > 0, c.gameOvers) << r.out;

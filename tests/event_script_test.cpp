@@ -233,7 +233,9 @@ TEST_F(EventScriptFile, RejectsFilesLargerThanTheLimit) {
   EXPECT_EQ(LoadError(big), big.string() + ": file is larger than 16 MiB");
   // Long comment lines keep the parse of a full-size file quick.
   std::string full;
-  const std::string line = "#" + std::string(4000, ' ') + "\n";
+  std::string line(4002, ' ');  // built in place: GCC 12's -Wrestrict misfires on "#" + string
+  line.front() = '#';
+  line.back() = '\n';
   while (full.size() + line.size() <= kMaxEventScriptBytes) full += line;
   full.resize(kMaxEventScriptBytes, '\n');
   const auto atLimit = Write("limit.txt", full);

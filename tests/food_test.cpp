@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,15 +101,20 @@ TEST_F(FoodTest, PickupIntervalFollowsTheBaseTimer) {
   ClickNamed("Start");
   snake().speed = 0;
   float lo = 1e9f, hi = -1e9f;
-  for (int i = 0; i < 60; ++i) {
+  // Enough draws that both ends of the six-second range are approached within 0.1 s
+  // (one draw in 60 lands in each tenth; the seed fixes which).
+  for (int i = 0; i < 600; ++i) {
     food_->timeToSpawnDPower = 0.001f;
     Frame();
     lo = std::min(lo, food_->timeToSpawnDPower);
     hi = std::max(hi, food_->timeToSpawnDPower);
+    if (i % 50 == 49) Clear();
   }
   EXPECT_GE(lo, FoodManager::DspawnTimer - 1);
   EXPECT_LE(hi, FoodManager::DspawnTimer + 5);
   EXPECT_GT(hi - lo, 3) << "drawn over the whole range";
+  EXPECT_LT(lo, FoodManager::DspawnTimer - 0.9f) << "the bottom of the range is reached";
+  EXPECT_GT(hi, FoodManager::DspawnTimer + 4.9f) << "the top of the range is reached";
 }
 
 TEST_F(FoodTest, PendingKindsPlaceNothingAndBombsAlwaysCome) {
@@ -135,6 +141,23 @@ TEST_F(FoodTest, TimersStandStillOutsideAGameAndResetAtGameOver) {
   gc().SetGameover();
   Frame();
   EXPECT_EQ(food_->timeToSpawnDPower, FoodManager::DspawnTimer);
+}
+
+// A pellet is worth a whole number from 1 to 9: 200 draws show every value and never a
+// 0 or a 10 (each value is missed by 200 draws once in about 10^10).
+TEST_F(FoodTest, PelletValuesCoverOneToNine) {
+  Clear();
+  food_->appearanceFrequency = 100;
+  std::set<int> seen;
+  for (int row = 0; row < 40; ++row) {
+    food_->SpawnFood();
+    Frame();  // the pellets start and draw their values
+    for (GameObject* p : Made("Food")) {
+      seen.insert(p->GetComponent<FoodBehavior>()->foodAmount);
+      world().Destroy(*p);
+    }
+  }
+  EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(FoodTest, PelletGoesOnAnyTriggerAndWhenLeftBehind) {

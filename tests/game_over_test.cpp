@@ -71,6 +71,17 @@ TEST_F(GameOverTest, NewBestIsStoredAsFloat) {
   EXPECT_EQ(gc().HighScore->text, "120");
 }
 
+TEST_F(GameOverTest, AGameBelowTheStoredBestLeavesItAlone) {
+  prefs().SetFloat(keys::BestScore, 500.0f);
+  StartGame();
+  GameController::SCORE = 120;
+  Frame();
+  gc().SetGameover();
+  EXPECT_EQ(prefs().GetFloat(keys::BestScore), 500.0f);
+  EXPECT_EQ(GameController::BESTSCORE, 500);
+  EXPECT_EQ(gc().HighScore->text, "500");
+}
+
 TEST_F(GameOverTest, CounterAtItsLargestStaysThere) {
   StartGame();
   prefs().SetInt(keys::Counter, INT_MAX);

@@ -495,6 +495,34 @@ TEST_F(PhysicsTest, HandlersMayDestroyOrDeactivateWhileContactsWait) {
   }
 }
 
+// A handler that ends a contact (by deactivating its other block) during a dispatch of
+// Stays: that contact's Stay, still waiting in the same batch, is not delivered; its Exit is.
+TEST_F(PhysicsTest, AStayForAContactEndedEarlierInTheSameBatchIsNotDelivered) {
+  GameObject& ball = Ball("ball", {0, 0});
+  GameObject& left = Block("left", {-0.9f, 0});
+  GameObject& right = Block("right", {0.9f, 0});
+  Frame();
+  ASSERT_EQ(Count("ball", "CollisionEnter"), 2);
+  GameObject* ended = nullptr;
+  const Recorder::Hook hook = [&](Recorder& self, std::string_view what, const Collision2D& c) {
+    if (ended || what != "CollisionStay") return;
+    const GameObject* block = &self.gameObject() == &ball ? c.gameObject : &self.gameObject();
+    ended = block == &left ? &right : &left;
+    ended->SetActive(false);
+  };
+  for (GameObject* o : {&ball, &left, &right}) o->GetComponent<Recorder>()->hook = hook;
+  const std::int64_t second = frame();
+  hits_.clear();
+  Frame();
+  ASSERT_NE(ended, nullptr);
+  const std::string other = ended == &left ? "right" : "left";
+  EXPECT_EQ(Count("ball", "CollisionStay", ended->name), 0);
+  EXPECT_EQ(Count(ended->name, "CollisionStay"), 0);
+  EXPECT_EQ(Count("ball", "CollisionStay", other), 1);
+  EXPECT_EQ(Count("ball", "CollisionExit", ended->name), 1);
+  EXPECT_EQ(CountFrom(second, ended->name), 1) << "only its Exit";
+}
+
 TEST_F(PhysicsTest, DestroyedBothSidesBeforeTheExitIsDeliveredGetNothing) {
   GameObject& ball = Ball("ball", {0, 0});
   GameObject& block = Block("block", {0, 0.8f});

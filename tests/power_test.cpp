@@ -281,7 +281,7 @@ TEST_F(PowerTest, CountTextsShowTheStoredCounts) {
   }
 }
 
-// The use operations a display's button should call, once the scene wires them.
+// The use operation each held kind's display button calls.
 TEST_F(PowerTest, DisplayButtonsCallTheUseOperations) {
   Start();
   const struct {
@@ -292,7 +292,6 @@ TEST_F(PowerTest, DisplayButtonsCallTheUseOperations) {
                {&GC::MagnetPowerSliderImge, "purchaseMagnetPower"}};
   for (const auto& c : cases) {
     const UiButton& button = Button(c.display);
-    if (button.operation.empty()) GTEST_SKIP() << "the display buttons are not wired to the use operations yet";
     EXPECT_EQ(button.operation, c.operation);
     EXPECT_EQ(button.target.get(), static_cast<Component*>(UIManager::_instace.get()));
   }

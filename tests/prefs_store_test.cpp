@@ -192,6 +192,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 using JsonPrefsTest = PrefsTest;
 
+// "i0", "f3", ...: appended rather than "i" + string, on which GCC 12's -Wrestrict misfires.
+std::string Key(char kind, std::size_t i) {
+  std::string key(1, kind);
+  key += std::to_string(i);
+  return key;
+}
+
 TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
   const std::vector<int> ints = {0, 1, -1, 42, 1000000, std::numeric_limits<int>::max(),
                                  std::numeric_limits<int>::min()};
@@ -201,8 +208,8 @@ TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
       -std::numeric_limits<float>::denorm_min(), 1e-40f, std::nextafter(FLT_MIN, 0.0f), 3.14159265f, 1e-7f};
   {
     JsonPrefsStore store(file_);
-    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt("i" + std::to_string(i), ints[i]);
-    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat("f" + std::to_string(i), floats[i]);
+    for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt(Key('i', i), ints[i]);
+    for (std::size_t i = 0; i < floats.size(); ++i) store.SetFloat(Key('f', i), floats[i]);
     store.SetFloat("switched", 1.0f);
     store.SetInt("switched", 8);  // now an int only
     store.SetInt("gone", 1);
@@ -210,9 +217,9 @@ TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
     store.EndFrame();
   }
   JsonPrefsStore again(file_);
-  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt("i" + std::to_string(i), 99), ints[i]);
+  for (std::size_t i = 0; i < ints.size(); ++i) EXPECT_EQ(again.GetInt(Key('i', i), 99), ints[i]);
   for (std::size_t i = 0; i < floats.size(); ++i) {
-    EXPECT_EQ(Bits(again.GetFloat("f" + std::to_string(i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
+    EXPECT_EQ(Bits(again.GetFloat(Key('f', i), 99.0f)), Bits(floats[i])) << "value " << floats[i];
   }
   EXPECT_EQ(again.GetInt("switched"), 8);
   EXPECT_EQ(again.GetFloat("switched", 5.0f), 5.0f);
@@ -539,6 +546,25 @@ TEST_F(JsonPrefsTest, NeverReplacesWhatIsNotARegularFile) {
     ExpectOnlyWarningLines(err);
     fs::remove_all(at);
   }
+}
+
+// A save writes a new file and renames it over the old one; rewriting the old file in
+// place would leave a half-written file after a kill. A hard link made before the save
+// still names the old file, so it keeps the old content.
+TEST_F(JsonPrefsTest, ASaveReplacesTheFileInsteadOfRewritingIt) {
+  WriteFile(file_, R"({"ints": {"Old": 1}})");
+  const fs::path link = dir_ / "link.json";
+  fs::create_hard_link(file_, link);
+  const std::string before = ReadFile(link);
+  {
+    JsonPrefsStore store(file_);
+    store.SetInt("New", 2);
+    store.EndFrame();
+    store.Flush();
+  }
+  EXPECT_EQ(ReadFile(link), before);
+  EXPECT_EQ(fs::hard_link_count(file_), 1u);
+  EXPECT_EQ(Json::parse(ReadFile(file_))["ints"]["New"], 2);
 }
 
 struct WriteFailureCase {

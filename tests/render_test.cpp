@@ -179,6 +179,32 @@ TEST_F(RenderTest, WorldDrawablesGoThroughTheCamera) {
   EXPECT_TRUE(IsColour(Render().At(5, 5), kBlue));
 }
 
+// Drawables outside the camera's view cost nothing: the draw list holds only what reaches
+// into it, so a field with many objects far away draws as fast as an empty one.
+TEST_F(RenderTest, OnlyDrawablesReachingIntoTheViewAreDrawn) {
+  // The view is 5.625 x 10 units around the camera at the origin.
+  Square("Inside", {0, 0, 0}, 1, kGreen);
+  Square("Across the top edge", {0, 5.3f, 0}, 1, kRed);  // its lower half shows
+  for (int i = 0; i < 100; ++i) Square("Far " + std::to_string(i), {0, 40.0f + i, 0}, 1, kBlue);
+  GameObject& label = world_->CreateObject("Far label");
+  label.localPosition = {0, -60, 0};
+  label.AddComponent<TextMesh>().text = "12";
+  const std::size_t textsBefore = renderer_->textRenderCount();
+  const RgbaImage image = Render();
+  EXPECT_EQ(renderer_->drawnWorldItems(), 2u);
+  EXPECT_EQ(renderer_->textRenderCount(), textsBefore) << "far text is not rendered";
+  EXPECT_TRUE(IsColour(image.At(270, 480), kGreen));
+  EXPECT_TRUE(IsColour(image.At(270, 2), kRed));
+
+  camera_->gameObject().localPosition = {0, 60, -10};  // the far ones come into view
+  Render();
+  EXPECT_EQ(renderer_->drawnWorldItems(), 11u);  // y 55 to 65
+  camera_->gameObject().localPosition = {0, -60, -10};
+  Render();
+  EXPECT_EQ(renderer_->drawnWorldItems(), 1u);
+  EXPECT_EQ(renderer_->textRenderCount(), textsBefore + 1);
+}
+
 TEST_F(RenderTest, SortingOrderThenCreationOrder) {
   const struct {
     int firstOrder, secondOrder;

@@ -99,7 +99,7 @@ TEST_F(SkinsTest, TheStartUses200AStepAndTheSlidesImgSetSize) {
     prefs_ = std::make_unique<MemoryPrefsStore>();
     StartWith(c.stored, StepOf(0.02f, c.imgSetSize));
     EXPECT_EQ(panelX(), c.startX);
-    ClickNamed(c.forward ? "Skin Next" : "Skin Back");
+    ClickNamed(c.forward ? kSkinNextName : kSkinBackName);
     Settle();
     EXPECT_FLOAT_EQ(panelX(), c.endX);
   }
@@ -110,17 +110,17 @@ TEST_F(SkinsTest, TheStartUses200AStepAndTheSlidesImgSetSize) {
 TEST_F(SkinsTest, EachStepStoresTheSkinAndSlidesThePanel) {
   const struct {
     int stored;
-    const char* button;
+    std::string_view button;
     int count;       // after the press; also what both keys hold
     float endX;
     int framesMoving;  // frames in which the panel moved
   } cases[] = {
-      {0, "Skin Next", 1, -200, 20}, {1, "Skin Next", 2, -400, 20}, {2, "Skin Next", 2, -400, 0},
-      {1, "Skin Back", 0, 0, 20},    {2, "Skin Back", 1, -200, 20}, {0, "Skin Back", 0, 0, 0},
-      {7, "Skin Next", 1, -200, 20}, {7, "Skin Back", 0, 0, 0},
+      {0, kSkinNextName, 1, -200, 20}, {1, kSkinNextName, 2, -400, 20}, {2, kSkinNextName, 2, -400, 0},
+      {1, kSkinBackName, 0, 0, 20},    {2, kSkinBackName, 1, -200, 20}, {0, kSkinBackName, 0, 0, 0},
+      {7, kSkinNextName, 1, -200, 20}, {7, kSkinBackName, 0, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.stored) + " " + c.button);
+    SCOPED_TRACE(std::to_string(c.stored) + " " + std::string(c.button));
     prefs_ = std::make_unique<MemoryPrefsStore>();
     StartWith(c.stored, StepOf(0.02f));
     const float before = panelX();
@@ -159,10 +159,10 @@ TEST_F(SkinsTest, EachStepStoresTheSkinAndSlidesThePanel) {
 TEST_F(SkinsTest, ButtonsFollowThePositionAsItChanges) {
   StartWith(0);
   const struct {
-    const char* press;
+    std::string_view press;
     bool back, next;
-  } steps[] = {{"Skin Next", true, true}, {"Skin Next", true, false}, {"Skin Back", true, true},
-               {"Skin Back", false, true}};
+  } steps[] = {{kSkinNextName, true, true}, {kSkinNextName, true, false}, {kSkinBackName, true, true},
+               {kSkinBackName, false, true}};
   for (const auto& s : steps) {
     ClickNamed(s.press);
     Settle();
@@ -170,7 +170,7 @@ TEST_F(SkinsTest, ButtonsFollowThePositionAsItChanges) {
     EXPECT_EQ(carousel().NextBtn->interactable, s.next) << carousel().count;
   }
   // A press on a button that is not interactable does nothing.
-  ClickNamed("Skin Back");
+  ClickNamed(kSkinBackName);
   EXPECT_EQ(carousel().count, 0);
   EXPECT_EQ(prefs().GetInt(keys::ColorCount, -99), 0);
 }
@@ -181,8 +181,8 @@ TEST_F(SkinsTest, SegmentsWearTheSkinStoredWhenTheyLoadedIt) {
   StartWith(0);
   FramesFor(0.2f);  // the first body, hidden on the menu with skin 0
   ASSERT_EQ(snake().BodyParts.size(), 4u);
-  ClickNamed("Skin Next");
-  ClickNamed("Skin Next");
+  ClickNamed(kSkinNextName);
+  ClickNamed(kSkinNextName);
   EXPECT_EQ(Look(*snake().BodyParts[0], 1), "head_0") << "the menu's snake keeps its skin until the game starts";
   ClickNamed("Start");
   ASSERT_EQ(GameController::gameState, State::GAME);

@@ -227,6 +227,9 @@ INSTANTIATE_TEST_SUITE_P(
         HitCase{"HeavyAgainstLastSegment", 60, 60, 60, 10, 1, 1, -1, 10, 50, 0},
         HitCase{"LastHeavyTakesTheCarry", 5, 60, 60, 10, 20, 1, 5, 5, 0, 14},
         HitCase{"LastHeavyWithNothingStored", 5, 60, 60, 10, 20, 1, -1, 0, 5, 19},
+        // Two segments: a carry of 2 or more is not below the length, so only the head goes.
+        HitCase{"LastHeavyOnTwoSegments", 5, 60, 60, 10, 2, 1, 5, 5, 0, 1},
+        HitCase{"LastHeavyOnTwoSegmentsCarryTwo", 5, 60, 60, 10, 2, 1, 2, 2, 3, 1},
         HitCase{"LastHeavyTakesAnotherBlocksCarry", 8, 60, 60, 10, 40, 1, 25, 25, -17, 14},
         HitCase{"HundredTakesTensAfterTenSingles", 100, 100, 100, 0, 40, 11, -1, 20, 80, 20},
         HitCase{"LargeBlockHeavyFifteen", 120, 120, 120, 11, 40, 1, -1, 15, 105, 25},

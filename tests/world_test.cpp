@@ -9,12 +9,14 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/ui.h"
 #include "platform/world.h"
 #include "world_fixture.h"
 
@@ -283,6 +285,17 @@ INSTANTIATE_TEST_SUITE_P(
                       DelayedDestroyCase{"longer_second_later", 0.5f, 10, 1.0f, 29},
                       DelayedDestroyCase{"plain_destroy_wins", 0.5f, 10, 0.0f, 10}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Due exactly on a frame's time (0.0625 s frames add up exactly): it goes in that frame.
+TEST_F(WorldTest, DelayedDestroyDueExactlyOnAFrameGoesInThatFrame) {
+  Ref<GameObject> ref(Object("o"));
+  world().Destroy(*ref, 0.5f);
+  Frame(7, 0.0625f);
+  EXPECT_TRUE(ref);
+  Frame(1, 0.0625f);
+  EXPECT_EQ(world().time().time, 0.5);
+  EXPECT_FALSE(ref);
+}
 
 TEST_F(WorldTest, DelayedDestroyTakesChildrenAndCountsScaledTime) {
   GameObject& parent = Object("parent");
@@ -600,6 +613,41 @@ class SceneTest : public WorldTest {
   }
   Probe& P(std::string_view name) { return *world().Find(name)->GetComponent<Probe>(); }
 };
+
+// A button that could never reach its operation stops the scene's build with its name;
+// one with no operation name is inert on purpose and passes.
+TEST_F(SceneTest, ABuiltButtonMustReachItsOperation) {
+  const struct {
+    const char* name;
+    bool target;
+    const char* operation;
+    const char* error;  // nullptr: the scene loads
+  } cases[] = {
+      {"wired", true, "Ping", nullptr},
+      {"inert", false, "", nullptr},
+      {"unknown operation", true, "Pnig", "button 'button' calls 'Pnig', which its target 'owner' does not have"},
+      {"no target", false, "Ping", "button 'button' has no target for 'Ping'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    world().SetSceneBuilder(5, [&](World& w) {
+      Probe& probe = AddProbe(w.CreateObject("owner"), "owner");
+      auto& button = w.CreateObject("button").AddComponent<UiButton>();
+      if (c.target) button.target = Ref<Component>(&probe);
+      button.operation = c.operation;
+    });
+    if (!c.error) {
+      EXPECT_NO_THROW(world().LoadScene(5));
+      continue;
+    }
+    try {
+      world().LoadScene(5);
+      ADD_FAILURE() << "loaded";
+    } catch (const std::logic_error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(c.error));
+    }
+  }
+}
 
 TEST_F(SceneTest, LoadOutsideAFrameIsImmediateAndInsideAFrameAtItsEnd) {
   world().LoadScene(0);

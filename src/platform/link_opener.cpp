@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "platform/log.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 
@@ -27,26 +28,9 @@ bool IsOpenableHttpsUrl(std::string_view url) {
   return true;
 }
 
-std::string PrintableForLog(std::string_view text, std::size_t maxLength) {
-  std::string out;
-  for (char c : text.substr(0, maxLength)) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\x";
-      out += kHex[u >> 4];
-      out += kHex[u & 0xf];
-    } else {
-      out += c;
-    }
-  }
-  if (text.size() > maxLength) out += "...";
-  return out;
-}
-
 bool LoggingLinkOpener::Open(std::string_view url) {
   if (!IsOpenableHttpsUrl(url)) {
-    log::Warning("links: refusing to open \"" + PrintableForLog(url) + "\": not an https link");
+    log::Warning("links: refusing to open \"" + EscapeText(url, 200) + "\": not an https link");
     return false;
   }
   log::Info("links: would open " + std::string(url));

@@ -28,7 +28,4 @@ class LoggingLinkOpener final : public LinkOpener {
   std::vector<std::string> opened_;
 };
 
-// Makes text safe for a one-line log message: control bytes become \xNN; long text is cut.
-std::string PrintableForLog(std::string_view text, std::size_t maxLength = 200);
-
 }  // namespace sc

@@ -123,9 +123,9 @@ std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& k) const {
   return h;
 }
 
-SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets) : assets_(assets) {
-  renderer_.reset(SDL_CreateRenderer(window.handle(), -1,
-                                     SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets, bool vsync) : assets_(assets) {
+  const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+  renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_ACCELERATED | sync | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   Init();
@@ -141,6 +141,12 @@ SdlRenderer::SdlRenderer(int width, int height, Assets& assets) : assets_(assets
 }
 
 SdlRenderer::~SdlRenderer() = default;
+
+bool SdlRenderer::vsync() const {
+  SDL_RendererInfo info;
+  return !offscreen_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+         (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+}
 
 void SdlRenderer::Init() {
   if (!ttf_.ok) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
@@ -176,6 +182,7 @@ void SdlRenderer::Draw(const World& world) {
   SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
   SDL_RenderClear(r);
 
+  drawnWorldItems_ = 0;
   if (camera && camera->UnitsPerPixel() > 0) DrawWorld(world);
   for (const auto& o : world.objects())
     if (!o->parent() && !o->isTemplate()) DrawUi(world, *o, 1);
@@ -196,21 +203,35 @@ void SdlRenderer::DrawWorld(const World& world) {
     int order;
     const Component* component;
   };
+  // Only what reaches into the view is drawn (and its text rendered): a field keeps many
+  // objects far off screen, and each would otherwise cost a draw call every frame.
+  const Vec3 eye = camera.gameObject().position();
+  const float viewUpp = camera.UnitsPerPixel();
+  const float halfW = 0.5f * static_cast<float>(world.screenWidth()) * viewUpp;
+  const float halfH = 0.5f * static_cast<float>(world.screenHeight()) * viewUpp;
+  auto inView = [&](Vec2 centre, float radius) {
+    return std::fabs(centre.x - eye.x) <= halfW + radius && std::fabs(centre.y - eye.y) <= halfH + radius;
+  };
   std::vector<Item> items;
   for (const auto& o : world.objects()) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
       if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->enabled) {
-        items.push_back({s->sortingOrder, s});
+        const Vec2 size = s->worldSize();
+        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) items.push_back({s->sortingOrder, s});
       } else if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->enabled && !t->text.empty()) {
-        items.push_back({t->sortingOrder, t});
+        // A line is characterSize high and no glyph is wider than that.
+        const float reach = t->characterSize * static_cast<float>(t->text.size() + 1);
+        if (inView(o->position().xy(), reach)) items.push_back({t->sortingOrder, t});
       } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
-        items.push_back({p->sortingOrder, p});
+        items.push_back({p->sortingOrder, p});  // its particles are culled one by one
       } else if (auto* q = dynamic_cast<const QuadRenderer*>(c.get()); q && q->enabled && q->sharedMaterial) {
-        items.push_back({q->sortingOrder, q});
+        const Vec3 scale = o->lossyScale();
+        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) items.push_back({q->sortingOrder, q});
       }
     }
   }
+  drawnWorldItems_ = items.size();
   std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
 
   auto screen = [&](float x, float y) {
@@ -283,6 +304,7 @@ void SdlRenderer::DrawWorld(const World& world) {
       SDL_Texture* texture = SpriteTexture(b->sprite);
       for (int i = 0; i < b->alive(); ++i) {
         const auto& particle = b->particles()[i];
+        if (!inView(particle.position, b->size)) continue;
         const float fade = b->lifetime > 0 ? 1 - std::clamp(particle.age / b->lifetime, 0.0f, 1.0f) : 1;
         drawQuad(texture, particle.position, b->size, b->size, 0, ToSdl(b->color, fade), {});
       }

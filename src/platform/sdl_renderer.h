@@ -41,8 +41,9 @@ struct RgbaImage {
 
 class SdlRenderer final : public Renderer {
  public:
-  // Draws into the window; throws std::runtime_error when no renderer can be made for it.
-  SdlRenderer(SdlWindow& window, Assets& assets);
+  // Draws into the window, presenting in step with the display when `vsync` (if the
+  // driver can); throws std::runtime_error when no renderer can be made for it.
+  SdlRenderer(SdlWindow& window, Assets& assets, bool vsync = true);
   // Draws offscreen into a width x height picture.
   SdlRenderer(int width, int height, Assets& assets);
   ~SdlRenderer() override;
@@ -52,6 +53,8 @@ class SdlRenderer final : public Renderer {
   void Draw(const World& world) override;
   void Present() override;
   bool SaveScreenshot(const std::filesystem::path& file) override;
+  // Whether presenting waits for the display's refresh.
+  bool vsync() const;
   // The last drawn frame; empty when it cannot be read.
   std::optional<RgbaImage> ReadFrame();
 
@@ -66,6 +69,8 @@ class SdlRenderer final : public Renderer {
   // have been rendered since the start.
   std::size_t cachedTextCount() const { return texts_.size(); }
   std::size_t textRenderCount() const { return textRenders_; }
+  // World-space drawables the last frame drew: only those that reach into the camera's view.
+  std::size_t drawnWorldItems() const { return drawnWorldItems_; }
 
  private:
   struct SurfaceDeleter {
@@ -136,6 +141,8 @@ class SdlRenderer final : public Renderer {
   std::vector<TexturePtr> external_;
   std::optional<SDL_Rect> clip_;  // while a masked UI subtree is drawn
   std::uint64_t frame_ = 0;
+  double lastDrawMicros_ = 0;
+  std::size_t drawnWorldItems_ = 0;
 };
 
 }  // namespace sc

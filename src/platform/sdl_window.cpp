@@ -98,6 +98,14 @@ bool SdlWindow::Pump(World& world) {
 
 void SdlWindow::Present(Renderer& renderer) { renderer.Present(); }
 
+int SdlWindow::RefreshRate() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
 bool IsOpenableUrl(std::string_view url) {
   auto startsWith = [&](std::string_view prefix) {
     if (url.size() <= prefix.size()) return false;

@@ -29,6 +29,9 @@ class SdlWindow {
   void Present(Renderer& renderer);
 
   SDL_Window* handle() const { return window_.get(); }
+  // The refresh rate of the display the window is on, in frames per second; 60 when the
+  // display does not say.
+  int RefreshRate() const;
 
  private:
   struct VideoSession {

@@ -73,6 +73,21 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
 }
 }  // namespace
 
+std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
+  std::vector<std::string> faults;
+  for (const auto& o : world.objects()) {
+    const auto* b = o->GetComponent<UiButton>();
+    if (!b || b->operation.empty() || o->destroyPending()) continue;  // no name: a control on purpose inert
+    const Component* target = b->target.get();
+    if (!target)
+      faults.push_back("button '" + o->name + "' has no target for '" + b->operation + "'");
+    else if (!target->FindOperation(b->operation))
+      faults.push_back("button '" + o->name + "' calls '" + b->operation + "', which its target '" +
+                       target->gameObject().name + "' does not have");
+  }
+  return faults;
+}
+
 void UiSystem::HandlePointer(World& world) {
   const Input& in = world.input();
   if (in.pointerDown) pressed_ = TopButtonAt(world, in.pointerPosition);

@@ -8,6 +8,7 @@
 // Canvas groups multiply the opacity of everything below them and can make their
 // subtree non-interactable or let touches through.
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/component.h"
@@ -91,6 +92,9 @@ class UiSystem {
   // Combined opacity / interactivity of the canvas groups above and on an object.
   static float GroupAlpha(const GameObject& object);
   static bool GroupInteractable(const GameObject& object);
+  // One line per button that names an operation it can never reach: no target, or one
+  // without that operation. Buttons with no operation name are inert on purpose.
+  static std::vector<std::string> MiswiredButtons(const World& world);
 
  private:
   Ref<UiButton> pressed_;

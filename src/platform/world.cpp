@@ -226,6 +226,12 @@ void World::DoPendingSceneLoad() {
     sceneIndex_ = index;
     build(*this);
     inFrame_ = false;
+    // A button wired to nothing would silently do nothing: stop at the build instead.
+    if (const auto faults = UiSystem::MiswiredButtons(*this); !faults.empty()) {
+      std::string message = "scene " + std::to_string(index) + ": " + faults.front();
+      if (faults.size() > 1) message += " (and " + std::to_string(faults.size() - 1) + " more)";
+      throw std::logic_error(message);
+    }
   }
 }
 

@@ -96,7 +96,8 @@ class World {
 
   // Scenes: builders by number; a load takes effect at the end of the current frame (or at
   // once before the first frame). Every object, delayed call and routine of the old scene
-  // ends; class-wide fields keep their values.
+  // ends; class-wide fields keep their values. A built scene whose button has no target or
+  // calls an operation its target lacks throws std::logic_error naming the button.
   using SceneBuilder = std::function<void(World&)>;
   void SetSceneBuilder(int sceneIndex, SceneBuilder builder);
   void LoadScene(int sceneIndex);

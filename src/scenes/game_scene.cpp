@@ -13,10 +13,11 @@
 #include "platform/sprite_renderer.h"
 #include "presentation/camera_movement.h"
 #include "scenes/block_template.h"
+#include "scenes/control_names.h"
 #include "scenes/food_templates.h"
-#include "scenes/skin_builder.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
+#include "scenes/skin_builder.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"
 #include "snake/snake_selection.h"
@@ -35,10 +36,10 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc) {
   ui.Image("Logo", &root, {0, 250}, {400, 200}, "logo", Color{});
   ui.Text("Best Label", &root, {0, 90}, "BEST", s.ui.textSize, s.ui.accent);
   gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 40}, "0", s.ui.titleSize, s.ui.text, {480, 80});
-  ui.Button("Start", &root, {0, -120}, {280, 100}, gc, "SetGame", "button", "PLAY");
+  ui.Button(std::string(control::kStart), &root, {0, -120}, {280, 100}, gc, "SetGame", "button", "PLAY");
   ui.Text("Hint", &root, {0, -220}, "drag to steer", s.ui.textSize * 0.7f, s.ui.text);
-  BuildSkins(ui.world(), ui, s, root);
 
+  BuildSkins(ui.world(), ui, s, root);  // the carousel, under the quit panel
   GameObject& quit = ui.Node("Quit Panel", &root);
   gc.quitPanel = &quit;
   ui.Image("Dim", &quit, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
@@ -88,7 +89,7 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   gc.PuaseText = &pause;
   ui.Image("Dim", &pause, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
   ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
-  ui.Button("Resume", &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
+  ui.Button(std::string(control::kResume), &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
   ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME");
 }
 
@@ -101,9 +102,9 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   ui.Image("Panel", &revive, {0, 20}, {460, 420}, "panel", s.ui.panel);
   gc.reviveText = &ui.Text("Revive Text", &revive, {0, 150}, "Do You Want To Revive?", s.ui.textSize * 0.9f,
                            s.ui.text, {440, 60});
-  gc.ReviveButton = &ui.Button("Revive Button", &revive, {0, 20}, {280, 100}, gc, "ShowReviveAd", "button", "REVIVE")
+  gc.ReviveButton = &ui.Button(std::string(control::kReviveButton), &revive, {0, 20}, {280, 100}, gc, "ShowReviveAd", "button", "REVIVE")
                          .gameObject();
-  ui.Button("No Thanks", &revive, {0, -110}, {280, 90}, gc, "SetGameover", "button", "NO THANKS");
+  ui.Button(std::string(control::kNoThanks), &revive, {0, -110}, {280, 90}, gc, "SetGameover", "button", "NO THANKS");
   revive.SetActive(false);
 
   GameObject& over = ui.Node("Game Over Canvas", nullptr);
@@ -122,7 +123,7 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   UiImage& ring = ui.Image("Video Button", &over, {0, 10}, {120, 120}, "circle_button", s.ui.accent);
   ring.radialFill = true;
   gc.VideoButton = &ring.gameObject();
-  ui.Button("Watch Video", &ring.gameObject(), {}, {96, 96}, menu, "ShowAd", "icon_video");
+  ui.Button(std::string(control::kWatchVideo), &ring.gameObject(), {}, {96, 96}, menu, "ShowAd", "icon_video");
   UiText& left = ui.Text("Video Countdown", &ring.gameObject(), {90, 0}, "10", s.ui.textSize * 0.8f, s.ui.text, {60, 50});
   GameObject& offer = ui.Node("Video Offer", &over);
   auto& watch = offer.AddComponent<WatchVideo>();
@@ -131,8 +132,8 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   watch.baseValue = watch.timeToDisapear = static_cast<float>(GameController::kMaxSnakeLength);
   gc.VideoButton->SetActive(false);
 
-  ui.Button("Continue", &over, {0, -110}, {300, 86}, gc, "startGame", "button", "CONTINUE");
-  ui.Button("Restart", &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART");
+  ui.Button(std::string(control::kContinue), &over, {0, -110}, {300, 86}, gc, "startGame", "button", "CONTINUE");
+  ui.Button(std::string(control::kRestart), &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART");
   ui.Button("Home", &over, {0, -310}, {300, 86}, gc, "gotoHome", "button", "HOME");
   over.SetActive(false);
 }

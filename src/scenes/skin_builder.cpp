@@ -64,8 +64,8 @@ void BuildSkins(World& world, UiBuilder& ui, const Settings& s, GameObject& menu
   selection.snakeOnMainMenu = &preview;
   for (int i = 0; i < kSkinCount; ++i) selection.sankePreview.push_back(&world.assets().GetSprite(Numbered("preview_", i)));
 
-  selection.BackBtn = &ui.IconButton("Skin Back", &carousel, {-kArrowX, 0}, kArrow, selection, "Back", "icon_arrow_left");
-  selection.NextBtn = &ui.IconButton("Skin Next", &carousel, {kArrowX, 0}, kArrow, selection, "Next", "icon_arrow_right");
+  selection.BackBtn = &ui.IconButton(std::string(kSkinBackName), &carousel, {-kArrowX, 0}, kArrow, selection, "Back", "icon_arrow_left");
+  selection.NextBtn = &ui.IconButton(std::string(kSkinNextName), &carousel, {kArrowX, 0}, kArrow, selection, "Next", "icon_arrow_right");
 }
 
 }  // namespace sc

@@ -2,7 +2,7 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/link_opener.h"
+#include "platform/text_escape.h"
 #include "platform/log.h"
 
 namespace sc {
@@ -10,7 +10,7 @@ namespace sc {
 ShareOutcome ClipboardShareSheet::Share(std::string_view text) {
   ++shares_;
   const std::string copy(text);
-  log::Info("share: \"" + PrintableForLog(copy, 500) + "\"");
+  log::Info("share: \"" + EscapeText(copy, 500) + "\"");
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
     memory_ = copy;
     return ShareOutcome::Copied;

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "platform/game_object.h"
+#include "services/ad_controls.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
@@ -66,7 +67,7 @@ class AdCard : public ComponentOf<AdCard> {
     }
     elapsed_ += world().time().unscaledDeltaTime;
     const bool over = elapsed_ + kSlack >= length;
-    if (countdown) countdown->text = WholeSeconds(length - elapsed_);
+    if (countdown) countdown->text = over ? std::string(adcard::kCountdownOver) : WholeSeconds(length - elapsed_);
     if (plan == Plan::Skip && elapsed_ + kSlack >= std::min(skipAfter, length)) {
       End(ShowResult::Skipped);
     } else if (plan == Plan::Finish && over) {
@@ -321,7 +322,7 @@ void LocalAdService::show(const std::string& placementId) {
   p->state = PlacementState::Waiting;  // shown: it loads again once this ad has ended
   p->loadAt = kNever;
 
-  GameObject& root = world.CreateObject("Ad Card");
+  GameObject& root = world.CreateObject(std::string(adcard::kCard));
   auto& group = root.AddComponent<CanvasGroup>();
   group.blocksRaycasts = true;
   group.interactable = true;
@@ -337,14 +338,14 @@ void LocalAdService::show(const std::string& placementId) {
   AddImage(world, root, "Ad Panel", {0, 40}, {440, 360}, kPanel).raycastTarget = false;
   AddText(world, root, "Ad Title", {0, 170}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 40, kText);
   AddText(world, root, "Ad Placement", {0, 115}, placementId + (testMode_ ? " (test)" : ""), 24, kText);
-  card.countdown = &AddText(world, root, "Ad Countdown", {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
+  card.countdown = &AddText(world, root, std::string(adcard::kCountdown), {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
   card.caption = &AddText(world, root, "Ad Caption", {0, -90}, rewarded ? "Watch to the end for the reward" : "",
                           24, kText);
   const bool player = plan == AdCard::Plan::Player;
-  AddControl(world, root, "Ad Close", {kCanvasWidth * 0.5f - 50, kCanvasHeight * 0.5f - 50}, {70, 70}, "X", card,
+  AddControl(world, root, std::string(adcard::kClose), {kCanvasWidth * 0.5f - 50, kCanvasHeight * 0.5f - 50}, {70, 70}, "X", card,
              "Close", player);
   if (!rewarded)
-    AddControl(world, root, "Ad Skip", {kCanvasWidth * 0.5f - 110, -kCanvasHeight * 0.5f + 170}, {180, 70}, "SKIP",
+    AddControl(world, root, std::string(adcard::kSkip), {kCanvasWidth * 0.5f - 110, -kCanvasHeight * 0.5f + 170}, {180, 70}, "SKIP",
                card, "Skip", player);
   card_ = Ref<GameObject>(&root);
   log::Info("ads: showing '" + placementId + "'");

@@ -64,7 +64,7 @@ class LocalAdService : public AdService {
   const std::string& gameId() const { return gameId_; }
   int readyChecks(std::string_view placementId) const;
   int shows(std::string_view placementId) const;
-  // The card on screen, if any (its object is named "Ad Card").
+  // The card on screen, if any (its object is named adcard::kCard).
   GameObject* card() const;
   bool bannerShown() const;  // the strip is up in the current scene
   BannerPosition bannerPosition() const { return bannerPosition_; }

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 
 bool SdlLinkOpener::Open(std::string_view url) {
   if (!IsOpenableHttpsUrl(url)) {
-    log::Warning("links: refusing to open \"" + PrintableForLog(url) + "\": not an https link");
+    log::Warning("links: refusing to open \"" + EscapeText(url, 200) + "\": not an https link");
     return false;
   }
   const std::string text(url);

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/link_opener.h"
+#include "platform/text_escape.h"
 #include "platform/log.h"
 
 namespace sc {
@@ -34,14 +34,6 @@ PRAGMA application_id = 1399735148;
 PRAGMA user_version = 1;
 )sql";
 static_assert(kApplicationId == 1399735148 && kSchemaVersion == 1, "keep the schema text in step");
-
-std::string Quoted(const fs::path& path) {
-  // Appended in place: GCC 12's -Wrestrict misfires on "'" + std::string temporaries at -O3.
-  std::string out(1, '\'');
-  out.append(PrintableForLog(path.native()));
-  out.push_back('\'');
-  return out;
-}
 
 // The reason of a failed call, as SQLite tells it.
 std::string Why(sqlite3* db, int rc) {
@@ -147,7 +139,7 @@ SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Opt
     return;
   }
   Close();
-  log::Warning("leaderboard " + Quoted(file_) + ": " + failure.why + "; this run keeps its games in memory only");
+  log::Warning("leaderboard " + QuotePath(file_) + ": " + failure.why + "; this run keeps its games in memory only");
   failure = Open(":memory:", storedBest);
   if (failure.kind == Opened::Ok) {
     mode_ = Mode::Memory;
@@ -207,7 +199,7 @@ SqliteLeaderboard::Failure SqliteLeaderboard::Open(const std::string& location, 
     if (rc != SQLITE_ROW) return fail(rc, "cannot read it");
     const auto* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     if (!verdict || std::string_view(verdict) != "ok")
-      return broken("it is damaged: " + PrintableForLog(verdict ? verdict : "?"));
+      return broken("it is damaged: " + EscapeText(verdict ? verdict : "?", 200));
   }
   {
     Statement header;
@@ -245,7 +237,7 @@ SqliteLeaderboard::Failure SqliteLeaderboard::Open(const std::string& location, 
     }
   }
   if ((rc = transaction.Commit()) != SQLITE_OK) return fail(rc, "cannot write it");
-  if (!inMemory) log::Info("leaderboard: " + Quoted(file_) + (fresh ? " (new)" : ""));
+  if (!inMemory) log::Info("leaderboard: " + QuotePath(file_) + (fresh ? " (new)" : ""));
   return {};
 }
 
@@ -255,7 +247,7 @@ bool SqliteLeaderboard::SetAside(const std::string& why) {
   std::error_code ec;
   fs::rename(file_, bad, ec);
   if (ec) {
-    log::Warning("leaderboard " + Quoted(file_) + ": " + why + "; could not move it to " + Quoted(bad) + ": " +
+    log::Warning("leaderboard " + QuotePath(file_) + ": " + why + "; could not move it to " + QuotePath(bad) + ": " +
                  ec.message());
     return false;
   }
@@ -266,7 +258,7 @@ bool SqliteLeaderboard::SetAside(const std::string& why) {
     sideBad += suffix;
     if (fs::exists(side, ec)) fs::rename(side, sideBad, ec);
   }
-  log::Warning("leaderboard " + Quoted(file_) + ": " + why + "; moved it to " + Quoted(bad) + " and started afresh");
+  log::Warning("leaderboard " + QuotePath(file_) + ": " + why + "; moved it to " + QuotePath(bad) + " and started afresh");
   return true;
 }
 

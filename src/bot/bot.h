@@ -5,6 +5,8 @@
 // Each frame it picks a lane: the one whose next block ahead costs the fewest segments,
 // with food counting in its favour; a block the snake cannot survive is taken only when
 // no lane is open. Bars standing between lanes near the head rule out crossing them.
+// Every wait and every steering gain is in game seconds, so the bot plays the same at
+// any frame time.
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,8 @@ class Bot {
   void Step(const World& world, Input& input);
 
   static constexpr float kLookahead = 7;  // world units ahead that count
+  static constexpr double kSettle = 0.75;       // seconds: a ready check, a card opening, a delayed step
+  static constexpr double kAfterClose = 1.0 / 6;  // seconds after closing an ad card
 
  private:
   void ClickObject(const World& world, const GameObject& button, Input& input);
@@ -34,7 +38,8 @@ class Bot {
   bool BarBetween(float boundaryX, float u, Vec3 head) const;
 
   bool pressing_ = false;    // the pointer is down
-  int wait_ = 0;             // frames to let a click take effect (an ad, a delayed step)
+  double clock_ = 0;         // game seconds the bot has seen, unscaled
+  double waitUntil_ = 0;     // lets a click take effect (an ad, a delayed step) until then
   bool watched_ = false;     // the game-over offer was taken for this game over
   bool clickPending_ = false;  // a UI click's press went out last frame
   int lane_ = 0;

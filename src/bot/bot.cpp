@@ -1,4 +1,4 @@
-#include "flow/bot.h"
+#include "bot/bot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,10 +9,12 @@
 #include "field/food_manager.h"
 #include "flow/game_controller.h"
 #include "menus/watch_video.h"
+#include "services/ad_controls.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "scenes/control_names.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -23,6 +25,8 @@ constexpr float kFingerY = 0.8f;  // the finger rests at 80 % of the screen's he
 }  // namespace
 
 void Bot::Step(const World& world, Input& input) {
+  // The clock as of the frame before this step: the time this step's input will follow.
+  clock_ += world.time().unscaledDeltaTime;
   GameController* gc = GameController::_instance.get();
   if (!gc) return;
   if (clickPending_) {  // finish a click: release where it was pressed
@@ -32,12 +36,12 @@ void Bot::Step(const World& world, Input& input) {
   }
   switch (GameController::gameState) {
     case State::MENU:
-      if (GameObject* start = world.Find("Start"); start && gc->SM && !gc->SM->BodyParts.empty())
+      if (GameObject* start = world.Find(control::kStart); start && gc->SM && !gc->SM->BodyParts.empty())
         ClickObject(world, *start, input);
       break;
     case State::GAME:
       if (gc->paused()) {
-        if (GameObject* resume = world.Find("Resume")) ClickObject(world, *resume, input);
+        if (GameObject* resume = world.Find(control::kResume)) ClickObject(world, *resume, input);
       } else {
         Steer(world, input);
       }
@@ -55,33 +59,31 @@ void Bot::Step(const World& world, Input& input) {
 }
 
 void Bot::EndScreens(const World& world, Input& input) {
-  if (wait_ > 0) {
-    --wait_;
-    return;
-  }
+  if (clock_ < waitUntil_) return;
   // An ad plays out; in a window its card waits for a player to close it once the
   // countdown has run down, which the bot does like a player who watched it.
-  if (GameObject* card = world.Find("Ad Card"); card && card->activeInHierarchy()) {
-    const GameObject* countdown = world.Find("Ad Countdown");
+  if (GameObject* card = world.Find(adcard::kCard); card && card->activeInHierarchy()) {
+    const GameObject* countdown = world.Find(adcard::kCountdown);
     const auto* text = countdown ? countdown->GetComponent<UiText>() : nullptr;
-    if (text && text->text == "0" && ClickIfShown(world, "Ad Close", input)) wait_ = 10;
+    if (text && text->text == adcard::kCountdownOver && ClickIfShown(world, adcard::kClose, input))
+      waitUntil_ = clock_ + kAfterClose;
     return;
   }
-  constexpr int kSettle = 45;  // frames: a ready check, an ad card opening, a delayed step
   if (GameController::gameState == State::REVIVE) {
-    if (ClickIfShown(world, "Revive Button", input) || ClickIfShown(world, "No Thanks", input)) wait_ = kSettle;
+    if (ClickIfShown(world, control::kReviveButton, input) || ClickIfShown(world, control::kNoThanks, input))
+      waitUntil_ = clock_ + kSettle;
     return;
   }
   // The offer pays a length above the four segments while its countdown is above 5 (it
   // stores the whole seconds left).
   const WatchVideo* offer = WatchVideo::_instance.get();
   if (!watched_ && offer && offer->watchVideoBtn && offer->watchVideoBtn->activeInHierarchy() &&
-      offer->timeToDisapear > 5 && ClickIfShown(world, "Watch Video", input)) {
+      offer->timeToDisapear > 5 && ClickIfShown(world, control::kWatchVideo, input)) {
     watched_ = true;
-    wait_ = kSettle;
+    waitUntil_ = clock_ + kSettle;
     return;
   }
-  if (ClickIfShown(world, watched_ ? "Continue" : "Restart", input)) wait_ = kSettle;
+  if (ClickIfShown(world, watched_ ? control::kContinue : control::kRestart, input)) waitUntil_ = clock_ + kSettle;
 }
 
 bool Bot::ClickIfShown(const World& world, std::string_view name, Input& input) {
