@@ -12,6 +12,8 @@
 
 #include "bot/bot.h"
 #include "flow/class_wide_state.h"
+#include "flow/conversions.h"
+#include "flow/pref_keys.h"
 #include "flow/game_controller.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
@@ -26,7 +28,12 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/clipboard_share_sheet.h"
 #include "services/local_ad_service.h"
+#include "services/local_banner_network.h"
+#include "services/local_social_sdk.h"
+#include "services/sdl_link_opener.h"
+#include "services/sqlite_leaderboard.h"
 #include "snake/snake_movement.h"
 
 namespace fs = std::filesystem;
@@ -43,13 +50,17 @@ struct StartError : std::runtime_error {
 // The files the run will write are checked before anything else happens: a device, a
 // FIFO, a socket or a folder named as a file is refused, never replaced, and a screenshot
 // that could not be saved at the end is found now rather than after the whole run.
-void CheckOutputFiles(const sc::Options& options, const fs::path& prefs) {
+void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const fs::path& leaderboard) {
   if (options.screenshot) {
     if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::kScreenshotTempSuffix); !problem.empty())
       throw StartError("--screenshot " + sc::QuotePath(*options.screenshot) + ": " + problem);
   }
   if (const std::string problem = sc::ReplaceableFileProblem(prefs); !problem.empty()) {
     throw StartError((options.prefs ? "--prefs " : "prefs file ") + sc::QuotePath(prefs) + ": " + problem);
+  }
+  if (const std::string problem = sc::ReplaceableFileProblem(leaderboard); !problem.empty()) {
+    throw StartError((options.leaderboard ? "--leaderboard " : "leaderboard file ") + sc::QuotePath(leaderboard) + ": " +
+                     problem);
   }
 }
 
@@ -138,6 +149,23 @@ std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const
   return std::make_unique<sc::LocalAdService>(std::move(c));
 }
 
+// The desktop's stand-ins of the phone's services.
+void SetExternalServices(sc::WorldServices& services, bool headless) {
+  sc::ExternalServices& external = services.external;
+  external.Set(std::unique_ptr<sc::SocialSdk>(std::make_unique<sc::LocalSocialSdk>()));
+  external.Set(std::unique_ptr<sc::ShareSheet>(std::make_unique<sc::ClipboardShareSheet>()));
+  if (!headless) external.Set(std::unique_ptr<sc::LinkOpener>(std::make_unique<sc::SdlLinkOpener>()));
+  external.Set(std::unique_ptr<sc::BannerNetwork>(std::make_unique<sc::LocalBannerNetwork>()));
+}
+
+// The local leaderboard, which first takes in the best score stored so far. Opened once the
+// scene has loaded (a broken install makes no database) and before the first frame, whose
+// menu start asks it for the player's entry.
+void OpenLeaderboard(sc::World& world, const fs::path& file) {
+  const auto storedBest = sc::TruncateToInt64(world.prefs().GetFloat(sc::keys::BestScore));
+  world.external().Set(std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(file, storedBest)));
+}
+
 // One JSON line that scripts compare between runs.
 std::string StateLine(const sc::World& world, const PlayCount& count) {
   using GC = sc::GameController;
@@ -160,7 +188,8 @@ std::string StateLine(const sc::World& world, const PlayCount& count) {
 int Run(const sc::Options& options) {
   // Everything that can be wrong with the input is found before a window opens.
   const fs::path prefsFile = options.prefs.value_or(sc::JsonPrefsStore::DefaultPath());
-  CheckOutputFiles(options, prefsFile);
+  const fs::path leaderboardFile = options.leaderboard.value_or(sc::SqliteLeaderboard::PathBeside(prefsFile));
+  CheckOutputFiles(options, prefsFile, leaderboardFile);
   const fs::path assets = AssetsRoot();
   const sc::Settings settings = sc::LoadSettings(options.settings.value_or(assets / "settings.json"));
   sc::EventPlayer events(options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{});
@@ -174,12 +203,13 @@ int Run(const sc::Options& options) {
   services.seed = options.seed;
   services.screenWidth = options.width;
   services.screenHeight = options.height;
-  services.hooks.openUrl = [](std::string_view url) { sc::OpenUrlInBrowser(url); };
   services.ads = MakeAdService(settings.ads, options.ads, headless);
+  SetExternalServices(services, headless);
   sc::World world(std::move(services));
   sc::RegisterScenes(world, settings);
   world.LoadScene(sc::kGameScene);  // a missing sprite or sound stops here
   world.SetAudio(sc::MakeAudio(headless));
+  OpenLeaderboard(world, leaderboardFile);
 
   std::unique_ptr<sc::Renderer> renderer;
   std::optional<FramePacer> pacer;

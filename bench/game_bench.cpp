@@ -7,6 +7,12 @@
 //   BM_PhysicsFloor            the same bodies stepped by Box2D alone
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
+//   BM_RenderFrame             drawing and presenting one window frame at 540x960 of the
+//                              /10 game (full field, scenery, the light still glowing);
+//                              needs a display: xvfb-run -a snake-climb-bench
+//                              --benchmark_filter=BM_RenderFrame. "frame_share" is the
+//                              time as a share of a 60 Hz frame (16.7 ms).
+//   BM_RenderFrame/NoScenery   the same with the scenery switched off: its floor
 // Heap allocations per frame are counted by the replaced global allocator below and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
@@ -15,12 +21,14 @@
 #include <box2d/box2d.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <utility>
 #include <vector>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <stdexcept>
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
@@ -31,6 +39,8 @@
 #include "flow/game_controller.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
+#include "platform/sdl_renderer.h"
+#include "platform/sdl_window.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
@@ -259,6 +269,43 @@ void BM_MenuFrame(benchmark::State& state) {
   phases.Report(state);
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+// One window frame of the running game: the world is drawn and shown, vsync off so the
+// time is the drawing's own.
+void RenderFrame(benchmark::State& state, bool scenery) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  auto world = RunningGame(10);
+  if (!scenery) {
+    // The floor: the same field over a plain backdrop.
+    for (const char* name : {"Drift 1", "Drift 2", "Background Tiles", "Scene Light"})
+      if (sc::GameObject* o = world->Find(name)) o->SetActive(false);
+  }
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  std::unique_ptr<sc::SdlWindow> window;
+  std::unique_ptr<sc::SdlRenderer> renderer;
+  try {
+    window = std::make_unique<sc::SdlWindow>("snake-climb-bench", world->screenWidth(), world->screenHeight());
+    renderer = std::make_unique<sc::SdlRenderer>(*window, world->assets());
+  } catch (const std::runtime_error& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (int i = 0; i < 3; ++i) renderer->Draw(*world);  // textures loaded, text cached
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    renderer->Draw(*world);
+    window->Present(*renderer);
+  }
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
+}
+void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
+void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_RenderFrameNoScenery)->Name("BM_RenderFrame/NoScenery")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

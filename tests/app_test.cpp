@@ -14,6 +14,9 @@
 #include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -273,7 +276,7 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
 }
 
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
-  const fs::path events = Write("e.txt", "frame 10 press 270 600\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
+  const fs::path events = Write("e.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
   const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
   const Result a = Run(args);
   fs::remove(dir_ / "prefs.json");
@@ -287,7 +290,7 @@ TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
 // Start at (270, 600), Pause at (490, 50), Resume at (270, 490), Home at (270, 610).
 TEST_F(AppTest, ScriptedGameFromMenuToHome) {
   const fs::path events = Write("game.txt",
-                                "frame 10 press 270 600\nframe 11 release\n"
+                                "frame 10 press 270 685\nframe 11 release\n"
                                 "frame 30 press 490 50\nframe 31 release\n"
                                 "frame 50 press 270 490\nframe 51 release\n"
                                 "frame 70 key back\n"
@@ -374,7 +377,9 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
                {"nofill", "0.05", 2400, true, false},      {"fill", "0.05", 2400, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
+    // A fresh player each case: the leaderboard beside the prefs would hand back the best.
     fs::remove(dir_ / "prefs.json");
+    fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
     const Result r = Run(Headless(std::string("--bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
                                   std::to_string(c.frames)));
@@ -442,6 +447,42 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   EXPECT_GT(digits, 100) << "the numbers on the blocks";
 }
 
+// The scenery mid-game in a real window, at two moments of the same run: the backdrop (the
+// commonest colour) has moved on in its colour cycle, and faint motes and tiles lie over it.
+// Depends on the settings' scenery colours (dark backdrops, pale low-alpha motes and tiles).
+TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  std::array<std::uint8_t, 3> backdrops[2];
+  const int frames[2] = {250, 560};
+  for (int n = 0; n < 2; ++n) {
+    SCOPED_TRACE(frames[n]);
+    const fs::path shot = dir_ / ("scenery" + std::to_string(n) + ".png");
+    const Result r = Run("--bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) + " --at-frame " +
+                             std::to_string(frames[n]) + " --prefs " + (dir_ / "prefs.json").string() +
+                             " --screenshot " + shot.string(),
+                         WindowEnv());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image image = LoadRgba(shot);
+    ASSERT_NE(image, nullptr) << IMG_GetError();
+    std::map<std::uint32_t, int> counts;
+    CountPixels(*image, [&](int r, int g, int b) { return ++counts[r << 16 | g << 8 | b] < 0; });
+    const auto mode = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    const int br = mode->first >> 16, bg = (mode->first >> 8) & 255, bb = mode->first & 255;
+    backdrops[n] = {static_cast<std::uint8_t>(br), static_cast<std::uint8_t>(bg), static_cast<std::uint8_t>(bb)};
+    EXPECT_LT(br + bg + bb, 200) << "a dark backdrop";
+    // Scenery: a little lighter than the backdrop and pale, not a block's, a pellet's or the snake's colour.
+    const int scenery = CountPixels(*image, [&](int r, int g, int b) {
+      const int lift = (r - br) + (g - bg) + (b - bb);
+      return lift > 6 && lift < 150 && std::abs((r - br) - (b - bb)) < 40 && std::abs((g - bg) - (b - bb)) < 40;
+    });
+    EXPECT_GT(scenery, 20000) << "motes and tiles over the backdrop";
+  }
+  const int change = std::abs(backdrops[0][0] - backdrops[1][0]) + std::abs(backdrops[0][1] - backdrops[1][1]) +
+                     std::abs(backdrops[0][2] - backdrops[1][2]);
+  EXPECT_GT(change, 4) << "the backdrop cycles its colours";
+}
+
 // The end screens in a real window: a one-segment snake climbs into the first block; with
 // no video it is the game-over screen, with one ready the revive offer.
 // The pixel counts depend on the settings' screen colours (light texts, yellow buttons).
@@ -450,7 +491,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
   std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
   settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
   const fs::path file = Write("one.json", settings);
-  const fs::path events = Write("start.txt", "frame 20 press 270 600\nframe 21 release\n");
+  const fs::path events = Write("start.txt", "frame 20 press 270 685\nframe 21 release\n");
   const struct {
     const char* ads;
     const char* title;

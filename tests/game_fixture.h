@@ -26,6 +26,7 @@ class GameFixture : public WorldFixture {
     services.prefs = std::move(prefs_);
     services.assets = GameAssets();
     services.ads = std::make_unique<LocalAdService>();
+    Configure(services);
     MakeWorld(std::move(services));
     RegisterScenes(*world_, settings);
     world_->LoadScene(kGameScene);
@@ -62,6 +63,9 @@ class GameFixture : public WorldFixture {
       parts.pop_back();
     }
   }
+
+  // A test's own services (audio, the outside services) before the world is made.
+  virtual void Configure(WorldServices&) {}
 
   GameController& gc() { return *GameController::_instance; }
   SnakeMovement& snake() { return *gc().SM; }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/light.h"
 #include "platform/prefs_store.h"
 #include "platform/renderer.h"
 #include "platform/sdl_renderer.h"
@@ -239,6 +240,42 @@ TEST_F(RenderTest, TintAlphaBlendsOverTheBackground) {
   const Pixel p = Render().At(270, 480);
   const Color expected{(1 + kBackground.r) / 2, (1 + kBackground.g) / 2, (1 + kBackground.b) / 2, 1};
   EXPECT_TRUE(IsColour(p, expected, 4));
+}
+
+// A light adds its colour over what is below, strongest at its centre, fading smoothly to
+// nothing at its range (2 units = 192 px here), scaled by its intensity.
+TEST_F(RenderTest, LightAddsASoftGlowUpToItsRange) {
+  GameObject& lamp = world_->CreateObject("Lamp");
+  auto& light = lamp.AddComponent<Light>();
+  light.color = kRed;
+  light.range = 2;
+  const struct {
+    float intensity;
+    int centreRed;  // added to the background's red at the centre, about
+  } cases[] = {{1, 255}, {0.5f, 128}, {3, 255}, {0, 0}};
+  const int background = static_cast<int>(kBackground.r * 255 + 0.5f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.intensity);
+    light.intensity = c.intensity;
+    const RgbaImage image = Render();
+    const Pixel centre = image.At(270, 480);
+    EXPECT_NEAR(centre[0], std::min(255, background + c.centreRed), 6);
+    EXPECT_TRUE(IsColour({centre[0], centre[1], centre[2], 255}, Color{centre[0] / 255.0f, kBackground.g, kBackground.b}))
+        << "only red is added";
+    const Pixel half = image.At(270 + 96, 480);  // half the range: (1 - 1/4)^2 of the glow
+    EXPECT_NEAR(half[0], std::min(255, background + static_cast<int>(c.centreRed * 0.5625f)), 8);
+    EXPECT_TRUE(IsColour(image.At(270 + 200, 480), kBackground)) << "nothing beyond the range";
+  }
+  // The null renderer reports what would glow.
+  NullRenderer null;
+  light.intensity = 0.25f;
+  null.Draw(*world_);
+  ASSERT_EQ(null.lights().size(), 1u);
+  EXPECT_EQ(null.lights()[0].range, 2);
+  EXPECT_EQ(null.lights()[0].strength, 0.25f);
+  lamp.SetActive(false);
+  null.Draw(*world_);
+  EXPECT_TRUE(null.lights().empty());
 }
 
 TEST_F(RenderTest, RotatedSprite) {

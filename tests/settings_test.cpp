@@ -64,6 +64,17 @@ TEST(Settings, EachValueIsCheckedForKindAndRange) {
       {"app.productName", 5, "expected a non-empty text"},
       {"app.productName", "", "expected a non-empty text"},
       {"camera.background", "red", "expected a colour"},
+      // store identifiers are package names; the banner unit has its network's form
+      {"app.identifier", "com.maker.game2", nullptr},
+      {"app.identifier", "com_maker", "expected a package name"},
+      {"app.identifier", "com.maker.game&x=1", "expected a package name"},
+      {"app.identifier", "com..game", "expected a package name"},
+      {"app.otherGameIdentifier", "com.maker.1game", "expected a package name"},
+      {"app.otherGameIdentifier", "com.maker/../x", "expected a package name"},
+      {"ads.bannerUnitId", "ca-app-pub-1234567890123456/1234567890", nullptr},
+      {"ads.bannerUnitId", "ca-app-pub-123456789012345/12345678901", "expected ca-app-pub-"},
+      {"ads.bannerUnitId", "ca-app-pub-1234567890123456/123456789x", "expected ca-app-pub-"},
+      {"sound.musicVolume", 1.5, "expected a number from 0 to 1"},
       // the ends of a number's range
       {"snake.minDistance", 0.01, nullptr},
       {"snake.minDistance", 10, nullptr},
@@ -108,6 +119,46 @@ TEST(Settings, EachValueIsCheckedForKindAndRange) {
     EXPECT_EQ(problem->rfind(std::string(kFile) + ": key '" + c.key + "': ", 0), 0u) << *problem;
     EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
   }
+}
+
+// The scenery's values sit one level deeper; the drift strips must cover the view.
+TEST(Settings, SceneryValuesAreChecked) {
+  const struct {
+    const char* key;
+    json value;
+    const char* problem;  // null when the value is taken
+  } cases[] = {
+      {"scenery.backdrop.duration", 0, "expected a number from 0.01"},
+      {"scenery.backdrop.duration", 0.01, nullptr},
+      {"scenery.backdrop.timer", 0, nullptr},
+      {"scenery.backdrop.color3", json::array({1, 2}), "expected a colour"},
+      {"scenery.drift.velocity.y", "down", "expected a number"},
+      {"scenery.drift.height", 9.99, "must be at least the view's height"},
+      {"scenery.drift.height", 10, nullptr},
+      {"scenery.tiles.sortingOrder", 1.5, "expected a whole number"},
+      {"scenery.light.intensity", -0.1, "expected a number from 0 to 8"},
+      {"scenery.light.Down", 0, nullptr},
+      {"scenery.light.range", nullptr, "expected a number"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
+    json doc = CommittedSettings();
+    std::string pointer = std::string("/") + c.key;
+    for (char& ch : pointer)
+      if (ch == '.') ch = '/';
+    doc[json::json_pointer(pointer)] = c.value;
+    const std::optional<std::string> problem = Problem(doc);
+    if (!c.problem) {
+      EXPECT_EQ(problem, std::nullopt);
+      continue;
+    }
+    ASSERT_TRUE(problem.has_value());
+    EXPECT_EQ(problem->rfind(std::string(kFile) + ": key '" + c.key + "': ", 0), 0u) << *problem;
+    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
+  }
+  json doc = CommittedSettings();
+  doc["scenery"]["light"].erase("Delay");
+  EXPECT_EQ(Problem(doc), std::string(kFile) + ": key 'scenery.light.Delay': missing");
 }
 
 TEST(Settings, AMissingKeyOrSectionIsNamed) {

@@ -1,7 +1,8 @@
 // The menu with each skin in a real window under Xvfb: the carousel shows the chosen
 // snake and the background behind the field is that skin's.
 // The colour tests depend on the skins' colours as tools/assets draws them (green, orange
-// and violet snakes on green, rust and violet fields): new skins need new colour tests.
+// and violet snakes over green dots, rust stripes and a violet lattice) and on the menu's
+// layout keeping the left edge clear: new skins need new colour tests.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <sys/wait.h>
@@ -64,10 +65,11 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
       [](int r, int g, int b) { return r > 190 && g > 90 && g < 170 && b < 80; },           // orange
       [](int r, int g, int b) { return b > 170 && r > 100 && r < 190 && g < 130; },         // violet
   };
+  // The marks of each skin's background: green dots, rust stripes, a violet lattice.
   const ColourTest field[3] = {
-      [](int r, int g, int b) { return g > r + 8 && g >= b; },   // green ground
-      [](int r, int g, int b) { return r > g + 8 && r > b + 8; },  // rust ground
-      [](int r, int g, int b) { return b > r + 8 && b > g + 8; },  // violet ground
+      [](int r, int g, int b) { return g > r + 25 && g > b + 10; },
+      [](int r, int g, int b) { return r > g + 20 && r > b + 20; },
+      [](int r, int g, int b) { return b > g + 30 && r > g + 8; },
   };
   for (int skin = 0; skin < 3; ++skin) {
     SCOPED_TRACE("skin " + std::to_string(skin));
@@ -90,9 +92,14 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
       else
         EXPECT_LT(n, 300) << "no trace of skin " << other;
     }
-    // A strip along the left edge shows only the background.
-    const int strip = 40 * 960;
-    EXPECT_GT(Count(*image, 0, 0, 40, 960, field[skin]), strip * 6 / 10);
+    // A strip along the left edge shows only the background (over the backdrop colour).
+    for (int other = 0; other < 3; ++other) {
+      const int n = Count(*image, 0, 0, 28, 960, field[other]);
+      if (other == skin)
+        EXPECT_GT(n, 2000) << "the chosen skin's background";
+      else
+        EXPECT_LT(n, 400) << "no trace of skin " << other << "'s background";
+    }
   }
   fs::remove_all(dir);
 }

@@ -23,7 +23,7 @@ class WatchVideoTest : public WorldFixture {
     image_ = &button.AddComponent<UiImage>();
     image_->radialFill = true;
     text_ = &world_->CreateObject("Countdown", screen_).AddComponent<UiText>();
-    text_->text = "?";
+    text_->text.assign(1, '?');  // not = "?": GCC 12 at -O3 warns (-Wrestrict, wrongly) on that
     offer_ = &world_->CreateObject("Offer", screen_).AddComponent<WatchVideo>();
     offer_->watchVideoBtn = &button;
     offer_->remainingTime = text_;

@@ -2,10 +2,14 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "field/blocks_manager.h"
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "platform/audio.h"
+#include "platform/prefs_store.h"
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
@@ -62,7 +66,10 @@ AutoDestroy::Bounds AutoDestroy::LifeBounds(std::int64_t score, std::int64_t seg
 
 std::int64_t AutoDestroy::RoundLife(float drawn) { return TruncateToInt64(std::nearbyint(drawn)); }
 
-void AutoDestroy::Awake() { mySpr = gameObject().GetComponent<SpriteRenderer>(); }
+void AutoDestroy::Awake() {
+  mySpr = gameObject().GetComponent<SpriteRenderer>();
+  spentSound = gameObject().GetComponent<AudioSource>();
+}
 
 void AutoDestroy::Start() {
   SM = SnakeMovement::InScene(world());
@@ -103,6 +110,8 @@ void AutoDestroy::Update() {
   ForEachActiveNamed(self, "Sides", [](GameObject& side) { LetThrough(side); });
   if (auto* effect = FindFirst<ParticleBurst>(self))
     if (effect->alive() == 0) effect->Play();
+  if (!std::exchange(spentSounded_, true) && spentSound && world().prefs().GetInt(keys::Sound, 1) == 1)
+    spentSound->Play();
   boxLife = 0;
   world().Destroy(self, kSpentDelay);
 }

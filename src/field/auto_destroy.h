@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/assets.h"
+#include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
@@ -28,6 +29,9 @@ class AutoDestroy : public ComponentOf<AutoDestroy> {
   Ref<SpriteRenderer> mySpr;
   bool dontMove = false;
   Vec3 initialPos;
+  // The block's own source (found at creation), which sounds its clip once when the block
+  // is spent, while "Sound" is 1.
+  Ref<AudioSource> spentSound;
 
   static constexpr float kSpentDelay = 0.7f;
 
@@ -49,6 +53,9 @@ class AutoDestroy : public ComponentOf<AutoDestroy> {
   static Bounds LifeBounds(std::int64_t score, std::int64_t segments);
   // The drawn float taken to the nearest whole number, halves to even.
   static std::int64_t RoundLife(float drawn);
+
+ private:
+  bool spentSounded_ = false;
 };
 
 class AutoDestroyBar : public ComponentOf<AutoDestroyBar> {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -113,6 +114,7 @@ void GameController::SetGame() {
   ResetPowerTimers();
   EnterGame();
   ResetClassWideForNewGame();
+  longest_ = 0;
 }
 
 void GameController::DeletePowerCounts() {
@@ -145,6 +147,8 @@ void GameController::Update() {
   RematchCountdown(dt);
   ShowInventory();
   if (gameState == GameState::GAME) PowerSteps(dt);
+  if (gameState == GameState::GAME && SM)
+    longest_ = std::max(longest_, static_cast<int>(std::min<std::size_t>(SM->BodyParts.size(), 1u << 30)));
   ShowScore();
   SpeedUp(dt);
 }
@@ -362,7 +366,15 @@ void GameController::SetGameover() {
   if (SM) SM->speed = 4;
   prefs.SetFloat(keys::BestScore, static_cast<float>(BESTSCORE));
   prefs.SetInt(keys::NotLoad, 1);
+  RecordGame();
   world().CollectMemory();
+}
+
+// Each game over is one row of the leaderboard, dated by the wall clock (a date to show,
+// never a rule of play).
+void GameController::RecordGame() {
+  const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  world().external().leaderboard().RecordGame(SCORE, longest_, now);
 }
 
 void GameController::startGame() {
@@ -415,6 +427,21 @@ void GameController::SetGame1() {
   if (WatchVideo* offer = WatchVideo::_instance.get()) offer->ResetDisplay();
   EnterGame();
   if (SM) SM->speed = 4;
+  longest_ = 0;
+}
+
+void GameController::OnLocalUserScoreLoaded(const std::string& leaderboardName, std::optional<std::int64_t> score) {
+  StoreLeaderboardScore(world().prefs(), leaderboardName, score);
+}
+
+void GameController::StoreLeaderboardScore(PrefsStore& prefs, const std::string& leaderboardName,
+                                           std::optional<std::int64_t> score) {
+  if (!score) {
+    log::Info("You don't have any score reported to leaderboard " + leaderboardName);
+    return;
+  }
+  prefs.SetFloat(keys::BestScore, static_cast<float>(*score));
+  log::Info("Your score is: " + std::to_string(*score));
 }
 
 void GameController::notNowClickRating() {

@@ -3,6 +3,8 @@
 // key, the pause, the slow speed-up of the snake and the power-up inventory.
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <string>
 #include <span>
 
 #include "platform/component.h"
@@ -15,6 +17,7 @@ namespace sc {
 class SnakeMovement;
 class BlocksManager;
 class AdServiceManager;
+class PrefsStore;
 
 class GameController : public ComponentOf<GameController> {
  public:
@@ -109,6 +112,14 @@ class GameController : public ComponentOf<GameController> {
   // The restart: play from score 0 with the snake game over has rebuilt.
   void SetGame1();
   void notNowClickRating();
+  // The leaderboard's answer: the player's score entry becomes the stored best score, even
+  // when it is lower; a missing entry changes nothing.
+  void OnLocalUserScoreLoaded(const std::string& leaderboardName, std::optional<std::int64_t> score);
+  // Those steps on a store, shared with the menu manager's handler.
+  static void StoreLeaderboardScore(PrefsStore& prefs, const std::string& leaderboardName,
+                                    std::optional<std::int64_t> score);
+  // The longest the snake has been in the game now running (or the one just over).
+  int longestSnake() const { return longest_; }
   // The largest "SnakeLength" the game writes: the video offer's start value.
   static constexpr int kMaxSnakeLength = 10;
 
@@ -140,7 +151,10 @@ class GameController : public ComponentOf<GameController> {
   Routine Rematch(std::uint64_t restart);
   void RematchCountdown(float dt);
 
+  void RecordGame();
+
   float avgTimeStep_ = 0;
+  int longest_ = 0;              // segments, for the leaderboard's row of this game
   bool revivePending_ = false;   // a revive's StartGameAgain is on its way
   bool rematchPending_ = false;  // a rematch's delayed step is on its way
   std::uint64_t restarts_ = 0;   // raised by every restart, so a pending rematch knows it is stale

@@ -1,11 +1,16 @@
 #include "menus/ui_manager.h"
 
 #include "flow/conversions.h"
+#include "flow/game_controller.h"
 #include "flow/pref_keys.h"
 #include "menus/ad_service_manager.h"
+#include "menus/share_intent.h"
 #include "menus/watch_video.h"
+#include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/world.h"
+#include "presentation/power_sound_manager.h"
+#include "services/store_link.h"
 
 namespace sc {
 
@@ -15,17 +20,145 @@ constexpr NamedOp kOps[] = {
     Op<&UIManager::purchaseDestroyerPower>("purchaseDestroyerPower"),
     Op<&UIManager::purchaseMagnetPower>("purchaseMagnetPower"),
     Op<&UIManager::ShowAd>("ShowAd"),
+    Op<&UIManager::soundMute>("soundMute"),
+    Op<&UIManager::SFXMute>("SFXMute"),
+    Op<&UIManager::RateUs>("RateUs"),
+    Op<&UIManager::ShareUs>("ShareUs"),
+    Op<&UIManager::adOpenSnake2>("adOpenSnake2"),
+    Op<&UIManager::RequestBanner>("RequestBanner"),
+    Op<&UIManager::ShowLeaderboard>("ShowLeaderboard"),
+    Op<&UIManager::HideLeaderboard>("HideLeaderboard"),
 };
+// Rating and sharing wait this long after the press, so its click is heard first.
+constexpr float kLinkDelay = 0.2f;
+// The game-over routine's wait; it asks for nothing afterwards.
+constexpr float kGameoverAdWait = 0.7f;
+
+void Enable(const Ref<AudioSource>& source, bool on) {
+  if (source) source->SetEnabled(on);
+}
+
+void SetText(const Ref<UiText>& text, std::string value) {
+  if (text) text->text = std::move(value);
+}
 }  // namespace
 
 std::span<const NamedOp> UIManager::Operations() const { return kOps; }
+
+// ---- start-up and the frame ------------------------------------------------------------
+
+void UIManager::Start() {
+  _instace = Ref<UIManager>(this);
+  const PrefsStore& prefs = world().prefs();
+  const bool sound = prefs.GetInt(keys::Sound, 1) == 1;
+  Enable(audSrc, sound);
+  SetLooks(MusicBtn, PauseMusicBtn, sound ? "On" : "Off");
+  const bool sfx = prefs.GetInt(keys::SFX, 1) == 1;
+  Enable(BgAudioSource, sfx);
+  SetLooks(SFXBtn, PauseSFXBtn, sfx ? "SFXOn" : "SFXOff");
+  HideLeaderboard();
+  // The second network's banner along the bottom of the menu: the same one every time.
+  RequestBanner();
+
+  // The menu has started: the leaderboard's answer comes in a later frame. The routine
+  // runs on this component, so it ends with the scene if that goes first.
+  world().external().leaderboard().LoadLocalUserScore(
+      *this, [this](const std::string& name, const std::optional<LeaderboardEntry>& entry) {
+        OnLocalUserScoreLoaded(name, entry ? std::optional<std::int64_t>(entry->score) : std::nullopt);
+      });
+}
+
+void UIManager::Update() {
+  if (GameController::gameState != GameController::GameState::GAMEOVER || isGameoverAd) return;
+  StartCoroutine(showfullAd());
+  isGameoverAd = true;
+  if (gameOverSource && world().prefs().GetInt(keys::Sound, 1) == 1) gameOverSource->Play();
+}
+
+Routine UIManager::showfullAd() { co_await WaitForSeconds{kGameoverAdWait}; }
+
+// ---- the sound switches ----------------------------------------------------------------
+
+void UIManager::SetLooks(Ref<UiButton>& menuButton, Ref<UiButton>& pauseButton, std::string_view look) {
+  const Sprite& sprite = world().assets().GetSprite(look);
+  for (Ref<UiButton>* button : {&menuButton, &pauseButton})
+    if (*button)
+      if (auto* image = (*button)->gameObject().GetComponent<UiImage>()) image->overrideSprite = &sprite;
+}
+
+void UIManager::soundMute() {
+  PrefsStore& prefs = world().prefs();
+  if (prefs.GetInt(keys::Sound, 1) != 0) {
+    prefs.SetInt(keys::Sound, 0);
+    prefs.SetInt(keys::SFX, 0);
+    SetLooks(MusicBtn, PauseMusicBtn, "Off");
+    Enable(BgAudioSource, false);
+  } else {
+    SetLooks(MusicBtn, PauseMusicBtn, "On");
+    prefs.SetInt(keys::Sound, 1);
+    Enable(BgAudioSource, true);
+    prefs.SetInt(keys::SFX, 1);
+  }
+}
+
+void UIManager::SFXMute() {
+  PrefsStore& prefs = world().prefs();
+  if (prefs.GetInt(keys::SFX, 1) != 0) {
+    Enable(BgAudioSource, false);
+    SetLooks(SFXBtn, PauseSFXBtn, "SFXOff");
+    prefs.SetInt(keys::SFX, 0);
+  } else {
+    SetLooks(SFXBtn, PauseSFXBtn, "SFXOn");
+    Enable(BgAudioSource, true);
+    prefs.SetInt(keys::SFX, 1);
+  }
+}
+
+void UIManager::PlayClick() {
+  if (audSrc && audSrc->enabled && clickSound && world().prefs().GetInt(keys::Sound, 1) == 1)
+    audSrc->PlayOneShot(*clickSound);
+}
+
+// ---- links, sharing and the banner -------------------------------------------------------
+
+void UIManager::RateUs() {
+  world().prefs().SetInt(keys::Rate, 1);
+  StartCoroutine(OpenStoreLater());
+}
+
+Routine UIManager::OpenStoreLater() {
+  co_await WaitForSeconds{kLinkDelay};
+  if (const auto link = StoreLink(appIdentifier)) world().OpenUrl(*link);
+}
+
+void UIManager::ShareUs() { StartCoroutine(ShareLater()); }
+
+Routine UIManager::ShareLater() {
+  co_await WaitForSeconds{kLinkDelay};
+  if (ShareIntent* share = shareIntent.get()) share->shareApp();
+}
+
+void UIManager::adOpenSnake2() {
+  if (const auto link = StoreLink(otherGameIdentifier)) world().OpenUrl(*link);
+}
+
+// The network keeps one banner per unit id, so a second press shows the same banner again.
+void UIManager::RequestBanner() {
+  BannerView& banner = world().external().banners().Banner(bannerUnitId, BannerSize::Standard(), AdPosition::Bottom);
+  banner.LoadAd(AdRequest{});
+  banner.Show();
+}
+
+// ---- the power use operations and the video offer ----------------------------------------
 
 void UIManager::purchaseDPower() {
   PrefsStore& prefs = world().prefs();
   const int count = prefs.GetInt(keys::DPowerCount, 0);
   if (count <= 0) return;
-  prefs.SetInt(keys::DPowerCount, count - 1);
+  prefs.SetInt(keys::DPowerCount, prefs.GetInt(keys::DPowerCount, 0) - 1);
   prefs.SetInt(keys::Dpower, 1);
+  if (prefs.GetInt(keys::Sound, 1) == 1)
+    if (powerSoundManager* player = powerSoundManager::_instance.get()) player->playSound();
   isDpwer = true;
 }
 
@@ -55,6 +188,38 @@ void UIManager::ShowAd() {
     ads->currentType = ADType::REWARDED;
     ads->StartCoroutine(ads->ShowAdWhenReady(true));
   }
+}
+
+// ---- the leaderboard -------------------------------------------------------------------
+
+void UIManager::OnLocalUserScoreLoaded(const std::string& leaderboardName, std::optional<std::int64_t> score) {
+  GameController::StoreLeaderboardScore(world().prefs(), leaderboardName, score);
+  if (!score) return;
+  GameController::BESTSCORE = TruncateToInt64(world().prefs().GetFloat(keys::BestScore));
+  if (GameController* gc = GameController::_instance.get()) {
+    SetText(gc->BestScoreText, std::to_string(GameController::BESTSCORE));
+    // The menu shows the best score too: it shows the answer as well.
+    SetText(gc->MenuScoreText, std::to_string(GameController::BESTSCORE));
+  }
+}
+
+void UIManager::ShowLeaderboard() {
+  const std::vector<LeaderboardEntry> top = world().external().leaderboard().Top(kTopRows);
+  for (std::size_t i = 0; i < leaderboardRows.size(); ++i) {
+    LeaderboardRow& row = leaderboardRows[i];
+    if (row.root) row.root->SetActive(i < top.size());
+    if (i >= top.size()) continue;
+    const LeaderboardEntry& e = top[i];
+    SetText(row.score, std::to_string(e.score));
+    SetText(row.length, e.length ? std::to_string(*e.length) : "-");
+    SetText(row.date, e.playedAt ? LeaderboardDate(*e.playedAt) : "-");
+  }
+  if (leaderboardEmpty) leaderboardEmpty->gameObject().SetActive(top.empty());
+  if (leaderboardPanel) leaderboardPanel->SetActive(true);
+}
+
+void UIManager::HideLeaderboard() {
+  if (leaderboardPanel) leaderboardPanel->SetActive(false);
 }
 
 }  // namespace sc

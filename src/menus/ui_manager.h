@@ -1,12 +1,23 @@
 #pragma once
-// The menu manager: the class-wide power-use flags, the power use operations and the
-// game-over video offer. The menu screens, skins, sound switches and links come later.
+// The menu manager: the music and effects switches, rating, sharing, the other game's
+// store page, the rewarded-video offer, the second network's banner, the local top 10,
+// the leaderboard's answer, the class-wide power-use flags and the power use operations.
+#include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
+#include "platform/audio.h"
 #include "platform/component.h"
+#include "platform/game_object.h"
 #include "platform/handle.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
 
 namespace sc {
+
+class ShareIntent;
 
 class UIManager : public ComponentOf<UIManager> {
  public:
@@ -16,16 +27,63 @@ class UIManager : public ComponentOf<UIManager> {
   static inline bool isSpower = false;      // the destroyer runs
   static inline bool isMpower = false;      // the magnet runs
 
-  void Awake() override { _instace = Ref<UIManager>(this); }
+  // Sound: audSrc sounds the button clicks, BgAudioSource is the music loop.
+  Ref<AudioSource> audSrc, BgAudioSource;
+  Ref<UiButton> MusicBtn, PauseMusicBtn, SFXBtn, PauseSFXBtn;
+  const AudioClip* clickSound = nullptr;
+  // Played once in the first frame of each game over, when "Sound" is 1.
+  Ref<AudioSource> gameOverSource;
 
+  // Designer-set, from the settings.
+  std::string appIdentifier;        // this app's package name
+  std::string otherGameIdentifier;  // the maker's other game
+  std::string bannerUnitId;         // the second ad network's banner
+  Ref<ShareIntent> shareIntent;
+
+  // The top-10 panel: its root and one row per place, best first.
+  struct LeaderboardRow {
+    Ref<GameObject> root;
+    Ref<UiText> score, length, date;
+  };
+  Ref<GameObject> leaderboardPanel;
+  std::vector<LeaderboardRow> leaderboardRows;
+  Ref<UiText> leaderboardEmpty;
+  static constexpr int kTopRows = 10;
+
+  void Awake() override { _instace = Ref<UIManager>(this); }
+  // The sound start-up, then asks the leaderboard for the player's score entry.
+  void Start() override;
+  // The game-over flag: set in the first frame of each game over.
+  void Update() override;
+
+  void soundMute();
+  void SFXMute();
+  void RateUs();
+  void ShareUs();
+  void adOpenSnake2();
+  void RequestBanner();
   // Switch a collected power on; nothing is sold.
   void purchaseDPower();
   void purchaseDestroyerPower();
   void purchaseMagnetPower();
-  // Takes the game-over screen's video offer: its countdown value becomes the rematch's
-  // extra length, and a rewarded video is asked for.
+  // Takes the video offer: its countdown value becomes the rematch's extra length, and a
+  // rewarded video is asked for.
   void ShowAd();
+  // The leaderboard's answer: stored, and shown as the best score.
+  void OnLocalUserScoreLoaded(const std::string& leaderboardName, std::optional<std::int64_t> score);
+  // The top-10 panel, filled from the leaderboard when it opens.
+  void ShowLeaderboard();
+  void HideLeaderboard();
+  // A button was pressed: its click, while audSrc is on and "Sound" is 1.
+  void PlayClick();
+
+  Routine showfullAd();
   std::span<const NamedOp> Operations() const override;
+
+ private:
+  Routine OpenStoreLater();
+  Routine ShareLater();
+  void SetLooks(Ref<UiButton>& menuButton, Ref<UiButton>& pauseButton, std::string_view look);
 };
 
 }  // namespace sc

@@ -84,6 +84,12 @@ std::vector<std::filesystem::path> Assets::LoadedFiles() const {
   return files;
 }
 
+std::vector<const AudioClip*> Assets::Clips() const {
+  std::vector<const AudioClip*> clips;
+  for (const auto& [name, clip] : clips_) clips.push_back(clip.get());
+  return clips;
+}
+
 std::filesystem::path Assets::FontPath() const {
   static constexpr std::array<const char*, 2> kCandidates = {
       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};

@@ -43,6 +43,8 @@ class Assets {
   // Every sprite and clip file looked up so far, relative to the root ("sprites/bar.png"),
   // so a check can tell which shipped files a built scene uses.
   std::vector<std::filesystem::path> LoadedFiles() const;
+  // Every clip looked up so far.
+  std::vector<const AudioClip*> Clips() const;
 
  private:
   std::filesystem::path root_;

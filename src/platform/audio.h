@@ -15,6 +15,8 @@ class AudioBackend {
   virtual int Play(const AudioClip& clip, float volume, bool loop) = 0;
   virtual void Stop(int channel) = 0;
   virtual bool IsPlaying(int channel) const = 0;
+  // Decodes a clip ahead of its first play; backends that keep no samples ignore it.
+  virtual void Preload(const AudioClip&) {}
 };
 
 // Keeps no channel; every clip counts as finished at once unless it loops.

@@ -100,7 +100,7 @@ std::filesystem::path ParsePath(std::string_view value) {
 }
 
 enum class Id { Headless, Frames, Seed, Dt, Prefs, Settings, Events, Bot, Size, Screenshot,
-                AtFrame, State, Ads, Help };
+                AtFrame, State, Ads, Leaderboard, Help };
 
 struct OptionInfo {
   std::string_view name;
@@ -124,6 +124,7 @@ constexpr OptionInfo kOptions[] = {
     {"--at-frame", Id::AtFrame, "N", "frame (from 0) to save with --screenshot (default: the last)"},
     {"--state", Id::State, "", "print a one-line JSON summary at exit"},
     {"--ads", Id::Ads, "MODE", "force every ad outcome: fill, nofill, fail or skip"},
+    {"--leaderboard", Id::Leaderboard, "FILE", "keep the local leaderboard in FILE (default: beside the prefs file)"},
     {"--help", Id::Help, "", "show this help and exit"},
 };
 
@@ -183,6 +184,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       case Id::Seed: opt.seed = ParseSeed(value); break;
       case Id::Dt: opt.dt = ParseDt(value); break;
       case Id::Prefs: opt.prefs = ParsePath(value); break;
+      case Id::Leaderboard: opt.leaderboard = ParsePath(value); break;
       case Id::Settings: opt.settings = ParsePath(value); break;
       case Id::Events: opt.events = ParsePath(value); break;
       case Id::Bot: opt.bot = true; break;

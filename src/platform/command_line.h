@@ -25,7 +25,7 @@ struct Options {
   std::optional<long long> frames;     // --frames N: stop after N frames (frames 0..N-1)
   std::uint64_t seed = 1;              // --seed N
   std::optional<double> dt;            // --dt S: fixed frame time; headless defaults to 1/60 (decided by the app)
-  std::optional<std::filesystem::path> prefs, settings, events, screenshot;
+  std::optional<std::filesystem::path> prefs, settings, events, screenshot, leaderboard;
   std::optional<long long> atFrame;    // --at-frame N: frame index (0-based) of the screenshot; unset = last frame
   bool bot = false, state = false, help = false;
   int width = 540, height = 960;       // --size WxH

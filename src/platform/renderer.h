@@ -3,6 +3,9 @@
 // or nothing at all. The app calls Draw() once per frame after World::Frame().
 #include <filesystem>
 #include <string_view>
+#include <vector>
+
+#include "platform/light.h"
 
 namespace sc {
 
@@ -27,11 +30,16 @@ class Renderer {
   bool showProfile = false;  // the phase timings in a corner (F3)
 };
 
-// Headless runs without a screenshot: draws nothing.
+// Headless runs without a screenshot: draws nothing, but keeps the lights it would have
+// drawn, so a run without pixels can still tell what glows.
 class NullRenderer final : public Renderer {
  public:
-  void Draw(const World&) override {}
+  void Draw(const World& world) override { VisibleLights(world, lights_); }
   bool SaveScreenshot(const std::filesystem::path& file) override;
+  const std::vector<DrawnLight>& lights() const { return lights_; }
+
+ private:
+  std::vector<DrawnLight> lights_;
 };
 
 }  // namespace sc

@@ -70,6 +70,7 @@ class MixerAudio final : public AudioBackend {
     }
   }
   bool IsPlaying(int handle) const override { return Owns(handle) && Mix_Playing(handle % kChannels) != 0; }
+  void Preload(const AudioClip& clip) override { Load(clip); }
 
  private:
   static constexpr int kChannels = 24;

@@ -7,7 +7,7 @@
 namespace sc {
 
 // SilentAudio for headless runs or when no audio device opens (with a warning), else a
-// mixer backend that plays OGG Vorbis (or WAV) clips, decoded once when first played, on a
+// mixer backend that plays OGG Vorbis (or WAV) clips, decoded once (at Preload or first play), on a
 // fixed set of channels.
 std::unique_ptr<AudioBackend> MakeAudio(bool headless);
 

@@ -10,6 +10,7 @@
 
 #include "platform/camera.h"
 #include "platform/file_checks.h"
+#include "platform/light.h"
 #include "platform/log.h"
 #include "platform/material.h"
 #include "platform/sdl_window.h"
@@ -228,6 +229,8 @@ void SdlRenderer::DrawWorld(const World& world) {
       } else if (auto* q = dynamic_cast<const QuadRenderer*>(c.get()); q && q->enabled && q->sharedMaterial) {
         const Vec3 scale = o->lossyScale();
         if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) items.push_back({q->sortingOrder, q});
+      } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled && l->intensity > 0 && l->range > 0) {
+        items.push_back({l->sortingOrder, l});
       }
     }
   }
@@ -307,6 +310,12 @@ void SdlRenderer::DrawWorld(const World& world) {
         if (!inView(particle.position, b->size)) continue;
         const float fade = b->lifetime > 0 ? 1 - std::clamp(particle.age / b->lifetime, 0.0f, 1.0f) : 1;
         drawQuad(texture, particle.position, b->size, b->size, 0, ToSdl(b->color, fade), {});
+      }
+    } else if (auto* l = dynamic_cast<const Light*>(item.component)) {
+      // Added over what is below: the light's colour times its strength times the falloff.
+      if (SDL_Texture* glow = GlowTexture()) {
+        const SDL_Color c{Byte(l->color.r), Byte(l->color.g), Byte(l->color.b), Byte(std::min(l->intensity, 1.0f))};
+        drawQuad(glow, p.xy(), 2 * l->range, 2 * l->range, 0, c, {});
       }
     }
   }
@@ -407,6 +416,32 @@ SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {
   // A picture that cannot be loaded is reported once and drawn as a plain rectangle.
   if (!texture) log::Error("cannot load sprite " + EscapePath(sprite->path) + ": " + SDL_GetError());
   return sprites_.emplace(sprite, std::move(texture)).first->second.get();
+}
+
+SDL_Texture* SdlRenderer::GlowTexture() {
+  if (glow_ || glowFailed_) return glow_.get();
+  // White, with an alpha that falls from 1 in the middle to 0 at the rim as (1 - d^2)^2:
+  // a soft glow without a visible edge.
+  constexpr int kSize = 128;
+  std::vector<std::uint8_t> pixels(kSize * kSize * 4);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+      const float fall = std::max(0.0f, 1 - (dx * dx + dy * dy));
+      std::uint8_t* p = pixels.data() + (y * kSize + x) * 4;
+      p[0] = p[1] = p[2] = 255;
+      p[3] = Byte(fall * fall);
+    }
+  glow_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSize, kSize));
+  if (!glow_ || SDL_UpdateTexture(glow_.get(), nullptr, pixels.data(), kSize * 4) != 0) {
+    log::Error(std::string("cannot make the light's glow: ") + SDL_GetError());
+    glow_.reset();
+    glowFailed_ = true;
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(glow_.get(), SDL_BLENDMODE_ADD);
+  SDL_SetTextureScaleMode(glow_.get(), SDL_ScaleModeLinear);
+  return glow_.get();
 }
 
 TTF_Font* SdlRenderer::Font(int points) {

@@ -3,10 +3,11 @@
 // surface (headless screenshots and tests; needs no display).
 //
 // Per frame: clear with the main camera's background, the world-space drawables (sprites,
-// textured quads, text meshes, particle bursts of active objects) sorted by sortingOrder
-// then creation order through the main camera, then the UI in hierarchy order at the
-// rectangles the hit test uses (UiSystem::ScreenRect), faded by the canvas groups above it
-// (and faded on a control that is not interactable), clipped by the masks above it.
+// text meshes, particle bursts, the glows of lights and textured quads, of active objects)
+// sorted by sortingOrder then creation order through the main camera, then the UI in
+// hierarchy order at the rectangles the hit test uses (UiSystem::ScreenRect), faded by the
+// canvas groups above it (and faded on a control that is not interactable), clipped by the
+// masks above it.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -120,6 +121,7 @@ class SdlRenderer final : public Renderer {
   void DrawUi(const World& world, const GameObject& object, float alpha);
   void DrawProfile(const World& world);
   SDL_Texture* SpriteTexture(const Sprite* sprite);
+  SDL_Texture* GlowTexture();  // the lights' falloff, made on first use
   TTF_Font* Font(int pixels);
   float LineRatio();
   const TextEntry* Text(const std::string& text, int pixels, Color color, int align);
@@ -140,6 +142,8 @@ class SdlRenderer final : public Renderer {
   std::size_t textRenders_ = 0;
   std::vector<TexturePtr> external_;
   std::optional<SDL_Rect> clip_;  // while a masked UI subtree is drawn
+  TexturePtr glow_;
+  bool glowFailed_ = false;
   std::uint64_t frame_ = 0;
   double lastDrawMicros_ = 0;
   std::size_t drawnWorldItems_ = 0;

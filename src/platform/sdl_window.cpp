@@ -106,34 +106,4 @@ int SdlWindow::RefreshRate() const {
   return 60;
 }
 
-bool IsOpenableUrl(std::string_view url) {
-  auto startsWith = [&](std::string_view prefix) {
-    if (url.size() <= prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
-  };
-  if (!startsWith("http://") && !startsWith("https://")) return false;
-  for (char c : url) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
-  }
-  return true;
-}
-
-bool OpenUrlInBrowser(std::string_view url) {
-  if (!IsOpenableUrl(url)) {
-    std::string shown;  // the address as logged: control characters would garble the line
-    for (char c : url.substr(0, 200)) shown.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
-    log::Warning("refusing to open \"" + shown + "\": only http and https addresses are opened");
-    return false;
-  }
-  const std::string text(url);
-  if (SDL_OpenURL(text.c_str()) != 0) {
-    log::Warning("cannot open " + text + ": " + SDL_GetError());
-    return false;
-  }
-  return true;
-}
-
 }  // namespace sc

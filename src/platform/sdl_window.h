@@ -49,10 +49,4 @@ class SdlWindow {
   std::optional<SDL_FingerID> finger_;  // the finger that drives the pointer
 };
 
-// Whether a url may be handed to the system's browser: http and https only, no spaces or
-// control characters.
-bool IsOpenableUrl(std::string_view url);
-// Opens an http(s) url in the system's browser; anything else is refused with a warning.
-bool OpenUrlInBrowser(std::string_view url);
-
 }  // namespace sc

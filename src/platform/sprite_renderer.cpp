@@ -6,11 +6,15 @@
 
 namespace sc {
 
+Vec2 SpriteRenderer::spriteSize() const {
+  if (size.x == 0 && size.y == 0 && sprite)
+    return {sprite->width / sprite->pixelsPerUnit, sprite->height / sprite->pixelsPerUnit};
+  return size;
+}
+
 Vec2 SpriteRenderer::worldSize() const {
   const Vec3 s = gameObject().lossyScale();
-  Vec2 base = size;
-  if (base.x == 0 && base.y == 0 && sprite)
-    base = {sprite->width / sprite->pixelsPerUnit, sprite->height / sprite->pixelsPerUnit};
+  const Vec2 base = spriteSize();
   return {base.x * s.x, base.y * s.y};
 }
 

@@ -19,6 +19,8 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer> {
   Vec2 size;  // world size; (0, 0) means the sprite's own size
   Vec2 textureOffset;  // scrolls the texture (wraps), for scrolling backgrounds
   Vec2 worldSize() const;
+  // The sprite's own size, before the object's scale: `size` when set, else its pixels.
+  Vec2 spriteSize() const;
 };
 
 // Text drawn in the world, centred on its object. characterSize is the height of a line

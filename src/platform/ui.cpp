@@ -88,16 +88,17 @@ std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
   return faults;
 }
 
-void UiSystem::HandlePointer(World& world) {
+const UiButton* UiSystem::HandlePointer(World& world) {
   const Input& in = world.input();
   if (in.pointerDown) pressed_ = TopButtonAt(world, in.pointerPosition);
-  if (!in.pointerUp) return;
+  if (!in.pointerUp) return nullptr;
   UiButton* b = pressed_.get();
   pressed_.reset();
-  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return;
+  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
   Component* target = b->target.get();
-  if (!target) return;
+  if (!target) return nullptr;
   if (const NamedOp* op = target->FindOperation(b->operation)) op->call(*target);
+  return b;  // destruction waits for the frame's end, so the button is still there
 }
 
 }  // namespace sc

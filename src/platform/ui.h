@@ -85,7 +85,8 @@ class World;
 // the pointer at press time is clicked if the pointer is released over it.
 class UiSystem {
  public:
-  void HandlePointer(World& world);
+  // Returns the button clicked this frame (its operation has run), or null.
+  const UiButton* HandlePointer(World& world);
   // Canvas-unit rectangle of a UI object (centre and size) in screen pixels.
   static bool ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
                          float& h);

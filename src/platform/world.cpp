@@ -251,7 +251,7 @@ void World::Frame(float dt) {
 
   auto t = Clock::now();
   // Input: pointer edges reach the buttons before any frame routine reads them.
-  ui_.HandlePointer(*this);
+  if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
   profile_.input = MicrosSince(t);
 
   // Starts of everything that became active since the last frame.
@@ -497,9 +497,13 @@ void World::CollectMemory() {
   if (services_.hooks.collectMemory) services_.hooks.collectMemory();
 }
 
-void World::OpenUrl(std::string_view url) {
-  log::Info("open link: " + std::string(url));
-  if (services_.hooks.openUrl) services_.hooks.openUrl(url);
+bool World::OpenUrl(std::string_view url) { return services_.external.links().Open(url); }
+
+void World::SetAudio(std::unique_ptr<AudioBackend> audio) {
+  if (!audio) return;
+  services_.audio = std::move(audio);
+  if (services_.assets)
+    for (const AudioClip* clip : services_.assets->Clips()) services_.audio->Preload(*clip);
 }
 
 // Handlers run between frames: a scene load they ask for waits until every handler ran,

@@ -54,7 +54,6 @@ struct FrameProfile {
 struct AppHooks {
   std::function<void()> quit;            // leave the app after this frame
   std::function<void()> collectMemory;   // hint that much memory was freed
-  std::function<void(std::string_view)> openUrl;
 };
 
 struct WorldServices {
@@ -123,10 +122,9 @@ class World {
   AdService& ads() { return *services_.ads; }
   ExternalServices& external() { return services_.external; }
   // Swaps the audio backend before anything has played (the app opens the device only
-  // once the scene's assets have loaded, so a broken install reports just that).
-  void SetAudio(std::unique_ptr<AudioBackend> audio) {
-    if (audio) services_.audio = std::move(audio);
-  }
+  // once the scene's assets have loaded, so a broken install reports just that). Every
+  // clip looked up so far is decoded now, so no frame decodes one.
+  void SetAudio(std::unique_ptr<AudioBackend> audio);
   Assets& assets() { return *services_.assets; }
   Random& random() { return random_; }
   Camera* mainCamera() const;
@@ -140,7 +138,11 @@ class World {
   void Quit();
   bool quitRequested() const { return quitRequested_; }
   void CollectMemory();
-  void OpenUrl(std::string_view url);
+  // Hands a web link to the link opener of the external services (https links only).
+  bool OpenUrl(std::string_view url);
+  // Called after every button press has run its operation (a click sound, say); one
+  // listener, replaced by the next.
+  void SetButtonClickListener(std::function<void(const UiButton&)> listener) { onButtonClick_ = std::move(listener); }
   // Notifications from the app, delivered to every component of active objects.
   void NotifyFocus(bool focused);
   void NotifyQuit();
@@ -189,6 +191,7 @@ class World {
   Random random_;
   std::unique_ptr<Physics2D> physics_;
   UiSystem ui_;
+  std::function<void(const UiButton&)> onButtonClick_;
   FrameProfile profile_;
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order

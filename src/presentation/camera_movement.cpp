@@ -1,6 +1,5 @@
 #include "presentation/camera_movement.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "platform/camera.h"
@@ -23,13 +22,17 @@ Vec3 CameraMovement::Slerp(Vec3 from, Vec3 to, float t) {
   const float la = std::sqrt(SqrMagnitude(from)), lb = std::sqrt(SqrMagnitude(to));
   if (la < 1e-6f || lb < 1e-6f) return from + (to - from) * t;
   const Vec3 a = from * (1 / la), b = to * (1 / lb);
-  const float dot = std::clamp(a.x * b.x + a.y * b.y + a.z * b.z, -1.0f, 1.0f);
-  const float angle = std::acos(dot) * t;
+  // The angle from the sine and cosine together: acos of a dot product near 1 loses most
+  // of its digits in float, and the camera's steps are tiny angles seen from the origin.
+  const Vec3 cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  const float sine = std::sqrt(SqrMagnitude(cross));
+  const float cosine = a.x * b.x + a.y * b.y + a.z * b.z;
+  const float angle = std::atan2(sine, cosine) * t;
   const float length = la + (lb - la) * t;
   // The direction turned by `angle` from a toward b, in the plane of the two.
-  Vec3 ortho = b - a * dot;
+  Vec3 ortho = b - a * cosine;
   const float lo = std::sqrt(SqrMagnitude(ortho));
-  if (lo < 1e-6f) return a * length;
+  if (lo < 1e-12f) return a * length;
   ortho = ortho * (1 / lo);
   return (a * std::cos(angle) + ortho * std::sin(angle)) * length;
 }

@@ -44,6 +44,8 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
   auto& rules = block.AddComponent<AutoDestroy>();
   const Sprite& look = assets.GetSprite("block");
   rules.blockSprt.assign(3, &look);  // one look; the tint gives the colour
+  auto& spent = block.AddComponent<AudioSource>();
+  spent.clip = &assets.GetClip("spent");
 
   auto& sprite = block.AddComponent<SpriteRenderer>();
   sprite.sprite = &look;

@@ -15,6 +15,8 @@
 #include "scenes/block_template.h"
 #include "scenes/control_names.h"
 #include "scenes/food_templates.h"
+#include "scenes/menu_controls.h"
+#include "scenes/scenery_builder.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "scenes/skin_builder.h"
@@ -29,15 +31,17 @@ namespace {
 constexpr float kTop = kCanvasHeight / 2, kBottom = -kCanvasHeight / 2;
 
 // The menu: logo, best score, the start control and the quit panel.
-void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc) {
+void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& manager) {
   CanvasGroup& menu = ui.Screen("Menu");
   GameObject& root = menu.gameObject();
   gc.MENU_CG = &menu;
-  ui.Image("Logo", &root, {0, 250}, {400, 200}, "logo", Color{});
-  ui.Text("Best Label", &root, {0, 90}, "BEST", s.ui.textSize, s.ui.accent);
-  gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 40}, "0", s.ui.titleSize, s.ui.text, {480, 80});
-  ui.Button(std::string(control::kStart), &root, {0, -120}, {280, 100}, gc, "SetGame", "button", "PLAY");
-  ui.Text("Hint", &root, {0, -220}, "drag to steer", s.ui.textSize * 0.7f, s.ui.text);
+  // Logo and best score above the carousel's band, PLAY and the icon row below it.
+  ui.Image("Logo", &root, {0, 290}, {360, 180}, "logo", Color{});
+  ui.Text("Best Label", &root, {0, 165}, "BEST", s.ui.textSize * 0.8f, s.ui.accent, {200, 40});
+  gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 112}, "0", s.ui.titleSize, s.ui.text, {480, 76});
+  ui.Button(std::string(control::kStart), &root, {0, -205}, {280, 96}, gc, "SetGame", "button", "PLAY");
+  ui.Text("Hint", &root, {0, -262}, "drag to steer", s.ui.textSize * 0.6f, s.ui.text, {300, 30});
+  BuildMenuControls(ui, s, root, manager);
 
   BuildSkins(ui.world(), ui, s, root);  // the carousel, under the quit panel
   GameObject& quit = ui.Node("Quit Panel", &root);
@@ -91,6 +95,7 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
   ui.Button(std::string(control::kResume), &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
   ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME");
+  BuildPauseSwitches(ui, s, pause, menu);
 }
 
 // The revive offer and the game-over screen, hidden until the snake runs out of segments.
@@ -164,6 +169,7 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   auto& rules = segment.AddComponent<HitBoxBehavior>();
   rules.food = &assets.GetClip("food");
   rules.block = &assets.GetClip("hit");
+  rules.pickup = &assets.GetClip("pickup");
   auto& skin = segment.AddComponent<SnakeSelection>();
   for (int i = 0; i < 3; ++i) {
     skin.headVerity.push_back(&assets.GetSprite("head_" + std::to_string(i)));
@@ -261,6 +267,7 @@ void BuildGameScene(World& world, const Settings& s) {
   auto& click = uiManagerObject.AddComponent<AudioSource>();
   click.clip = &world.assets().GetClip("click");
   click.enabled = false;
+  BuildMenuServices(world, s, menu);
 
   auto& ads = world.CreateObject("Ad Service Manager").AddComponent<AdServiceManager>();
 
@@ -275,9 +282,10 @@ void BuildGameScene(World& world, const Settings& s) {
   gc.set2xScoreTime = s.controller.set2xScoreTime;
 
   BuildSnake(world, s, snake, gc);
+  BuildScenery(world, s, cameraObject, snake);
 
   UiBuilder ui(world, s);
-  BuildMenu(ui, s, gc);
+  BuildMenu(ui, s, gc, menu);
   BuildGameScreen(ui, s, gc, menu);
   BuildEndScreens(ui, s, gc, menu);
   snake.PowerUpTimerText = world.Find("Power Countdown");

@@ -8,6 +8,7 @@
 
 #include "platform/file_checks.h"
 #include "platform/text_escape.h"
+#include "services/store_link.h"
 
 namespace sc {
 
@@ -196,15 +197,52 @@ Settings ParseSettings(std::string_view text, const std::string& fileName) {
 }
 
 namespace {
+bool IsBannerUnitId(std::string_view id) {
+  constexpr std::string_view kPrefix = "ca-app-pub-";
+  if (id.size() != 38 || id.substr(0, kPrefix.size()) != kPrefix || id[27] != '/') return false;
+  for (std::size_t i = kPrefix.size(); i < id.size(); ++i)
+    if (i != 27 && (id[i] < '0' || id[i] > '9')) return false;
+  return true;
+}
+
 Settings ReadSettings(const json& root, const std::string& file) {
   const Reader r(root, file);
   Settings s;
   s.app.productName = r.Text("app.productName");
-  s.app.identifier = r.Text("app.identifier");
+  // Store links are built from these: anything but a package name is refused here.
+  for (auto [key, field] : {std::pair{"app.identifier", &s.app.identifier},
+                            std::pair{"app.otherGameIdentifier", &s.app.otherGameIdentifier}}) {
+    *field = r.Text(key);
+    if (!IsPackageName(*field)) r.Fail(key, "expected a package name like com.maker.game, got " + json(*field).dump());
+  }
 
   s.camera.orthographicSize = r.Number("camera.orthographicSize", 0.5, 100);
   s.camera.background = r.Colour("camera.background");
   s.camera.startHeight = r.Number("camera.startHeight", -100, 100);
+
+  s.scenery.color1 = r.Colour("scenery.backdrop.color1");
+  s.scenery.color2 = r.Colour("scenery.backdrop.color2");
+  s.scenery.color3 = r.Colour("scenery.backdrop.color3");
+  s.scenery.color4 = r.Colour("scenery.backdrop.color4");
+  s.scenery.duration = r.Number("scenery.backdrop.duration", 0.01, 3600);
+  s.scenery.timer = r.Number("scenery.backdrop.timer", 0, 3600);
+  s.scenery.driftVelocity = {r.Number("scenery.drift.velocity.x", -100, 100),
+                             r.Number("scenery.drift.velocity.y", -100, 100)};
+  s.scenery.driftHeight = r.Number("scenery.drift.height", 0.1, 1000);
+  if (s.scenery.driftHeight < 2 * s.camera.orthographicSize)
+    r.Fail("scenery.drift.height", "must be at least the view's height, 2 x camera.orthographicSize");
+  s.scenery.driftTint = r.Colour("scenery.drift.tint");
+  s.scenery.driftOrder = r.Integer("scenery.drift.sortingOrder", -1000, 1000);
+  s.scenery.tileHeight = r.Number("scenery.tiles.height", 0.1, 1000);
+  s.scenery.tileTint = r.Colour("scenery.tiles.tint");
+  s.scenery.tileOrder = r.Integer("scenery.tiles.sortingOrder", -1000, 1000);
+  s.scenery.lightColor = r.Colour("scenery.light.color");
+  s.scenery.lightIntensity = r.Number("scenery.light.intensity", 0, 8);
+  s.scenery.lightRange = r.Number("scenery.light.range", 0.01, 100);
+  s.scenery.lightHeight = r.Number("scenery.light.height", -100, 100);
+  s.scenery.lightDelay = r.Number("scenery.light.Delay", 0, 600);
+  s.scenery.lightDown = r.Number("scenery.light.Down", 0, 100);
+  s.scenery.lightOrder = r.Integer("scenery.light.sortingOrder", -1000, 1000);
 
   s.physics.fixedStep = r.Number("physics.fixedStep", 0.001, 0.1);
   s.physics.maxFrameTime = r.Number("physics.maxFrameTime", 0.001, 1);
@@ -294,6 +332,11 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.ads.skipAfter = r.Number("ads.skipAfter", 0, 120);
   s.ads.fillChance = r.Number("ads.fillChance", 0, 1);
   s.ads.failChance = r.Number("ads.failChance", 0, 1);
+  s.sound.musicVolume = r.Number("sound.musicVolume", 0, 1);
+  s.sound.effectsVolume = r.Number("sound.effectsVolume", 0, 1);
+  s.ads.bannerUnitId = r.Text("ads.bannerUnitId");
+  if (!IsBannerUnitId(s.ads.bannerUnitId))
+    r.Fail("ads.bannerUnitId", "expected ca-app-pub-<16 digits>/<10 digits>, got " + json(s.ads.bannerUnitId).dump());
   return s;
 }
 }  // namespace

@@ -17,13 +17,32 @@ struct SettingsError : std::runtime_error {
 
 struct Settings {
   struct App {
-    std::string productName, identifier;
+    std::string productName;
+    std::string identifier;           // this app's package name, for its store page
+    std::string otherGameIdentifier;  // the maker's other game, for its store page
   } app;
   struct Camera {
     float orthographicSize;
     Color background;
     float startHeight;  // the camera's start y: the head then sits this far below the middle, plus half the view
   } camera;
+  // Behind the field: the four backdrop colours, the drifting motes, the climbing tiles
+  // and the light that fades after the scene opens.
+  struct Scenery {
+    Color color1, color2, color3, color4;
+    float duration, timer;       // blend sweep; countdown that picks the colour pair
+    Vec2 driftVelocity;          // of the motes' rigid bodies
+    float driftHeight;           // world height of one strip of motes (at least the view's)
+    Color driftTint;
+    int driftOrder;
+    float tileHeight;            // world height of one tile
+    Color tileTint;
+    int tileOrder;
+    Color lightColor;
+    float lightIntensity, lightRange, lightHeight;  // lightHeight: above the view's middle
+    float lightDelay, lightDown;
+    int lightOrder;
+  } scenery;
   struct Physics {
     float fixedStep, maxFrameTime;
   } physics;
@@ -70,7 +89,12 @@ struct Settings {
     float readyDelay, bannerDelay;  // seconds until a placement has loaded
     float cardLength, skipAfter;    // the ad's countdown; a forced skip comes after skipAfter
     float fillChance, failChance;
+    // The second ad network's banner unit: "ca-app-pub-" + 16 digits + "/" + 10 digits.
+    std::string bannerUnitId;
   } ads;
+  struct Sound {
+    float musicVolume, effectsVolume;  // 0..1
+  } sound;
 };
 
 // Reads and checks the file; throws SettingsError("FILE: key 'a.b': what is wrong").

@@ -45,7 +45,7 @@ void LocalBanner::Show() {
     GameObject& label = world->CreateObject("Second Banner Text", &root);
     auto& text = label.AddComponent<UiText>();
     text.text = "AD  " + unitId_;
-    text.fontSize = size.y * 0.3f;
+    text.fontSize = size.y * 0.22f;  // the whole unit id fits the strip
     text.color = kText;
     text.size = size;
     strip_ = Ref<GameObject>(&root);

@@ -247,7 +247,7 @@ void HitBoxBehavior::OnTriggerEnter2D(const Collision2D& collision) {
       CountUp(prefs, kind->countKey);
     else
       prefs.SetInt(kind->countKey, 1);
-    PlaySnakeSound(food);
+    PlaySnakeSound(pickup ? pickup : food);
     world().Destroy(other);
     if (kind->use && menu) (menu->*kind->use)();
   }

@@ -18,6 +18,7 @@ class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
   Ref<SnakeMovement> SM;
   const AudioClip* food = nullptr;
   const AudioClip* block = nullptr;
+  const AudioClip* pickup = nullptr;  // a power-up pickup's sound; the food sound when unset
   std::int64_t life = 0;
   std::int64_t setValue = 0;
 

@@ -19,19 +19,19 @@ struct Skin {
   Rgba eye;       // the eye's iris
   Pattern pattern;
   Eyes eyes;
-  Rgba field;     // the background's ground (translucent: the backdrop colour shows through)
+  Rgba field;     // the background's ground: a light tint, so the backdrop's colours show through
   Rgba fieldMark; // the background's pattern
 };
 
 // Meadow: green with moss spots on a dotted green field. Ember: orange with dark tiger
 // stripes on a striped rust field. Night: violet with gold stars on a starry lattice.
 constexpr std::array<Skin, 3> kSkins = {{
-    {hex(0x4CD964), hex(0x2E9E48), hex(0x1B1D2A), Pattern::Spots, Eyes::Round, hex(0x0C2A20, 0.72f),
-     hex(0x1D5A3C, 0.85f)},
-    {hex(0xFF8A1C), hex(0x3A1A0A), hex(0xFFD23A), Pattern::Stripes, Eyes::Slit, hex(0x2A120C, 0.72f),
-     hex(0x4A2012, 0.85f)},
-    {hex(0x8E5CE8), hex(0xFFD447), hex(0x2A1650), Pattern::Stars, Eyes::Sparkle, hex(0x160E30, 0.72f),
-     hex(0x3A2C6A, 0.9f)},
+    {hex(0x4CD964), hex(0x2E9E48), hex(0x1B1D2A), Pattern::Spots, Eyes::Round, hex(0x0C2A20, 0.22f),
+     hex(0x1D6A40, 0.8f)},
+    {hex(0xFF8A1C), hex(0x3A1A0A), hex(0xFFD23A), Pattern::Stripes, Eyes::Slit, hex(0x2A120C, 0.22f),
+     hex(0x4E2214, 0.8f)},
+    {hex(0x8E5CE8), hex(0xFFD447), hex(0x2A1650), Pattern::Stars, Eyes::Sparkle, hex(0x160E30, 0.22f),
+     hex(0x46307A, 0.85f)},
 }};
 
 // Wraps v into [-period/2, period/2) so a pattern repeats with the given period.
@@ -157,7 +157,7 @@ Rgba field_at(const Skin& s, V2 p) {
     case Pattern::Spots: {
       const float a = length(V2{wrap_centered(p.x - 16, 32), wrap_centered(p.y - 16, 64)});
       const float b = length(V2{wrap_centered(p.x, 32), wrap_centered(p.y - 48, 64)});
-      d = std::min(a, b) - 5.0f;
+      d = std::min(a, b) - 6.0f;
       break;
     }
     case Pattern::Stripes:
@@ -166,7 +166,7 @@ Rgba field_at(const Skin& s, V2 p) {
     case Pattern::Stars: {
       const float qx = std::abs(wrap_centered(p.x - 32, 64));
       const float qy = std::abs(wrap_centered(p.y - 32, 64));
-      const float lattice = std::abs((qx + qy - 32.0f) / std::numbers::sqrt2_v<float>) - 1.2f;
+      const float lattice = std::abs((qx + qy - 32.0f) / std::numbers::sqrt2_v<float>) - 1.6f;
       // A small four-pointed star on each crossing of the lattice.
       const V2 q{std::abs(wrap_centered(p.x, 64)), std::abs(wrap_centered(p.y, 64))};
       const float star = std::sqrt(q.x) + std::sqrt(q.y) - std::sqrt(9.0f);

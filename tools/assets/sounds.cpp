@@ -204,13 +204,13 @@ std::vector<SoundRecipe> sound_recipes() {
   return {
       {"hit", {}, make_hit},
       {"food", {}, make_food_sound},
-      {"pickup", waits::kSoundEffects, make_pickup_sound},
-      {"spent", waits::kSoundEffects, make_spent},
-      {"bomb", waits::kSoundEffects, make_bomb},
-      {"power_loop", waits::kSoundEffects, make_power_loop},
+      {"pickup", {}, make_pickup_sound},
+      {"spent", {}, make_spent},
+      {"bomb", {}, make_bomb},
+      {"power_loop", {}, make_power_loop},
       {"click", {}, make_click},
-      {"gameover", waits::kSoundEffects, make_gameover},
-      {"music", waits::kMusic, make_music, 0.2f},
+      {"gameover", {}, make_gameover},
+      {"music", {}, make_music, 0.2f},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "scenery_art.h"
 #include "shading.h"
 #include "skins.h"
 #include "waiting.h"
@@ -379,19 +380,21 @@ std::vector<SpriteRecipe> sprite_recipes() {
       {"panel", {}, [] { return make_round_rect(256, 256, 32); }},
       {"circle_button", {}, make_circle_button},
       {"icon_pause", {}, make_icon_pause},
-      {"icon_play", waits::kMenu, make_icon_play},
-      {"icon_home", waits::kMenu, make_icon_home},
-      {"icon_close", waits::kMenu, make_icon_close},
+      {"icon_play", {}, make_icon_play},
+      {"icon_home", waits::kHomeIcon, make_icon_home},
+      {"icon_close", {}, make_icon_close},
       {"icon_video", {}, make_icon_video},
-      {"icon_star", waits::kMenu, make_icon_star},
-      {"icon_share", waits::kMenu, make_icon_share},
-      {"On", waits::kSoundSwitches, [] { return make_switch(sd_music_note, true); }},
-      {"Off", waits::kSoundSwitches, [] { return make_switch(sd_music_note, false); }},
-      {"SFXOn", waits::kSoundSwitches, [] { return make_switch(sd_speaker, true); }},
-      {"SFXOff", waits::kSoundSwitches, [] { return make_switch(sd_speaker, false); }},
+      {"icon_star", {}, make_icon_star},
+      {"icon_share", {}, make_icon_share},
+      {"On", {}, [] { return make_switch(sd_music_note, true); }},
+      {"Off", {}, [] { return make_switch(sd_music_note, false); }},
+      {"SFXOn", {}, [] { return make_switch(sd_speaker, true); }},
+      {"SFXOff", {}, [] { return make_switch(sd_speaker, false); }},
       {"smoke", {}, make_smoke},
       {"spark", {}, make_spark},
       {"logo", {}, make_logo},
+      {"scenery_drift", {}, make_scenery_drift},
+      {"scenery_tile", {}, make_scenery_tile},
   };
   for (SpriteRecipe& skin : skin_recipes()) list.push_back(std::move(skin));
   return list;

@@ -7,10 +7,7 @@
 
 namespace sc::art::waits {
 
-inline constexpr std::string_view kMenu = "menu: play, home, close, rating and sharing icons";
-inline constexpr std::string_view kSoundSwitches = "sound switches: looks of the music and effects buttons";
-inline constexpr std::string_view kMusic = "music";
-inline constexpr std::string_view kSoundEffects =
-    "sound effects: pickup, block spent, bomb, double-speed loop, game over";
+inline constexpr std::string_view kHomeIcon =
+    "home icon: the pause and game-over screens, whose home controls are labelled buttons today";
 
 }  // namespace sc::art::waits

@@ -1,0 +1,23 @@
+#include "platform/light.h"
+
+#include <algorithm>
+
+#include "platform/game_object.h"
+#include "platform/world.h"
+
+namespace sc {
+
+void VisibleLights(const World& world, std::vector<DrawnLight>& out) {
+  out.clear();
+  for (const auto& o : world.objects()) {
+    if (o->isTemplate() || !o->activeInHierarchy()) continue;
+    for (const auto& c : o->components()) {
+      const auto* light = dynamic_cast<const Light*>(c.get());
+      if (!light || !light->enabled || light->intensity <= 0 || light->range <= 0) continue;
+      out.push_back({o->position().xy(), light->range, light->color, std::min(light->intensity, 1.0f),
+                     light->sortingOrder});
+    }
+  }
+}
+
+}  // namespace sc

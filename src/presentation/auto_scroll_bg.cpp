@@ -1,0 +1,31 @@
+#include "presentation/auto_scroll_bg.h"
+
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+
+namespace sc {
+
+void AutoScrollBG::Start() {
+  started_ = true;
+  OnEnable();
+}
+
+void AutoScrollBG::OnActiveChanged(bool activeInHierarchy) {
+  if (activeInHierarchy && started_) OnEnable();
+}
+
+void AutoScrollBG::OnEnable() {
+  if (Camera* camera = world().mainCamera()) cameraTransform = &camera->gameObject();
+  if (auto* sprite = gameObject().GetComponent<SpriteRenderer>()) spriteHeight = sprite->spriteSize().y;
+  if (auto* body = gameObject().GetComponent<RigidBody2D>()) body->SetVelocity(velocity);
+}
+
+void AutoScrollBG::Update() {
+  if (!cameraTransform) return;
+  const Vec3 p = gameObject().position();
+  if (cameraTransform->position().y > p.y + spriteHeight) gameObject().SetPosition({p.x, p.y + 2 * spriteHeight, p.z});
+}
+
+}  // namespace sc

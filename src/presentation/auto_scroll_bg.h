@@ -1,0 +1,27 @@
+#pragma once
+// A background sprite that drifts down on its own rigid body and, once the camera is more
+// than one sprite height above it, jumps up by two heights: two of them stacked one height
+// apart make an endless strip.
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/handle.h"
+#include "platform/math.h"
+
+namespace sc {
+
+class AutoScrollBG : public ComponentOf<AutoScrollBG> {
+ public:
+  Vec2 velocity{0, -2};
+  float spriteHeight = 10;          // the own sprite's height once enabled
+  Ref<GameObject> cameraTransform;  // the main camera's object once enabled
+
+  void Start() override;
+  void Update() override;
+  void OnActiveChanged(bool activeInHierarchy) override;
+
+ private:
+  void OnEnable();
+  bool started_ = false;
+};
+
+}  // namespace sc

@@ -1,0 +1,42 @@
+#include "presentation/bg_movement.h"
+
+#include "platform/camera.h"
+#include "platform/sprite_renderer.h"
+#include "platform/world.h"
+#include "snake/snake_movement.h"
+
+namespace sc {
+
+void bgMovement::Start() {
+  started_ = true;
+  OnEnable();
+}
+
+void bgMovement::OnActiveChanged(bool activeInHierarchy) {
+  if (activeInHierarchy && started_) OnEnable();
+}
+
+void bgMovement::OnEnable() {
+  if (SnakeContainer) SnakeContainer->SetPosition({0, 10, 5});
+  if (SnakeContainer2) SnakeContainer2->SetPosition({0, 23, 5});
+  i = 0;
+}
+
+void bgMovement::Update() {
+  if (!SM) return;
+  const GameObject* head = SM->head();
+  if (!head || !SnakeContainer || !SnakeContainer2) return;
+  const auto* sprite = SnakeContainer->GetComponent<SpriteRenderer>();
+  const Camera* camera = world().mainCamera();
+  if (!sprite || !camera) return;
+  const float h = sprite->worldSize().y;
+  if (head->position().y + camera->orthographicSize * 0.5f > h * static_cast<float>(i)) {
+    if (i >= 1) {
+      SnakeContainer->SetPosition({0, static_cast<float>(i + 1) * h, 10});
+      SnakeContainer2->SetPosition({0, static_cast<float>(i) * h, 10});
+    }
+    ++i;
+  }
+}
+
+}  // namespace sc

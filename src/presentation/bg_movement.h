@@ -1,0 +1,31 @@
+#pragma once
+// Two background tiles that leapfrog up the field as the snake climbs: each time the
+// head's height plus half the view passes another tile height, the pair is placed on the
+// next two tile rows.
+#include <cstdint>
+
+#include "platform/component.h"
+#include "platform/game_object.h"
+#include "platform/handle.h"
+
+namespace sc {
+
+class SnakeMovement;
+
+class bgMovement : public ComponentOf<bgMovement> {
+ public:
+  Ref<GameObject> SnakeContainer;   // first tile; its sprite's height is the tile height
+  Ref<GameObject> SnakeContainer2;  // second tile
+  Ref<SnakeMovement> SM;
+  std::int64_t i = 0;               // tile steps taken
+
+  void Start() override;
+  void Update() override;
+  void OnActiveChanged(bool activeInHierarchy) override;
+
+ private:
+  void OnEnable();
+  bool started_ = false;
+};
+
+}  // namespace sc

@@ -1,0 +1,20 @@
+#pragma once
+// Fades a light out once in the object's life: after `Delay` seconds its intensity falls
+// by `Down` a second until it reaches exactly 0.
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/light.h"
+
+namespace sc {
+
+class csLightControl : public ComponentOf<csLightControl> {
+ public:
+  Ref<Light> _lihgt;
+  float _time = 0;   // since the component was created; never reset
+  float Delay = 0.5f;
+  float Down = 1.0f;
+
+  void Update() override;
+};
+
+}  // namespace sc

@@ -1,0 +1,203 @@
+// The menu's outside world through the real binary: the leaderboard file's checks, the
+// leaderboard kept across runs, and real audio written by SDL's disk driver in a window
+// under Xvfb (music on the menu, silence with both switches off, the food sound's burst).
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+class MenuAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("snake-menu-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+            std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  struct Result {
+    int status = -1;
+    std::string out, err;
+  };
+  Result Run(const std::string& args, const std::string& env = "") {
+    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+    const std::string cmd = env + " " SNAKE_BINARY " " + args + " >" + out.string() + " 2>" + err.string();
+    const int raw = std::system(cmd.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
+  }
+  fs::path Write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  static std::string Slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(MenuAppTest, ALeaderboardPathThatIsNotARegularFileIsRefused) {
+  fs::create_directories(dir_ / "folder.db");
+  const Result r = Run("--headless --frames 1 --prefs " + (dir_ / "p.json").string() + " --leaderboard " +
+                       (dir_ / "folder.db").string());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr("--leaderboard"));
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+// The best survives losing the prefs file: the leaderboard answers it at the next start.
+TEST_F(MenuAppTest, TheLeaderboardHandsTheBestBackToANewPrefsFile) {
+  const std::string board = " --leaderboard " + (dir_ / "board.db").string();
+  Write("p.json", R"({"ints":{},"floats":{"BESTSCORE_NEW":321.0}})");
+  ASSERT_EQ(Run("--headless --frames 3 --prefs " + (dir_ / "p.json").string() + board).status, 0);
+  ASSERT_TRUE(fs::is_regular_file(dir_ / "board.db"));
+  const Result r = Run("--headless --frames 3 --state --prefs " + (dir_ / "fresh.json").string() + board);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["best"], 321);
+}
+
+// A window under Xvfb, with SDL's dummy (silent) audio driver or the one named; Mesa's software driver stays loaded so the leak
+// check sees what it holds at exit as reachable (as the other window tests do).
+std::string WindowEnv(const std::string& audio = "SDL_AUDIODRIVER=dummy") {
+  std::string env = audio + " xvfb-run -a -s '-screen 0 600x1000x24' env " + audio;
+  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
+    if (fs::exists(driver)) {
+      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
+      break;
+    }
+  return env;
+}
+
+// 10 ms windows of the written 16-bit samples whose loudness is above a quiet floor.
+int LoudWindows(const fs::path& raw) {
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<std::int16_t> samples;
+  std::int16_t s;
+  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+  constexpr std::size_t kWindow = 441 * 2;  // stereo at 44.1 kHz
+  int loud = 0;
+  for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
+    double sum = 0;
+    for (std::size_t i = at; i < at + kWindow; ++i) sum += double(samples[i]) * samples[i];
+    if (std::sqrt(sum / kWindow) > 300) ++loud;
+  }
+  return loud;
+}
+
+TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  // A field with a pellet in every lane and no block near: climbing straight eats one.
+  nlohmann::json settings = nlohmann::json::parse(Slurp(SNAKE_SOURCE_DIR "/assets/settings.json"));
+  settings["field"]["distanceSnakeBarrier"] = 100;
+  settings["food"]["appearanceFrequency"] = 100;
+  const fs::path withFood = Write("food.json", settings.dump());
+  settings["food"]["appearanceFrequency"] = 0;
+  const fs::path noFood = Write("nofood.json", settings.dump());
+  const fs::path start = Write("start.txt", "frame 10 press 270 685\nframe 11 release\n");
+  const struct {
+    const char* name;
+    int sound, sfx;
+    const fs::path* settings;
+    bool play;
+  } cases[] = {
+      {"menu-music", 1, 1, &noFood, false},
+      {"both-off", 0, 0, &withFood, true},
+      {"contact-sounds-no-food", 1, 0, &noFood, true},
+      {"contact-sounds-food", 1, 0, &withFood, true},
+  };
+  std::vector<int> loud;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path prefs = Write(std::string(c.name) + ".json", "{\"ints\":{\"Sound\":" + std::to_string(c.sound) +
+                                                                    ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
+    const fs::path raw = dir_ / (std::string(c.name) + ".raw");
+    const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string());
+    const Result r = Run("--frames 240 --dt 0.0166667 --state --settings " + c.settings->string() + " --prefs " +
+                             prefs.string() + (c.play ? " --events " + start.string() : "") + " --leaderboard " +
+                             (dir_ / (std::string(c.name) + ".db")).string(),
+                         env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_GT(fs::file_size(raw), 44100u) << "the disk driver wrote well under a second";
+    loud.push_back(LoudWindows(raw));
+    if (c.settings == &withFood && c.play) {
+      EXPECT_GT(nlohmann::json::parse(r.out)["segments"], 4) << "a pellet was eaten";
+    }
+  }
+  EXPECT_GT(loud[0], 50) << "the music sounds on the menu";
+  EXPECT_EQ(loud[1], 0) << "both switches off: silence";
+  EXPECT_LE(loud[2], 8) << "only the start control's click" << " (" << loud[2] << ")";
+  EXPECT_GE(loud[3], loud[2] + 8) << "the food sound's burst (" << loud[3] << ")";
+}
+
+// Pixels inside a rectangle of a saved frame that pass a colour test.
+int CountIn(const fs::path& png, int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& test) {
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(png.string().c_str()), SDL_FreeSurface);
+  if (!loaded) return -1;
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> image(
+      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+  int n = 0;
+  for (int y = y0; y < y1 && y < image->h; ++y)
+    for (int x = x0; x < x1 && x < image->w; ++x) {
+      const auto* p = static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch + x * 4;
+      if (test(p[0], p[1], p[2])) ++n;
+    }
+  return n;
+}
+
+// The pause panel with its two switches (music switched off), and the top-10 panel over
+// the menu. Pixel positions follow the 540 x 960 layout.
+TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
+  const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
+  const auto red = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
+
+  const fs::path pause = Write("pause.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 490 50\n"
+                                            "frame 41 release\nframe 50 press 200 730\nframe 51 release\n");
+  const fs::path shot = dir_ / "pause.png";
+  Result r = Run("--dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " + (dir_ / "p.json").string() +
+                     " --screenshot " + shot.string(),
+                 WindowEnv());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the effects switch, on";
+  EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the music switch's struck-out look";
+  EXPECT_GT(CountIn(shot, 130, 440, 410, 540, yellow), 15000) << "RESUME";
+
+  const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
+  const fs::path topShot = dir_ / "top.png";
+  r = Run("--dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " + (dir_ / "q.json").string() +
+              " --screenshot " + topShot.string(),
+          WindowEnv());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(CountIn(topShot, 170, 150, 370, 210, light), 800) << "the TOP 10 title";
+  EXPECT_GT(CountIn(topShot, 436, 146, 494, 204, yellow), 1000) << "the close control";
+  EXPECT_EQ(CountIn(topShot, 140, 640, 400, 730, yellow), 0) << "PLAY is covered by the panel";
+}
+
+}  // namespace
