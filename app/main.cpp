@@ -28,6 +28,7 @@
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "scenes/splash_scene.h"
 #include "services/clipboard_share_sheet.h"
 #include "services/local_ad_service.h"
 #include "services/local_banner_network.h"
@@ -181,6 +182,7 @@ std::string StateLine(const sc::World& world, const PlayCount& count) {
   line += std::string(",\"paused\":") + (gc && gc->paused() ? "true" : "false");
   line += ",\"games\":" + std::to_string(count.games);
   line += ",\"revives\":" + std::to_string(count.revives);
+  line += ",\"scene\":" + std::to_string(world.sceneIndex());
   line += "}";
   return line;
 }
@@ -199,7 +201,8 @@ int Run(const sc::Options& options) {
   std::unique_ptr<sc::SdlWindow> window;
   sc::WorldServices services;
   services.prefs = std::make_unique<sc::JsonPrefsStore>(prefsFile);
-  services.assets = std::make_shared<sc::Assets>(assets);
+  const auto assetStore = std::make_shared<sc::Assets>(assets);
+  services.assets = assetStore;
   services.seed = options.seed;
   services.screenWidth = options.width;
   services.screenHeight = options.height;
@@ -207,7 +210,9 @@ int Run(const sc::Options& options) {
   SetExternalServices(services, headless);
   sc::World world(std::move(services));
   sc::RegisterScenes(world, settings);
-  world.LoadScene(sc::kGameScene);  // a missing sprite or sound stops here
+  // The app opens on the splash; a missing sprite or sound stops the start here all the same.
+  if (!options.skipSplash) sc::CheckGameSceneAssets(assetStore, settings);
+  world.LoadScene(options.skipSplash ? sc::kGameScene : sc::kSplashScene);
   world.SetAudio(sc::MakeAudio(headless));
   OpenLeaderboard(world, leaderboardFile);
 

@@ -171,7 +171,7 @@ TEST_F(AppTest, LinkedOutputsAreWrittenThroughTheLink) {
   fs::create_directories(dir_ / "real");
   fs::create_symlink(dir_ / "real" / "prefs.json", dir_ / "prefs.json");
   fs::create_symlink(fs::path("real") / "shot.png", dir_ / "shot.png");
-  const Result r = Run(Headless("--frames 3 --screenshot " + (dir_ / "shot.png").string()));
+  const Result r = Run(Headless("--skip-splash --frames 3 --screenshot " + (dir_ / "shot.png").string()));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(dir_ / "prefs.json"));
   EXPECT_TRUE(fs::is_symlink(dir_ / "shot.png"));
@@ -267,7 +267,7 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
     SCOPED_TRACE(c.env);
     // One warning from the prefs file; the game itself writes info lines at start-up.
     std::ofstream(dir_ / "prefs.json") << R"({"ints": {"Bad": 1.5}})";
-    const Result r = Run(Headless("--frames 2"), "env -u SNAKE_LOG " + c.env);
+    const Result r = Run(Headless("--skip-splash --frames 2"), "env -u SNAKE_LOG " + c.env);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("info: ") != std::string::npos, c.info) << r.err;
     EXPECT_EQ(r.err.find("warning: prefs file") != std::string::npos, c.warning) << r.err;
@@ -277,7 +277,7 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
 
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
   const fs::path events = Write("e.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
-  const std::string args = Headless("--frames 90 --seed 5 --state --events " + events.string());
+  const std::string args = Headless("--skip-splash --frames 90 --seed 5 --state --events " + events.string());
   const Result a = Run(args);
   fs::remove(dir_ / "prefs.json");
   const Result b = Run(args);
@@ -301,7 +301,8 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
     bool paused;
   } stops[] = {{20, "GAME", false}, {40, "GAME", true}, {60, "GAME", false}, {80, "GAME", true}, {120, "MENU", false}};
   for (const auto& s : stops) {
-    const Result r = Run(Headless("--state --events " + events.string() + " --frames " + std::to_string(s.frames)));
+    const Result r =
+        Run(Headless("--skip-splash --state --events " + events.string() + " --frames " + std::to_string(s.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["state"], s.state) << s.frames;
@@ -353,7 +354,7 @@ int CountPixels(const SDL_Surface& image, Pred pred) {
 // Depends on the seed: a change to the bot, the field's draws or the order of random
 // draws can make seed 1 lose in the minute with nothing wrong; try a few seeds first.
 TEST_F(AppTest, BotSurvivesAMinute) {
-  const Result r = Run(Headless("--bot --seed 1 --frames 3600 --state"));
+  const Result r = Run(Headless("--skip-splash --bot --seed 1 --frames 3600 --state"));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto state = nlohmann::json::parse(r.out);
   EXPECT_EQ(state["state"], "GAME") << r.out;
@@ -381,7 +382,7 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     fs::remove(dir_ / "prefs.json");
     fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
-    const Result r = Run(Headless(std::string("--bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
+    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 3 --state --ads ") + c.ads + dt + " --frames " +
                                   std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
@@ -433,7 +434,8 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
 TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "game.png";
-  const Result r = Run("--bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " + (dir_ / "prefs.json").string() +
+  const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " +
+                           (dir_ / "prefs.json").string() +
                            " --screenshot " + shot.string(),
                        WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -457,7 +459,7 @@ TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
   for (int n = 0; n < 2; ++n) {
     SCOPED_TRACE(frames[n]);
     const fs::path shot = dir_ / ("scenery" + std::to_string(n) + ".png");
-    const Result r = Run("--bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) + " --at-frame " +
+    const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) + " --at-frame " +
                              std::to_string(frames[n]) + " --prefs " + (dir_ / "prefs.json").string() +
                              " --screenshot " + shot.string(),
                          WindowEnv());
@@ -500,7 +502,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     SCOPED_TRACE(c.title);
     const fs::path shot = dir_ / (std::string(c.ads) + ".png");
     const fs::path prefs = dir_ / (std::string(c.ads) + ".json");
-    const Result r = Run("--dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
+    const Result r = Run("--skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
                              file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
                              " --screenshot " + shot.string(),
                          WindowEnv());
@@ -520,7 +522,8 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";
-  const Result r = Run("--frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
+  const Result r = Run("--skip-splash --frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " +
+                           shot.string(),
                        WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
@@ -540,6 +543,74 @@ TEST_F(AppTest, WindowScreenshotOfTheMenu) {
     }
   EXPECT_GE(colours.size(), 8u);
   EXPECT_GT(light, 200);
+}
+
+// The app opens on the splash in every mode and then loads the game scene; --state names
+// the scene. A tap does not skip the splash; --skip-splash starts on the game scene.
+TEST_F(AppTest, TheSplashOpensTheAppThenTheGameSceneLoads) {
+  const fs::path taps = Write("taps.txt", "frame 5 press 270 480\nframe 6 release\nframe 30 press 270 685\nframe 31 release\n");
+  const struct {
+    std::string args;
+    int scene;
+    std::string state;
+  } cases[] = {
+      {"--frames 2", 0, "MENU"},
+      {"--frames 100 --events " + taps.string(), 0, "MENU"},
+      {"--frames 200", 1, "MENU"},
+      {"--frames 2 --skip-splash", 1, "MENU"},
+      {"--frames 40 --skip-splash --events " + taps.string(), 1, "GAME"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    fs::remove(dir_ / "prefs.json");
+    const Result r = Run(Headless("--state " + c.args));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto state = nlohmann::json::parse(r.out);
+    EXPECT_EQ(state["scene"], c.scene) << r.out;
+    EXPECT_EQ(state["state"], c.state) << r.out;
+    EXPECT_THAT(r.err, ::testing::Not(HasSubstr("warning:")));
+  }
+}
+
+// A splash video that cannot play ends the splash with one warning line; the game goes on.
+TEST_F(AppTest, ABrokenSplashVideoIsOneWarningAndTheGameGoesOn) {
+  const fs::path assets = dir_ / "assets";
+  fs::copy(SNAKE_SOURCE_DIR "/assets", assets, fs::copy_options::recursive);
+  const struct {
+    std::string name;
+    std::string bytes;  // empty: no file at all
+  } cases[] = {{"missing", ""}, {"corrupt", std::string(4096, '\x5a')}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(assets / "video" / "splash.mp4");
+    if (!c.bytes.empty()) std::ofstream(assets / "video" / "splash.mp4", std::ios::binary) << c.bytes;
+    const Result r = Run(Headless("--frames 3 --state"), "SNAKE_ASSETS=" + assets.string() + " SNAKE_LOG=warning");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(nlohmann::json::parse(r.out)["scene"], 1);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("warning: splash video " + (assets / "video" / "splash.mp4").string()));
+  }
+}
+
+// A real window under Xvfb one second into the splash: the video's picture is on the
+// screen (the field's navy, the green snake climbing in), not the black background.
+// The counts depend on the colours the asset tool draws the splash in.
+TEST_F(AppTest, WindowScreenshotOfTheSplash) {
+  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  const fs::path shot = dir_ / "splash.png";
+  const Result r = Run("--dt 0.0166667 --frames 70 --state --prefs " + (dir_ / "prefs.json").string() +
+                           " --screenshot " + shot.string(),
+                       WindowEnv());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(r.out)["scene"], 0);
+  const Image image = LoadRgba(shot);
+  ASSERT_NE(image, nullptr) << IMG_GetError();
+  const int black = CountPixels(*image, [](int r, int g, int b) { return r + g + b < 12; });
+  const int navy = CountPixels(*image, [](int r, int g, int b) { return b > 30 && b > r + 10 && b > g + 5; });
+  const int snake = CountPixels(*image, [](int r, int g, int b) { return g > r + 60 && g > b + 60; });
+  EXPECT_LT(black, image->w * image->h / 20) << "the black background is gone";
+  EXPECT_GT(navy, image->w * image->h / 2) << "the video's field";
+  EXPECT_GT(snake, 3000) << "the snake climbing in";
 }
 
 }  // namespace

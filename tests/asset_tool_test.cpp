@@ -58,10 +58,10 @@ int RunTool(const std::string& arg, const fs::path& out) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-// The files the tool owns under an assets folder: everything in sprites/ and sounds/.
+// The files the tool owns under an assets folder: everything in sprites/, sounds/ and video/.
 std::set<std::string> ToolFolders(const fs::path& root) {
   std::set<std::string> files;
-  for (const char* folder : {"sprites", "sounds"}) {
+  for (const char* folder : {"sprites", "sounds", "video"}) {
     std::error_code ec;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder, ec)) {
       if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(root).generic_string());
@@ -108,7 +108,7 @@ TEST(AssetToolTest, AFreshRunReproducesTheCommittedFilesByteForByte) {
   ASSERT_EQ(RunTool(fresh.string(), scratch.path() / "out.txt"), 0);
 
   const std::set<std::string> made = ToolFolders(fresh);
-  EXPECT_EQ(ToolFolders(kCommitted), made) << "assets/sprites and assets/sounds hold exactly what the tool makes";
+  EXPECT_EQ(ToolFolders(kCommitted), made) << "assets/sprites, sounds and video hold exactly what the tool makes";
   std::set<std::string> listed;
   for (const auto& [file, waits] : ToolList(scratch.path())) listed.insert(file);
   EXPECT_EQ(listed, made) << "make_assets --list names every file it writes";
@@ -128,13 +128,14 @@ TEST(AssetToolTest, AFreshRunReproducesTheCommittedFilesByteForByte) {
 
 class AssetUseTest : public GameFixture {};
 
-// The game scene is the only scene so far; a new one (the splash) is loaded here too, so
-// its files count as loaded. Lookups resolve while a scene is built (templates keep their
-// sprites and clips); a short game covers anything looked up only once play starts.
+// The game scene and the splash scene are built, so the files of both count as loaded.
+// Lookups resolve while a scene is built (templates keep their sprites and clips); a short
+// game covers anything looked up only once play starts.
 TEST_F(AssetUseTest, EveryFileTheToolMakesIsLoadedByABuiltSceneOrWaitsForAFeature) {
   Start();
   ClickNamed("Start");
   FramesFor(2.0f);
+  world().LoadScene(kSplashScene);
   std::set<std::string> loaded;
   for (const fs::path& file : world().assets().LoadedFiles()) loaded.insert(file.generic_string());
 

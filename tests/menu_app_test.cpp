@@ -75,9 +75,9 @@ TEST_F(MenuAppTest, ALeaderboardPathThatIsNotARegularFileIsRefused) {
 TEST_F(MenuAppTest, TheLeaderboardHandsTheBestBackToANewPrefsFile) {
   const std::string board = " --leaderboard " + (dir_ / "board.db").string();
   Write("p.json", R"({"ints":{},"floats":{"BESTSCORE_NEW":321.0}})");
-  ASSERT_EQ(Run("--headless --frames 3 --prefs " + (dir_ / "p.json").string() + board).status, 0);
+  ASSERT_EQ(Run("--headless --skip-splash --frames 3 --prefs " + (dir_ / "p.json").string() + board).status, 0);
   ASSERT_TRUE(fs::is_regular_file(dir_ / "board.db"));
-  const Result r = Run("--headless --frames 3 --state --prefs " + (dir_ / "fresh.json").string() + board);
+  const Result r = Run("--headless --skip-splash --frames 3 --state --prefs " + (dir_ / "fresh.json").string() + board);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["best"], 321);
 }
@@ -138,7 +138,7 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
                                                                     ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
     const fs::path raw = dir_ / (std::string(c.name) + ".raw");
     const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string());
-    const Result r = Run("--frames 240 --dt 0.0166667 --state --settings " + c.settings->string() + " --prefs " +
+    const Result r = Run("--skip-splash --frames 240 --dt 0.0166667 --state --settings " + c.settings->string() + " --prefs " +
                              prefs.string() + (c.play ? " --events " + start.string() : "") + " --leaderboard " +
                              (dir_ / (std::string(c.name) + ".db")).string(),
                          env);
@@ -181,7 +181,7 @@ TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
   const fs::path pause = Write("pause.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 490 50\n"
                                             "frame 41 release\nframe 50 press 200 730\nframe 51 release\n");
   const fs::path shot = dir_ / "pause.png";
-  Result r = Run("--dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " + (dir_ / "p.json").string() +
+  Result r = Run("--skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " + (dir_ / "p.json").string() +
                      " --screenshot " + shot.string(),
                  WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
@@ -191,7 +191,7 @@ TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
 
   const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
   const fs::path topShot = dir_ / "top.png";
-  r = Run("--dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " + (dir_ / "q.json").string() +
+  r = Run("--skip-splash --dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " + (dir_ / "q.json").string() +
               " --screenshot " + topShot.string(),
           WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;

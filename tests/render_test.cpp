@@ -20,6 +20,7 @@
 #include "platform/sdl_window.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui.h"
+#include "platform/video_texture.h"
 #include "platform/world.h"
 #include "world_fixture.h"
 
@@ -537,6 +538,42 @@ TEST_F(RenderTest, ExternalTexturesFeedRawImages) {
   renderer_->ReleaseTexture(id);  // a released id draws as a plain rectangle
   EXPECT_FALSE(renderer_->UpdateTexture(id, pixels.data(), 8));
   EXPECT_TRUE(IsColour(Render().At(270, 480), kWhite));
+}
+
+// A video player's texture on a raw image: one streaming texture per video, a picture
+// uploaded when its serial moves on, a plain rectangle while the video holds none.
+TEST_F(RenderTest, VideoTexturesStreamIntoRawImages) {
+  auto video = std::make_shared<VideoTexture>();
+  GameObject& object = world_->CreateObject("Video");
+  auto& raw = object.AddComponent<UiRawImage>();
+  raw.size = {200, 200};
+  raw.color = kGreen;
+  raw.texture = video;
+  EXPECT_TRUE(IsColour(Render().At(270, 480), kGreen)) << "no picture yet";
+
+  const auto fill = [&](Color c) {
+    video->width = video->height = 2;
+    video->pixels.assign(16, 0);
+    for (int i = 0; i < 4; ++i) {
+      video->pixels[i * 4 + 0] = static_cast<std::uint8_t>(c.r * 255);
+      video->pixels[i * 4 + 1] = static_cast<std::uint8_t>(c.g * 255);
+      video->pixels[i * 4 + 2] = static_cast<std::uint8_t>(c.b * 255);
+      video->pixels[i * 4 + 3] = 255;
+    }
+  };
+  raw.color = kWhite;
+  fill(kBlue);
+  video->serial = 1;
+  EXPECT_TRUE(IsColour(Render().At(270, 480), kBlue));
+  const int id = renderer_->VideoTextureId(video);
+  fill(kRed);  // same serial: not uploaded again
+  EXPECT_TRUE(IsColour(Render().At(270, 480), kBlue));
+  video->serial = 2;
+  EXPECT_TRUE(IsColour(Render().At(270, 480), kRed));
+  EXPECT_EQ(renderer_->VideoTextureId(video), id) << "the same texture, streamed into";
+  video->pixels.resize(8);  // shorter than its size says: never read
+  video->serial = 3;
+  EXPECT_EQ(renderer_->VideoTextureId(video), -1);
 }
 
 TEST_F(RenderTest, ScreenshotsAreWrittenWholeOrReportedAsFailed) {

@@ -105,6 +105,15 @@ TEST(Settings, EachValueIsCheckedForKindAndRange) {
       {"camera.background", json::array({-1, 0, 0}), "whole numbers from 0 to 255"},
       {"camera.background", json::array({1.5, 0, 0}), "whole numbers from 0 to 255"},
       {"ui.panel", json::array({0, 0, 0, 256}), "whole numbers from 0 to 255"},
+      // the splash video is a plain file name inside the assets' video folder
+      {"splash.video", "intro-2.webm", nullptr},
+      {"splash.video", "../sprites/logo.png", "expected a file name"},
+      {"splash.video", "/etc/passwd", "expected a file name"},
+      {"splash.video", "a/b.mp4", "expected a file name"},
+      {"splash.video", ".hidden.mp4", "expected a file name"},
+      {"splash.video", "", "expected a non-empty text"},
+      {"splash.prepareTimeout", 0.1, nullptr},
+      {"splash.prepareTimeout", 0, "expected a number from 0.1 to 30"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());

@@ -11,6 +11,7 @@
 #include "platform/game_object.h"
 #include "platform/handle.h"
 #include "platform/ui.h"
+#include "platform/video_player.h"
 
 namespace sc {
 
@@ -71,12 +72,15 @@ class GameController : public ComponentOf<GameController> {
   float tempSpeed = 0;
   Ref<GameObject> ReviveCanvas, ReviveButton;
   Ref<UiText> reviveText;
-  // SplashScreen, MenuPanel, rawImgForVideo and blackBGforVideo are left unset here: only
-  // the splash routine uses them, and the splash screens are still to come.
+  // SplashScreen, MenuPanel, rawImgForVideo, videoPlayer and blackBGforVideo are left unset
+  // by the game scene: only Splash() uses them, and nothing starts it (the app's splash is
+  // the splash scene's).
   Ref<GameObject> SplashScreen, MenuPanel;
   Ref<GameObject> quitPanel;
   Ref<UiRawImage> rawImgForVideo;
+  Ref<VideoPlayer> videoPlayer;
   Ref<GameObject> blackBGforVideo;
+  float splashPrepareTimeout = 3;  // seconds Splash() waits for the video to be ready
   float TotalNumTimeSteps = 0;
 
   float AvgTimeStep() const { return avgTimeStep_; }
@@ -120,6 +124,8 @@ class GameController : public ComponentOf<GameController> {
                                     std::optional<std::int64_t> score);
   // The longest the snake has been in the game now running (or the one just over).
   int longestSnake() const { return longest_; }
+  // The splash inside the game scene: plays the video, then swaps SplashScreen for MenuPanel.
+  Routine Splash();
   // The largest "SnakeLength" the game writes: the video offer's start value.
   static constexpr int kMaxSnakeLength = 10;
 

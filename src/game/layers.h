@@ -4,7 +4,8 @@
 
 namespace sc {
 
-// Scene numbers.
+// Scene numbers: the app opens with the splash, which then loads the game scene.
+inline constexpr int kSplashScene = 0;
 inline constexpr int kGameScene = 1;
 
 }  // namespace sc

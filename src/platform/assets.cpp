@@ -77,10 +77,16 @@ const AudioClip& Assets::GetClip(std::string_view name) {
   return *clips_.emplace(std::string(name), std::move(clip)).first->second;
 }
 
+std::filesystem::path Assets::VideoPath(std::string_view name) {
+  if (auto it = videos_.find(name); it != videos_.end()) return it->second;
+  return videos_.emplace(std::string(name), root_ / "video" / std::string(name)).first->second;
+}
+
 std::vector<std::filesystem::path> Assets::LoadedFiles() const {
   std::vector<std::filesystem::path> files;
   for (const auto& [name, sprite] : sprites_) files.push_back(sprite->path.lexically_relative(root_));
   for (const auto& [name, clip] : clips_) files.push_back(clip->path.lexically_relative(root_));
+  for (const auto& [name, video] : videos_) files.push_back(video.lexically_relative(root_));
   return files;
 }
 

@@ -38,9 +38,12 @@ class Assets {
   const Sprite& GetSprite(std::string_view name);
   const AudioClip& GetClip(std::string_view name);
   std::filesystem::path Require(const std::filesystem::path& relative) const;  // throws when missing
+  // Where the video `name` is (video/<name>). Not required: a missing or broken video is
+  // the player's to report, and the game goes on without it.
+  std::filesystem::path VideoPath(std::string_view name);
   // The UI font: DejaVu Sans from the system's fonts.
   std::filesystem::path FontPath() const;
-  // Every sprite and clip file looked up so far, relative to the root ("sprites/bar.png"),
+  // Every sprite, clip and video file looked up so far, relative to the root ("sprites/bar.png"),
   // so a check can tell which shipped files a built scene uses.
   std::vector<std::filesystem::path> LoadedFiles() const;
   // Every clip looked up so far.
@@ -50,6 +53,7 @@ class Assets {
   std::filesystem::path root_;
   std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
   std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips_;
+  std::map<std::string, std::filesystem::path, std::less<>> videos_;
 };
 
 // Where the assets folder is, first found wins:

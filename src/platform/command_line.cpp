@@ -100,7 +100,7 @@ std::filesystem::path ParsePath(std::string_view value) {
 }
 
 enum class Id { Headless, Frames, Seed, Dt, Prefs, Settings, Events, Bot, Size, Screenshot,
-                AtFrame, State, Ads, Leaderboard, Help };
+                AtFrame, State, Ads, Leaderboard, SkipSplash, Help };
 
 struct OptionInfo {
   std::string_view name;
@@ -125,6 +125,7 @@ constexpr OptionInfo kOptions[] = {
     {"--state", Id::State, "", "print a one-line JSON summary at exit"},
     {"--ads", Id::Ads, "MODE", "force every ad outcome: fill, nofill, fail or skip"},
     {"--leaderboard", Id::Leaderboard, "FILE", "keep the local leaderboard in FILE (default: beside the prefs file)"},
+    {"--skip-splash", Id::SkipSplash, "", "open on the game scene instead of the splash video"},
     {"--help", Id::Help, "", "show this help and exit"},
 };
 
@@ -193,6 +194,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
       case Id::AtFrame: opt.atFrame = ParseFrameNumber(name, value, 0); break;
       case Id::State: opt.state = true; break;
       case Id::Ads: opt.ads = ParseAds(value); break;
+      case Id::SkipSplash: opt.skipSplash = true; break;
       case Id::Help: opt.help = true; break;
     }
   }

@@ -28,6 +28,7 @@ struct Options {
   std::optional<std::filesystem::path> prefs, settings, events, screenshot, leaderboard;
   std::optional<long long> atFrame;    // --at-frame N: frame index (0-based) of the screenshot; unset = last frame
   bool bot = false, state = false, help = false;
+  bool skipSplash = false;             // --skip-splash: open on the game scene, not the splash
   int width = 540, height = 960;       // --size WxH
   std::optional<std::string> ads;      // --ads: "fill", "nofill", "fail" or "skip"
 };

@@ -342,8 +342,8 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
     } else if (auto* raw = dynamic_cast<const UiRawImage*>(c.get()); raw && raw->enabled) {
       if (!UiSystem::ScreenRect(world, object, raw->size, x, y, w, h)) continue;
       SDL_Texture* texture = nullptr;
-      if (raw->textureId >= 0 && raw->textureId < static_cast<int>(external_.size()))
-        texture = external_[raw->textureId].get();
+      const int id = raw->texture ? VideoTextureId(raw->texture) : raw->textureId;
+      if (id >= 0 && id < static_cast<int>(external_.size())) texture = external_[id].get();
       ScreenRectQuad(r, texture, x, y, w, h, ToSdl(raw->color, alpha));
     } else if (auto* text = dynamic_cast<const UiText*>(c.get()); text && text->enabled && !text->text.empty()) {
       if (!UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) continue;
@@ -589,6 +589,33 @@ bool SdlRenderer::UpdateTexture(int id, const std::uint8_t* rgba, int pitch) {
 
 void SdlRenderer::ReleaseTexture(int id) {
   if (id >= 0 && id < static_cast<int>(external_.size())) external_[id].reset();
+}
+
+int SdlRenderer::VideoTextureId(const std::shared_ptr<const VideoTexture>& video) {
+  // Textures of players that have gone are let go first.
+  std::erase_if(videos_, [this](const Streamed& s) {
+    if (!s.source.expired()) return false;
+    ReleaseTexture(s.id);
+    return true;
+  });
+  if (!video || video->serial == 0 || video->width <= 0 || video->height <= 0 ||
+      video->pixels.size() < static_cast<std::size_t>(video->pitch()) * video->height)
+    return -1;
+  auto it = std::find_if(videos_.begin(), videos_.end(), [&](const Streamed& s) { return s.source.lock() == video; });
+  if (it == videos_.end()) it = videos_.insert(videos_.end(), Streamed{video});
+  if (it->id < 0 || it->width != video->width || it->height != video->height) {
+    ReleaseTexture(it->id);
+    it->id = RegisterTexture(video->width, video->height);
+    it->width = video->width;
+    it->height = video->height;
+    it->serial = 0;
+    if (it->id < 0) return -1;
+  }
+  if (it->serial != video->serial) {
+    if (!UpdateTexture(it->id, video->pixels.data(), video->pitch())) return -1;
+    it->serial = video->serial;
+  }
+  return it->id;
 }
 
 }  // namespace sc

@@ -24,6 +24,7 @@
 
 #include "platform/math.h"
 #include "platform/renderer.h"
+#include "platform/video_texture.h"
 
 namespace sc {
 
@@ -65,6 +66,9 @@ class SdlRenderer final : public Renderer {
   int RegisterTexture(int width, int height);
   bool UpdateTexture(int id, const std::uint8_t* rgba, int pitch);
   void ReleaseTexture(int id);
+  // The id of the one streaming texture that shows `video`, its newest picture uploaded;
+  // -1 while it holds no picture. Pictures only go up when their serial changed.
+  int VideoTextureId(const std::shared_ptr<const VideoTexture>& video);
 
   // The text cache: rendered strings kept while they are drawn, and how many strings
   // have been rendered since the start.
@@ -144,6 +148,12 @@ class SdlRenderer final : public Renderer {
   std::optional<SDL_Rect> clip_;  // while a masked UI subtree is drawn
   TexturePtr glow_;
   bool glowFailed_ = false;
+  struct Streamed {
+    std::weak_ptr<const VideoTexture> source;
+    int id = -1, width = 0, height = 0;
+    std::uint64_t serial = 0;
+  };
+  std::vector<Streamed> videos_;
   std::uint64_t frame_ = 0;
   double lastDrawMicros_ = 0;
   std::size_t drawnWorldItems_ = 0;

@@ -7,6 +7,7 @@
 // Drawing order is the hierarchy order (depth-first from the roots, in creation order).
 // Canvas groups multiply the opacity of everything below them and can make their
 // subtree non-interactable or let touches through.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/video_texture.h"
 
 namespace sc {
 
@@ -48,6 +50,8 @@ class UiRawImage : public ComponentOf<UiRawImage> {
   Color color;
   bool enabled = true;
   int textureId = -1;  // a picture registered with the renderer; -1 draws a plain rectangle
+  // A video player's output texture, drawn in place of textureId once it holds a picture.
+  std::shared_ptr<const VideoTexture> texture;
 };
 
 class UiText : public ComponentOf<UiText> {

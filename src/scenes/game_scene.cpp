@@ -17,6 +17,7 @@
 #include "scenes/food_templates.h"
 #include "scenes/menu_controls.h"
 #include "scenes/scenery_builder.h"
+#include "scenes/splash_scene.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
 #include "scenes/skin_builder.h"
@@ -292,6 +293,7 @@ void BuildGameScene(World& world, const Settings& s) {
 }
 
 void RegisterScenes(World& world, const Settings& settings) {
+  world.SetSceneBuilder(kSplashScene, [settings](World& w) { BuildSplashScene(w, settings); });
   world.SetSceneBuilder(kGameScene, [settings](World& w) { BuildGameScene(w, settings); });
 }
 

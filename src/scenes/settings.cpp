@@ -295,6 +295,16 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.ui.textSize = r.Number("ui.textSize", 4, 400);
   s.ui.buttonTextSize = r.Number("ui.buttonTextSize", 4, 400);
 
+  // A plain file name: the setting must not reach outside the assets' video folder.
+  s.splash.video = r.Text("splash.video");
+  const bool plain = s.splash.video.front() != '.' && s.splash.video.size() <= 64 &&
+                     std::all_of(s.splash.video.begin(), s.splash.video.end(), [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                              c == '_' || c == '.';
+                     });
+  if (!plain) r.Fail("splash.video", "expected a file name of letters, digits, '-', '_' and '.', got " + json(s.splash.video).dump());
+  s.splash.prepareTimeout = r.Number("splash.prepareTimeout", 0.1, 30);
+
   // Ids are checked by form: a typo must not reach the ad service as someone else's id.
   enum class Form { Digits, Lower, Letters };
   const auto id = [&r](const std::string& key, std::size_t length, Form form) {

@@ -80,6 +80,12 @@ struct Settings {
     Color panel, button, buttonText, text, accent, dim, scoreBackground;
     float titleSize, textSize, buttonTextSize;
   } ui;
+  // The splash scene: the video (a file name in the assets' video folder) and how long it
+  // may take to be ready before the game goes on without it.
+  struct Splash {
+    std::string video;
+    float prepareTimeout;
+  } splash;
   // The game's account on the ad service and the local stand-in's timing and chances.
   struct Ads {
     std::string gameId;                         // seven digits; on platforms other than Android and iOS

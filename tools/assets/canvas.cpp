@@ -49,9 +49,11 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 Canvas::Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {}
 
-void Canvas::shade(const Sdf& sdf, const Shader& shader) {
-  for (int y = 0; y < h_; ++y) {
-    for (int x = 0; x < w_; ++x) {
+void Canvas::shade(const Sdf& sdf, const Shader& shader) { shade_region(0, 0, w_, h_, sdf, shader); }
+
+void Canvas::shade_region(int x0, int y0, int x1, int y1, const Sdf& sdf, const Shader& shader) {
+  for (int y = std::max(0, y0); y < std::min(h_, y1); ++y) {
+    for (int x = std::max(0, x0); x < std::min(w_, x1); ++x) {
       const V2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
       const float cov = coverage(sdf(p));
       if (cov <= 0.0f) continue;

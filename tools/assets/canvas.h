@@ -42,6 +42,8 @@ class Canvas {
   // Composites `shader` (straight alpha) over the canvas wherever `sdf` < 0, with a
   // one-pixel smooth edge.
   void shade(const Sdf& sdf, const Shader& shader);
+  // The same, only for pixels x0 <= x < x1, y0 <= y < y1 (clipped to the canvas).
+  void shade_region(int x0, int y0, int x1, int y1, const Sdf& sdf, const Shader& shader);
   void fill(const Sdf& sdf, Rgba colour);
   // Per-pixel colour everywhere (used for soft shapes and full-frame patterns).
   void paint(const Shader& shader);

@@ -1,6 +1,7 @@
 // make_assets: draws every sprite and synthesises every sound the game ships.
 //
-//   make_assets <assets-dir>   writes <assets-dir>/sprites/*.png and <assets-dir>/sounds/*.ogg
+//   make_assets <assets-dir>   writes <assets-dir>/sprites/*.png, <assets-dir>/sounds/*.ogg and
+//                              <assets-dir>/video/*.mp4
 //   make_assets --list         prints each file it makes, one a line, relative to the assets
 //                              folder; a file the game does not load yet is followed by a tab
 //                              and the feature it waits for
@@ -19,6 +20,7 @@
 #include "ogg.h"
 #include "sounds.h"
 #include "sprites.h"
+#include "video.h"
 
 namespace {
 
@@ -36,15 +38,18 @@ void print_entry(std::string_view folder, std::string_view name, std::string_vie
 int list() {
   for (const SpriteRecipe& sprite : sprite_recipes()) print_entry("sprites", sprite.name, ".png", sprite.waitsFor);
   for (const SoundRecipe& sound : sound_recipes()) print_entry("sounds", sound.name, ".ogg", sound.waitsFor);
+  for (const VideoRecipe& video : video_recipes()) print_entry("video", video.name, "", video.waitsFor);
   return 0;
 }
 
 int run(const fs::path& root) {
   const fs::path sprites = root / "sprites";
   const fs::path sounds = root / "sounds";
+  const fs::path videos = root / "video";
   std::error_code ec;
   fs::create_directories(sprites, ec);
   if (!ec) fs::create_directories(sounds, ec);
+  if (!ec) fs::create_directories(videos, ec);
   if (ec) {
     std::fprintf(stderr, "make_assets: cannot create folders under %s: %s\n", root.string().c_str(),
                  ec.message().c_str());
@@ -65,12 +70,16 @@ int run(const fs::path& root) {
   for (const SoundRecipe& sound : sound_list) {
     if (!save_ogg(sound.synth(), sound.name, sound.quality, sounds / (std::string(sound.name) + ".ogg"))) ++failures;
   }
+  const std::vector<VideoRecipe> video_list = video_recipes();
+  for (const VideoRecipe& video : video_list) {
+    if (!save_video(video, videos / std::string(video.name))) ++failures;
+  }
   if (failures > 0) {
     std::fprintf(stderr, "make_assets: %d file(s) failed\n", failures);
     return 1;
   }
-  std::printf("make_assets: wrote %zu sprites and %zu sounds to %s\n", sprite_list.size(), sound_list.size(),
-              root.string().c_str());
+  std::printf("make_assets: wrote %zu sprites, %zu sounds and %zu videos to %s\n", sprite_list.size(),
+              sound_list.size(), video_list.size(), root.string().c_str());
   return 0;
 }
 

@@ -1,0 +1,24 @@
+#pragma once
+// The splash scene's loader: plays the splash video on a raw image over a black
+// background, then loads the game scene. Its routine starts when its object is created.
+#include <span>
+
+#include "platform/component.h"
+#include "platform/handle.h"
+#include "platform/ui.h"
+#include "platform/video_player.h"
+
+namespace sc {
+
+class SlpashLoader : public ComponentOf<SlpashLoader> {
+ public:
+  Ref<UiRawImage> rawImgForVideo;
+  Ref<VideoPlayer> videoPlayer;
+  Ref<GameObject> blackBGforVideo;
+  float prepareTimeout = 3;  // seconds the video may take to be ready
+
+  void Awake() override { StartCoroutine(Splash()); }
+  Routine Splash();
+};
+
+}  // namespace sc
