@@ -76,7 +76,7 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
     const fs::path prefs = dir / ("prefs" + std::to_string(skin) + ".json");
     std::ofstream(prefs) << "{\"ints\": {\"ColorCount\": " << skin << ", \"snakeID\": " << skin << "}, \"floats\": {}}";
     const fs::path shot = dir / ("menu" + std::to_string(skin) + ".png");
-    const std::string cmd = WindowEnv() + " " + SNAKE_BINARY + " --frames 20 --prefs " + prefs.string() + " --screenshot " + shot.string() +
+    const std::string cmd = WindowEnv() + " " + SNAKE_BINARY + " --skip-splash --frames 20 --prefs " + prefs.string() + " --screenshot " + shot.string() +
                             " >" + (dir / "out").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
