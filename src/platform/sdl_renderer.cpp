@@ -12,6 +12,7 @@
 #include "platform/file_checks.h"
 #include "platform/light.h"
 #include "platform/log.h"
+#include "platform/material.h"
 #include "platform/sdl_window.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_escape.h"
@@ -79,15 +80,27 @@ void RadialQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w
 struct Span {
   float l0, l1, t0, t1;
 };
-int WrapSpans(float offset, Span (&out)[2]) {
-  const float o = offset - std::floor(offset);
-  if (o <= 0 || o >= 1) {
+constexpr int kMaxSpans = 64;  // per axis; a tiling beyond this is drawn stretched
+
+// Cuts the texture coordinate offset + scale x l, for l over [0, 1], where it crosses a
+// whole number, so each span maps into one copy of the texture.
+int WrapSpans(float offset, float scale, Span (&out)[kMaxSpans]) {
+  if (!(scale > 0) || !std::isfinite(offset) || scale > kMaxSpans - 1) {
     out[0] = {0, 1, 0, 1};
     return 1;
   }
-  out[0] = {0, 1 - o, o, 1};
-  out[1] = {1 - o, 1, 0, o};
-  return 2;
+  int n = 0;
+  float l = 0;
+  float t = offset - std::floor(offset);
+  while (l < 1 && n < kMaxSpans) {
+    const float room = (1 - t) / scale;  // quad length until the texture's end
+    const float l1 = std::min(1.0f, l + room);
+    const float t1 = l1 >= 1 ? t + (1 - l) * scale : 1;
+    if (l1 > l) out[n++] = {l, l1, t, std::min(t1, 1.0f)};
+    l = l1;
+    t = 0;
+  }
+  return n;
 }
 
 }  // namespace
@@ -166,6 +179,8 @@ void SdlRenderer::Draw(const World& world) {
 
   const Camera* camera = world.mainCamera();
   const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
+  clip_.reset();
+  SDL_RenderSetClipRect(r, nullptr);
   SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
   SDL_RenderClear(r);
 
@@ -213,6 +228,9 @@ void SdlRenderer::DrawWorld(const World& world) {
         if (inView(o->position().xy(), reach)) items.push_back({t->sortingOrder, t});
       } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
         items.push_back({p->sortingOrder, p});  // its particles are culled one by one
+      } else if (auto* q = dynamic_cast<const QuadRenderer*>(c.get()); q && q->enabled && q->sharedMaterial) {
+        const Vec3 scale = o->lossyScale();
+        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) items.push_back({q->sortingOrder, q});
       } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled && l->intensity > 0 && l->range > 0) {
         items.push_back({l->sortingOrder, l});
       }
@@ -228,21 +246,40 @@ void SdlRenderer::DrawWorld(const World& world) {
   // A w x h world rectangle centred on `centre`, turned by `degrees`, showing the texture
   // shifted by `offset` (wrapping).
   auto drawQuad = [&](SDL_Texture* texture, Vec2 centre, float w, float h, float degrees, SDL_Color colour,
-                      Vec2 offset) {
+                      Vec2 offset, Vec2 tiling = {1, 1}) {
     const float rad = degrees * kPi / 180;
     const float cs = std::cos(rad), sn = std::sin(rad);
     auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
       const float lx = (u - 0.5f) * w, ly = (v - 0.5f) * h;
       return screen(centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs);
     };
-    Span us[2], vs[2];
-    const int nu = texture ? WrapSpans(offset.x, us) : WrapSpans(0, us);
-    const int nv = texture ? WrapSpans(offset.y, vs) : WrapSpans(0, vs);
+    Span us[kMaxSpans], vs[kMaxSpans];
+    const int nu = texture ? WrapSpans(offset.x, tiling.x, us) : WrapSpans(0, 1, us);
+    const int nv = texture ? WrapSpans(offset.y, tiling.y, vs) : WrapSpans(0, 1, vs);
+    // Spans that end on a texture edge sample half a texel inside it, so a wrapped seam
+    // never reads past the picture.
+    int tw = 0, th = 0;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const auto inset = [](Span& s, int texels) {
+      if (texels <= 0) return;
+      const float half = 0.5f / static_cast<float>(texels);
+      s.t0 = std::clamp(s.t0, half, 1 - half);
+      s.t1 = std::clamp(s.t1, half, 1 - half);
+    };
+    if (nu > 1 || tiling.x != 1)
+      for (int i = 0; i < nu; ++i) inset(us[i], tw);
+    if (nv > 1 || tiling.y != 1)
+      for (int j = 0; j < nv; ++j) inset(vs[j], th);
+    const bool split = nu > 1 || nv > 1;
     for (int i = 0; i < nu; ++i)
       for (int j = 0; j < nv; ++j) {
         const Span& a = us[i];
         const Span& b = vs[j];
-        const SDL_FPoint corners[4] = {at(a.l0, b.l1), at(a.l1, b.l1), at(a.l1, b.l0), at(a.l0, b.l0)};
+        SDL_FPoint corners[4] = {at(a.l0, b.l1), at(a.l1, b.l1), at(a.l1, b.l0), at(a.l0, b.l0)};
+        // Pieces of an upright quad meet on whole pixels: the software renderer draws each
+        // as a rectangle and would leave a gap between two that meet inside a pixel.
+        if (split && degrees == 0)
+          for (SDL_FPoint& c : corners) c = {std::round(c.x), std::round(c.y)};
         const SDL_FPoint uv[4] = {{a.t0, 1 - b.t1}, {a.t1, 1 - b.t1}, {a.t1, 1 - b.t0}, {a.t0, 1 - b.t0}};
         Quad(r, texture, corners, uv, colour);
       }
@@ -271,6 +308,11 @@ void SdlRenderer::DrawWorld(const World& world) {
         drawQuad(e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
                  SDL_Color{255, 255, 255, Byte(t->color.a)}, {});
       }
+    } else if (auto* q = dynamic_cast<const QuadRenderer*>(item.component)) {
+      const Material& m = *q->sharedMaterial;
+      const Vec3 scale = o.lossyScale();
+      drawQuad(SpriteTexture(m.mainTexture()), p.xy(), scale.x, scale.y, o.rotation(), ToSdl(m.color),
+               m.mainTextureOffset(), m.mainTextureScale());
     } else if (auto* b = dynamic_cast<const ParticleBurst*>(item.component)) {
       SDL_Texture* texture = SpriteTexture(b->sprite);
       for (int i = 0; i < b->alive(); ++i) {
@@ -292,6 +334,9 @@ void SdlRenderer::DrawWorld(const World& world) {
 void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alpha) {
   if (!object.activeSelf() || object.isTemplate()) return;
   if (auto* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  // A control that cannot be pressed now shows faded, with its icon and label.
+  if (auto* button = object.GetComponent<UiButton>(); button && button->enabled && !button->interactable)
+    alpha *= button->disabledAlpha;
   if (alpha <= 0) return;  // nothing below shows
   SDL_Renderer* r = renderer_.get();
   for (const auto& c : object.components()) {
@@ -328,7 +373,24 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
       SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
     }
   }
+  // A mask clips everything below it to its rectangle (inside any mask above it).
+  const auto* mask = object.GetComponent<UiRectMask>();
+  const std::optional<SDL_Rect> outer = clip_;
+  if (mask && mask->enabled) {
+    float x, y, w, h;
+    if (!UiSystem::ScreenRect(world, object, mask->size, x, y, w, h)) return;
+    SDL_Rect rect{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), static_cast<int>(std::lround(w)),
+                  static_cast<int>(std::lround(h))};
+    if (outer && !SDL_IntersectRect(&rect, &*outer, &rect)) return;  // nothing below shows
+    if (rect.w <= 0 || rect.h <= 0) return;
+    clip_ = rect;
+    SDL_RenderSetClipRect(r, &rect);
+  }
   for (const GameObject* child : object.children()) DrawUi(world, *child, alpha);
+  if (mask && mask->enabled) {
+    clip_ = outer;
+    SDL_RenderSetClipRect(r, outer ? &*outer : nullptr);
+  }
 }
 
 // A light ring with a dark edge just outside the focused control, readable on any colour;

@@ -3,9 +3,11 @@
 // surface (headless screenshots and tests; needs no display).
 //
 // Per frame: clear with the main camera's background, the world-space drawables (sprites,
-// text meshes, particle bursts and the glows of lights, of active objects) sorted by
-// sortingOrder then creation order through the main camera, then the UI in hierarchy order at the rectangles the hit
-// test uses (UiSystem::ScreenRect), faded by the canvas groups above it.
+// text meshes, particle bursts, the glows of lights and textured quads, of active objects)
+// sorted by sortingOrder then creation order through the main camera, then the UI in
+// hierarchy order at the rectangles the hit test uses (UiSystem::ScreenRect), faded by the
+// canvas groups above it (and faded on a control that is not interactable), clipped by the
+// masks above it.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -148,6 +150,7 @@ class SdlRenderer final : public Renderer {
   std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
   std::size_t textRenders_ = 0;
   std::vector<TexturePtr> external_;
+  std::optional<SDL_Rect> clip_;  // while a masked UI subtree is drawn
   TexturePtr glow_;
   bool glowFailed_ = false;
   struct Streamed {

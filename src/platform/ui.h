@@ -73,6 +73,15 @@ class UiButton : public ComponentOf<UiButton> {
   Vec2 size{100, 100};
   bool interactable = true;
   bool enabled = true;
+  float disabledAlpha = 0.35f;  // opacity of the control and its children while not interactable
+};
+
+// Clips the drawing of everything below its object to its rectangle (a window onto a
+// sliding strip, say). Its own object's pictures are not clipped; hit tests are not either.
+class UiRectMask : public ComponentOf<UiRectMask> {
+ public:
+  Vec2 size{100, 100};
+  bool enabled = true;
 };
 
 class World;

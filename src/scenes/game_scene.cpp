@@ -23,6 +23,7 @@
 #include "scenes/splash_scene.h"
 #include "game/layers.h"
 #include "scenes/ui_builder.h"
+#include "scenes/skin_builder.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"
 #include "snake/snake_selection.h"
@@ -46,6 +47,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   ui.Text("Hint", &root, {0, -262}, "drag, or ← → to steer", s.ui.textSize * 0.6f, s.ui.text, {380, 30});
   BuildMenuControls(ui, s, root, manager);
 
+  BuildSkins(ui.world(), ui, s, root);  // the carousel, under the quit panel
   GameObject& quit = ui.Node("Quit Panel", &root);
   gc.quitPanel = &quit;
   ui.Image("Dim", &quit, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);

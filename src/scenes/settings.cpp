@@ -280,6 +280,10 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.food.pickupSize = r.Number("food.pickupSize", 0.05, 5);
   s.food.labelHeight = r.Number("food.labelHeight", 0.05, 5);
 
+  s.skins.imgSetSize = r.Number("skins.imgSetSize", 1, 1000);
+  s.skins.scrollSpeed = r.Number("skins.scrollSpeed", -10, 10);
+  s.skins.tilesAcross = r.Number("skins.tilesAcross", 0.1, 16);
+
   s.ui.panel = r.Colour("ui.panel");
   s.ui.button = r.Colour("ui.button");
   s.ui.buttonText = r.Colour("ui.buttonText");

@@ -70,6 +70,12 @@ struct Settings {
     float timeToSpawnDPower;     // first pickup, and the base of the pickup interval
     float pelletSize, pickupSize, labelHeight;
   } food;
+  // The skin carousel and the scrolling background.
+  struct Skins {
+    float imgSetSize;   // the carousel's slide per position, canvas units
+    float scrollSpeed;  // background texture lengths a second
+    float tilesAcross;  // copies of the background texture across the view
+  } skins;
   struct Ui {
     Color panel, button, buttonText, text, accent, dim, scoreBackground, hudBar;
     float titleSize, textSize, buttonTextSize;

@@ -15,6 +15,7 @@ namespace sc {
 class UiBuilder {
  public:
   UiBuilder(World& world, const Settings& settings) : world_(world), settings_(settings) {}
+  World& world() const { return world_; }
 
   // An empty object under `parent` at `position`.
   GameObject& Node(std::string name, GameObject* parent, Vec2 position = {});

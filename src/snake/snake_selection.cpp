@@ -24,8 +24,9 @@ void SnakeSelection::LoadSnakeSkin() {
   const int id = world().prefs().GetInt(keys::SnakeId, 0);
   if (id < 0) return;
   const auto index = static_cast<std::size_t>(id);
-  if (headRef && index < headVerity.size() && headVerity[index]) headRef->sprite = headVerity[index];
-  if (bodyRef && index < bodyVerity.size() && bodyVerity[index]) bodyRef->sprite = bodyVerity[index];
+  if (index >= headVerity.size() || index >= bodyVerity.size()) return;
+  if (bodyRef && bodyVerity[index]) bodyRef->sprite = bodyVerity[index];
+  if (headRef && headVerity[index]) headRef->sprite = headVerity[index];
 }
 
 void SnakeSelection::OnlyHead() {

@@ -8,6 +8,7 @@
 
 #include "scenery_art.h"
 #include "shading.h"
+#include "skins.h"
 #include "waiting.h"
 
 namespace sc::art {
@@ -50,33 +51,8 @@ Canvas make_bar() {
 }
 
 
-constexpr std::array<Rgba, 3> kSkins = {hex(0x4CD964), hex(0xFF9F1C), hex(0xA05CE0)};
-
-void draw_skin_disc(Canvas& c, Rgba skin) {
-  const V2 m{32, 32};
-  c.shade([=](V2 p) { return sd_circle(p, m, 30.5f); }, vertical(skin, 2, 62, 0.78f, 0.62f));
-  c.shade([=](V2 p) { return sd_circle(p, m, 28); }, ball(skin, m, 28, 1.12f, 0.82f));
-}
-
-Canvas make_head(Rgba skin) {
-  Canvas c(64, 64);
-  draw_skin_disc(c, skin);
-  highlight(c, {24, 40}, 9, 0.25f);
-  for (const float ex : {21.0f, 43.0f}) {
-    c.fill([=](V2 p) { return sd_circle(p, {ex, 25}, 9.5f); }, grey(0.12f, 0.35f));
-    c.fill([=](V2 p) { return sd_circle(p, {ex, 24}, 9.0f); }, kWhite);
-    c.fill([=](V2 p) { return sd_circle(p, {ex, 20.5f}, 5.0f); }, hex(0x1B1D2A));
-    c.fill([=](V2 p) { return sd_circle(p, {ex - 1.8f, 18.6f}, 1.7f); }, kWhite);
-  }
-  return c;
-}
-
-Canvas make_body(Rgba skin) {
-  Canvas c(64, 64);
-  draw_skin_disc(c, skin);
-  highlight(c, {23, 21}, 14, 0.55f);
-  return c;
-}
+// The logo's snake wears the first skin's green.
+constexpr Rgba kLogoSkin = hex(0x4CD964);
 
 Canvas make_food() {
   Canvas c(48, 48);
@@ -282,46 +258,6 @@ Canvas make_switch(float (*glyph)(V2), bool on) {
   return c;
 }
 
-// Wraps v into [-period/2, period/2) so a pattern repeats with the given period.
-float wrap_centered(float v, float period) {
-  const float m = std::fmod(std::fmod(v, period) + period, period);
-  return m - period * 0.5f;
-}
-
-// Backgrounds tile seamlessly in both directions: every pattern period divides 64 and 128.
-Canvas make_bg_dots() {
-  Canvas c(64, 128);
-  c.paint([](V2) { return hex(0x131A2F); });
-  auto dots = [](V2 p) {
-    const float a = length(V2{wrap_centered(p.x - 8.0f, 16), wrap_centered(p.y - 8.0f, 32)});
-    const float b = length(V2{wrap_centered(p.x, 16), wrap_centered(p.y - 24.0f, 32)});
-    return std::min(a, b) - 1.7f;
-  };
-  c.fill(dots, hex(0x27335A));
-  return c;
-}
-
-Canvas make_bg_stripes() {
-  Canvas c(64, 128);
-  c.paint([](V2) { return hex(0x0F291E); });
-  c.fill([](V2 p) { return (std::abs(wrap_centered(p.x + p.y, 32)) - 5.0f) / std::numbers::sqrt2_v<float>; },
-         hex(0x143526));
-  return c;
-}
-
-Canvas make_bg_diamonds() {
-  Canvas c(64, 128);
-  c.paint([](V2) { return hex(0x1E1433); });
-  auto diamond = [](V2 p) {
-    const float qx = std::abs(wrap_centered(p.x - 16.0f, 32));
-    const float qy = std::abs(wrap_centered(p.y - 16.0f, 32));
-    return (qx + qy - 12.0f) / std::numbers::sqrt2_v<float>;
-  };
-  c.fill([diamond](V2 p) { return std::abs(diamond(p)) - 0.8f; }, hex(0x2E2050));
-  c.fill([](V2 p) { return length(V2{wrap_centered(p.x, 32), wrap_centered(p.y, 32)}) - 1.4f; }, hex(0x2E2050));
-  return c;
-}
-
 Canvas make_smoke() {
   Canvas c(32, 32);
   c.paint([](V2 p) {
@@ -403,7 +339,7 @@ Canvas make_logo() {
 
   // Outline pass first, then the fills from tail to head, so the body reads as
   // one tube with alternating segment tones.
-  const Rgba skin = kSkins[0];
+  const Rgba skin = kLogoSkin;
   constexpr float kSpacing = 7.0f;
   struct Bead {
     V2 at;
@@ -446,7 +382,7 @@ Canvas make_logo() {
 }  // namespace
 
 std::vector<SpriteRecipe> sprite_recipes() {
-  return {
+  std::vector<SpriteRecipe> list = {
       {"block", {}, make_block},
       {"block_0", {}, [] { return make_block_look(kBlockLooks[0]); }},
       {"block_1", {}, [] { return make_block_look(kBlockLooks[1]); }},
@@ -456,12 +392,6 @@ std::vector<SpriteRecipe> sprite_recipes() {
       {"block_5", {}, [] { return make_block_look(kBlockLooks[5]); }},
       {"bar", {}, make_bar},
       {"glow", {}, make_glow},
-      {"head_0", {}, [] { return make_head(kSkins[0]); }},
-      {"head_1", {}, [] { return make_head(kSkins[1]); }},
-      {"head_2", {}, [] { return make_head(kSkins[2]); }},
-      {"body_0", {}, [] { return make_body(kSkins[0]); }},
-      {"body_1", {}, [] { return make_body(kSkins[1]); }},
-      {"body_2", {}, [] { return make_body(kSkins[2]); }},
       {"food", {}, make_food},
       {"pickup_bomb", {}, make_pickup_bomb},
       {"pickup_destroyer", {}, make_pickup_destroyer},
@@ -483,15 +413,14 @@ std::vector<SpriteRecipe> sprite_recipes() {
       {"Off", {}, [] { return make_switch(sd_music_note, false); }},
       {"SFXOn", {}, [] { return make_switch(sd_speaker, true); }},
       {"SFXOff", {}, [] { return make_switch(sd_speaker, false); }},
-      {"bg_0", waits::kSkins, make_bg_dots},
-      {"bg_1", waits::kSkins, make_bg_stripes},
-      {"bg_2", waits::kSkins, make_bg_diamonds},
       {"smoke", {}, make_smoke},
       {"spark", {}, make_spark},
       {"logo", {}, make_logo},
       {"scenery_drift", {}, make_scenery_drift},
       {"scenery_tile", {}, make_scenery_tile},
   };
+  for (SpriteRecipe& skin : skin_recipes()) list.push_back(std::move(skin));
+  return list;
 }
 
 }  // namespace sc::art

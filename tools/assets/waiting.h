@@ -9,6 +9,5 @@ namespace sc::art::waits {
 
 inline constexpr std::string_view kHomeIcon =
     "home icon: the pause and game-over screens, whose home controls are labelled buttons today";
-inline constexpr std::string_view kSkins = "three skins: the scrolling background of each skin";
 
 }  // namespace sc::art::waits
