@@ -44,8 +44,9 @@ void LocalBanner::Show() {
     image.raycastTarget = false;
     GameObject& label = world->CreateObject("Second Banner Text", &root);
     auto& text = label.AddComponent<UiText>();
-    text.text = "AD  " + unitId_;
-    text.fontSize = size.y * 0.22f;  // the whole unit id fits the strip
+    // What a player sees of a banner: an ad, never the unit id (that goes to the log).
+    text.text = "AD  ·  Sponsored";
+    text.fontSize = size.y * 0.26f;
     text.color = kText;
     text.size = size;
     strip_ = Ref<GameObject>(&root);
