@@ -73,6 +73,7 @@ class UiButton : public ComponentOf<UiButton> {
   Vec2 size{100, 100};
   bool interactable = true;
   bool enabled = true;
+  bool pressed = false;  // held down with the pointer still over it, for a pressed look
 };
 
 class World;

@@ -44,8 +44,8 @@ void LocalBanner::Show() {
     image.raycastTarget = false;
     GameObject& label = world->CreateObject("Second Banner Text", &root);
     auto& text = label.AddComponent<UiText>();
-    text.text = "AD  " + unitId_;
-    text.fontSize = size.y * 0.22f;  // the whole unit id fits the strip
+    text.text = "AD  Sponsored";  // a player never sees the unit id
+    text.fontSize = size.y * 0.4f;
     text.color = kText;
     text.size = size;
     strip_ = Ref<GameObject>(&root);
