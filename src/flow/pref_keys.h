@@ -29,6 +29,7 @@ inline constexpr std::string_view Sound = "Sound";  // int, 1
 inline constexpr std::string_view SFX = "SFX";      // int, 1
 inline constexpr std::string_view ColorCount = "ColorCount";  // int, 0
 inline constexpr std::string_view SnakeId = "snakeID";        // int, 0
+inline constexpr std::string_view SteerHintDone = "steerHintDone";  // int, 0; 1 once a first game saw a drag
 
 // Reward and contact.
 inline constexpr std::string_view SnakeLength = "SnakeLength";    // int, 2

@@ -1,6 +1,9 @@
 #include "menus/ad_service_manager.h"
 
 #include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "menus/watch_video.h"
+#include "platform/prefs_store.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/world.h"
@@ -75,11 +78,16 @@ void AdServiceManager::OnAdsDidError(const std::string&) {}
 void AdServiceManager::OnAdsDidStart(const std::string&) {}
 
 // Any placement that finished, the interstitial included, counts as a watched video.
-void AdServiceManager::OnAdsDidFinish(const std::string&, ShowResult result) {
+void AdServiceManager::OnAdsDidFinish(const std::string& placementId, ShowResult result) {
   log::Error("OnAdsDidFinish");
   switch (result) {
     case ShowResult::Failed: log::Warning("The ad did not finish due to an error"); break;
     case ShowResult::Finished:
+      // The game-over offer's video ran to the end: the player sees the reward confirmed.
+      if (currentType == ADType::REWARDED && placementId == placementId_RewardedVideo &&
+          GameController::gameState == GameController::GameState::GAMEOVER)
+        if (WatchVideo* offer = WatchVideo::_instance.get())
+          offer->ConfirmReward(world().prefs().GetInt(keys::SnakeLength, 2));
       currentType = ADType::none;
       if (GameController* gc = GameController::_instance.get()) gc->CheckForRevive();
       break;

@@ -20,26 +20,31 @@ std::optional<std::string> ShareIntent::ScoreText(std::int64_t score, std::strin
   return "I got score " + std::to_string(score) + ". Beat me at " + *link;
 }
 
-bool ShareIntent::shareApp() { return Share(AppText(productName, appIdentifier)); }
+bool ShareIntent::shareApp() { return Share(AppText(productName, appIdentifier), copiedNote); }
 
-bool ShareIntent::ShareScore(std::int64_t score) { return Share(ScoreText(score, appIdentifier)); }
+bool ShareIntent::ShareScore(std::int64_t score) {
+  return Share(ScoreText(score, appIdentifier), scoreCopiedNote ? scoreCopiedNote : copiedNote);
+}
 
-bool ShareIntent::Share(const std::optional<std::string>& text) {
+bool ShareIntent::Share(const std::optional<std::string>& text, const Ref<GameObject>& note) {
   if (!text) {
     log::Warning("share: the app identifier is not a package name; nothing shared");
     return false;
   }
   const ShareOutcome outcome = world().external().shareSheet().Share(*text);
-  if (outcome == ShareOutcome::Copied && copiedNote) {
-    copiedNote->SetActive(true);
-    StartCoroutine(HideNote(++noteShowing_));
+  if (outcome == ShareOutcome::Copied && note) {
+    // One note at a time: a newer one takes over the hiding.
+    for (const Ref<GameObject>* other : {&copiedNote, &scoreCopiedNote})
+      if (*other && other->get() != note.get()) (*other)->SetActive(false);
+    note->SetActive(true);
+    StartCoroutine(HideNote(++noteShowing_, note));
   }
   return outcome != ShareOutcome::Unavailable;
 }
 
-Routine ShareIntent::HideNote(std::uint64_t showing) {
+Routine ShareIntent::HideNote(std::uint64_t showing, Ref<GameObject> note) {
   co_await WaitForSeconds{noteSeconds};
-  if (showing == noteShowing_ && copiedNote) copiedNote->SetActive(false);
+  if (showing == noteShowing_ && note) note->SetActive(false);
 }
 
 std::span<const NamedOp> ShareIntent::Operations() const {

@@ -21,6 +21,7 @@ class ShareIntent : public ComponentOf<ShareIntent> {
   std::string productName;    // the app's name as the player sees it
   std::string appIdentifier;  // the app's package name, for its store link
   Ref<GameObject> copiedNote; // shown while the text has just gone to the clipboard
+  Ref<GameObject> scoreCopiedNote;  // the same for a score (the game-over screen's); copiedNote if unset
   float noteSeconds = 1.5f;
 
   // "Download <product name> from <store link>".
@@ -35,8 +36,8 @@ class ShareIntent : public ComponentOf<ShareIntent> {
   std::span<const NamedOp> Operations() const override;
 
  private:
-  bool Share(const std::optional<std::string>& text);
-  Routine HideNote(std::uint64_t showing);
+  bool Share(const std::optional<std::string>& text, const Ref<GameObject>& note);
+  Routine HideNote(std::uint64_t showing, Ref<GameObject> note);
   std::uint64_t noteShowing_ = 0;  // each note hides only itself, not a later one
 };
 

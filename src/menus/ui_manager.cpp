@@ -24,6 +24,7 @@ constexpr NamedOp kOps[] = {
     Op<&UIManager::SFXMute>("SFXMute"),
     Op<&UIManager::RateUs>("RateUs"),
     Op<&UIManager::ShareUs>("ShareUs"),
+    Op<&UIManager::ShareScore>("ShareScore"),
     Op<&UIManager::adOpenSnake2>("adOpenSnake2"),
     Op<&UIManager::RequestBanner>("RequestBanner"),
     Op<&UIManager::ShowLeaderboard>("ShowLeaderboard"),
@@ -136,6 +137,10 @@ void UIManager::ShareUs() { StartCoroutine(ShareLater()); }
 Routine UIManager::ShareLater() {
   co_await WaitForSeconds{kLinkDelay};
   if (ShareIntent* share = shareIntent.get()) share->shareApp();
+}
+
+void UIManager::ShareScore() {
+  if (ShareIntent* share = shareIntent.get()) share->ShareScore(GameController::SCORE);
 }
 
 void UIManager::adOpenSnake2() {

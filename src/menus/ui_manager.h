@@ -69,6 +69,8 @@ class UIManager : public ComponentOf<UIManager> {
   // Takes the video offer: its countdown value becomes the rematch's extra length, and a
   // rewarded video is asked for.
   void ShowAd();
+  // The game-over screen's share control: the game's score with the store link.
+  void ShareScore();
   // The leaderboard's answer: stored, and shown as the best score.
   void OnLocalUserScoreLoaded(const std::string& leaderboardName, std::optional<std::int64_t> score);
   // The top-10 panel, filled from the leaderboard when it opens.

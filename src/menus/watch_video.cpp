@@ -15,10 +15,27 @@ void WatchVideo::ResetDisplay() {
   if (remainingTime) remainingTime->text = "10";
 }
 
+std::string WatchVideo::RewardText(int length, int startLength) {
+  return "+" + std::to_string(std::max(0, length - startLength)) + " length";
+}
+
+void WatchVideo::ShowReward() {
+  if (rewardLabel) rewardLabel->text = RewardText(TruncateToInt32(timeToDisapear), startLength);
+}
+
+void WatchVideo::ConfirmReward(int storedLength) {
+  if (rewardNoteText) rewardNoteText->text = RewardText(storedLength, startLength) + " on CONTINUE";
+  if (rewardNote) rewardNote->SetActive(true);
+  if (rewardLabel) rewardLabel->enabled = false;  // the note stands in its place
+}
+
 void WatchVideo::OnEnable() {
   enabledOnce_ = true;
   ResetDisplay();
   timeToDisapear = baseValue;
+  ShowReward();
+  if (rewardLabel) rewardLabel->enabled = true;
+  if (rewardNote) rewardNote->SetActive(false);
 }
 
 void WatchVideo::OnActiveChanged(bool activeInHierarchy) {
@@ -51,6 +68,7 @@ void WatchVideo::Update() {
     if (auto* image = watchVideoBtn->GetComponent<UiImage>())
       image->fillAmount = half > 0 ? std::clamp((timeToDisapear - half) / half, 0.0f, 1.0f) : 0.0f;
   if (remainingTime) remainingTime->text = std::to_string(TruncateToInt32(timeToDisapear));
+  ShowReward();
   if (timeToDisapear < 5) {
     isRenew = false;
     if (watchVideoBtn) watchVideoBtn->SetActive(false);

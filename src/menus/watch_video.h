@@ -4,6 +4,7 @@
 // radial fill and showing the whole number left; below 5 the button goes. The value when
 // the player takes the offer is the rematch's extra length.
 #include <cstdint>
+#include <string>
 
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -22,6 +23,12 @@ class WatchVideo : public ComponentOf<WatchVideo> {
   static inline Ref<WatchVideo> _instance;
   bool isRenew = false;  // the countdown runs
   std::int32_t count = 0;  // 1 once a countdown is armed for the button's current showing
+  // What the offer gives: "+N length", N the segments the rematch gets beyond a new
+  // game's startLength; and the note that confirms the reward once the video has run.
+  Ref<UiText> rewardLabel;
+  Ref<GameObject> rewardNote;
+  Ref<UiText> rewardNoteText;
+  int startLength = 4;
 
   void Start() override;
   void Update() override;
@@ -30,10 +37,15 @@ class WatchVideo : public ComponentOf<WatchVideo> {
   Routine videoAdBtn();
   // The button's full fill and the start text "10".
   void ResetDisplay();
+  // The video ran to the end: the note names the extra length the next CONTINUE brings.
+  void ConfirmReward(int storedLength);
+  // "+N length" for a stored rematch length.
+  static std::string RewardText(int length, int startLength);
 
  private:
   // Each time the object is enabled: full fill, "10", the countdown back at its start.
   void OnEnable();
+  void ShowReward();
   bool enabledOnce_ = false;  // the first enable ran (it comes before the start)
 };
 

@@ -99,10 +99,16 @@ std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
 
 const UiButton* UiSystem::HandlePointer(World& world) {
   const Input& in = world.input();
-  if (in.pointerDown) pressed_ = TopButtonAt(world, in.pointerPosition);
+  if (in.pointerDown) {
+    if (UiButton* before = pressed_.get()) before->pressed = false;
+    pressed_ = TopButtonAt(world, in.pointerPosition);
+  }
+  if (UiButton* held = pressed_.get())
+    held->pressed = in.pointerHeld && Clickable(*held) && Hit(world, held->gameObject(), held->size, in.pointerPosition);
   if (!in.pointerUp) return nullptr;
   UiButton* b = pressed_.get();
   pressed_.reset();
+  if (b) b->pressed = false;
   if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
   if (!Click(*b)) return nullptr;
   return b;  // destruction waits for the frame's end, so the button is still there

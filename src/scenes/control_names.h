@@ -13,5 +13,10 @@ inline constexpr std::string_view kNoThanks = "No Thanks";
 inline constexpr std::string_view kWatchVideo = "Watch Video";
 inline constexpr std::string_view kContinue = "Continue";
 inline constexpr std::string_view kRestart = "Restart";
+inline constexpr std::string_view kShareScore = "Share Score";
+inline constexpr std::string_view kNewBest = "New Best";
+inline constexpr std::string_view kVideoReward = "Video Reward";
+inline constexpr std::string_view kRewardNote = "Reward Note";
+inline constexpr std::string_view kSteerHint = "Steer Hint";
 
 }  // namespace sc::control

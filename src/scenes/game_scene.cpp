@@ -5,6 +5,7 @@
 #include "flow/power_kinds.h"
 #include "menus/ad_service_manager.h"
 #include "menus/panel_switch.h"
+#include "menus/share_intent.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
 #include "platform/audio.h"
@@ -13,8 +14,10 @@
 #include "platform/sprite_renderer.h"
 #include "presentation/camera_movement.h"
 #include "presentation/inventory_dim.h"
+#include "presentation/new_best.h"
 #include "presentation/power_countdown_icon.h"
 #include "presentation/score_pop.h"
+#include "presentation/steer_hint.h"
 #include "scenes/block_template.h"
 #include "scenes/control_names.h"
 #include "scenes/food_templates.h"
@@ -44,7 +47,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   ui.Text("Best Label", &root, {0, 165}, "BEST", s.ui.textSize * 0.8f, s.ui.accent, {200, 40});
   gc.MenuScoreText = &ui.Text("Menu Score", &root, {0, 112}, "0", s.ui.titleSize, s.ui.text, {480, 76});
   ui.Button(std::string(control::kStart), &root, {0, -205}, {280, 96}, gc, "SetGame", "button", "PLAY");
-  ui.Text("Hint", &root, {0, -262}, "drag, or ← → to steer", s.ui.textSize * 0.6f, s.ui.text, {380, 30});
+  ui.Text("Hint", &root, {0, -262}, std::string(kSteerHintText), s.ui.textSize * 0.6f, s.ui.text, {380, 30});
   BuildMenuControls(ui, s, root, manager);
 
   BuildSkins(ui.world(), ui, s, root);  // the carousel, under the quit panel
@@ -53,7 +56,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   ui.Image("Dim", &quit, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
   ui.Image("Panel", &quit, {}, {440, 300}, "panel", s.ui.panel);
   ui.Text("Question", &quit, {0, 70}, "Quit the game?", s.ui.textSize, s.ui.text);
-  ui.Button("Quit Yes", &quit, {-100, -60}, {170, 80}, gc, "quiteYesBtn", "button", "YES");
+  ui.Secondary(ui.Button("Quit Yes", &quit, {-100, -60}, {170, 80}, gc, "quiteYesBtn", "button", "YES"));
   auto& no = quit.AddComponent<PanelSwitch>();
   no.panel = &quit;
   ui.Button("Quit No", &quit, {100, -60}, {170, 80}, no, "Hide", "button", "NO");
@@ -113,12 +116,25 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   countdownIcon.icon = &countdownLook;
   countdownIcon.countdown = &countdown;
 
+  // The first game's steering hint, over the field just above the snake's head.
+  auto& steer = root.AddComponent<SteerHint>();
+  GameObject& hint = ui.Node(std::string(control::kSteerHint), &root, {0, -40});
+  ui.Image("Steer Hint Back", &hint, {0, 60}, {300, 50}, "button", s.ui.scoreBackground).raycastTarget = false;
+  ui.Text("Steer Hint Text", &hint, {0, 60}, std::string(kSteerHintText), s.ui.textSize * 0.8f, s.ui.text, {420, 50});
+  UiImage& finger = ui.Image("Steer Hint Finger", &hint, {0, -20}, {84, 84}, "icon_finger", s.ui.text);
+  finger.raycastTarget = false;
+  steer.hint = &hint;
+  steer.finger = &finger.gameObject();
+  steer.swing = s.ui.hintSwing;
+  steer.period = s.ui.hintPeriod;
+  hint.SetActive(false);
+
   GameObject& pause = ui.Node("Pause Indicator", &root);
   gc.PuaseText = &pause;
   ui.Image("Dim", &pause, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
   ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
   ui.Button(std::string(control::kResume), &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
-  ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME");
+  ui.Secondary(ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME"));
   BuildPauseSwitches(ui, s, pause, menu);
 }
 
@@ -133,7 +149,8 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
                            s.ui.text, {440, 60});
   gc.ReviveButton = &ui.Button(std::string(control::kReviveButton), &revive, {0, 20}, {280, 100}, gc, "ShowReviveAd", "button", "REVIVE")
                          .gameObject();
-  ui.Button(std::string(control::kNoThanks), &revive, {0, -110}, {280, 90}, gc, "SetGameover", "button", "NO THANKS");
+  ui.Secondary(ui.Button(std::string(control::kNoThanks), &revive, {0, -110}, {280, 90}, gc, "SetGameover", "button",
+                         "NO THANKS"));
   revive.SetActive(false);
 
   GameObject& over = ui.Node("Game Over Canvas", nullptr);
@@ -149,21 +166,45 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
 
   // The rewarded-video offer: a radial countdown around the button buys extra length for
   // the rematch.
-  UiImage& ring = ui.Image("Video Button", &over, {0, 10}, {120, 120}, "circle_button", s.ui.accent);
+  UiImage& ring = ui.Image("Video Button", &over, {0, 34}, {104, 104}, "circle_button", s.ui.accent);
   ring.radialFill = true;
   gc.VideoButton = &ring.gameObject();
-  ui.Button(std::string(control::kWatchVideo), &ring.gameObject(), {}, {96, 96}, menu, "ShowAd", "icon_video");
+  ui.Button(std::string(control::kWatchVideo), &ring.gameObject(), {}, {84, 84}, menu, "ShowAd", "icon_video");
   UiText& left = ui.Text("Video Countdown", &ring.gameObject(), {90, 0}, "10", s.ui.textSize * 0.8f, s.ui.text, {60, 50});
   GameObject& offer = ui.Node("Video Offer", &over);
   auto& watch = offer.AddComponent<WatchVideo>();
   watch.watchVideoBtn = &ring.gameObject();
   watch.remainingTime = &left;
+  watch.startLength = s.snake.initialAmount;
+  watch.rewardLabel = &ui.Text(std::string(control::kVideoReward), &ring.gameObject(), {0, -74}, "", s.ui.textSize * 0.7f,
+                               s.ui.accent, {300, 32});
+  GameObject& note = ui.Node(std::string(control::kRewardNote), &over, {0, -40});
+  ui.Image("Reward Note Back", &note, {}, {360, 36}, "button", s.ui.accent);
+  watch.rewardNoteText = &ui.Text("Reward Note Text", &note, {}, "", s.ui.textSize * 0.7f, s.ui.buttonText, {360, 36});
+  watch.rewardNote = &note;
+  note.SetActive(false);
   watch.baseValue = watch.timeToDisapear = static_cast<float>(GameController::kMaxSnakeLength);
   gc.VideoButton->SetActive(false);
 
   ui.Button(std::string(control::kContinue), &over, {0, -110}, {300, 86}, gc, "startGame", "button", "CONTINUE");
-  ui.Button(std::string(control::kRestart), &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART");
-  ui.Button("Home", &over, {0, -310}, {300, 86}, gc, "gotoHome", "button", "HOME");
+  ui.Secondary(ui.Button(std::string(control::kRestart), &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART"));
+  ui.Secondary(ui.Button("Home", &over, {0, -310}, {300, 86}, gc, "gotoHome", "button", "HOME"));
+
+  // Sharing the score, and its note when the text went to the clipboard.
+  ui.IconButton(std::string(control::kShareScore), &over, {172, 200}, 64, menu, "ShareScore", "icon_share");
+  GameObject& copied = ui.Node("Score Copied Note", &over, {0, 420});
+  ui.Image("Score Copied Back", &copied, {}, {380, 56}, "", s.ui.panel);
+  ui.Text("Score Copied Text", &copied, {}, "Score copied to the clipboard", s.ui.textSize * 0.6f, s.ui.text, {370, 50});
+  copied.SetActive(false);
+  if (ShareIntent* share = menu.shareIntent.get()) share->scoreCopiedNote = &copied;
+
+  // The new best: a badge beside the score when the stored best was beaten.
+  auto& best = over.AddComponent<NewBest>();
+  GameObject& badge = ui.Node(std::string(control::kNewBest), &over, {0, 262});
+  ui.Image("New Best Back", &badge, {}, {230, 44}, "button", s.ui.button);
+  ui.Text("New Best Text", &badge, {}, "NEW BEST!", s.ui.textSize * 0.8f, s.ui.buttonText, {230, 44});
+  badge.SetActive(false);
+  best.badge = &badge;
   over.SetActive(false);
 }
 

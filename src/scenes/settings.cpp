@@ -295,6 +295,10 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.ui.titleSize = r.Number("ui.titleSize", 4, 400);
   s.ui.textSize = r.Number("ui.textSize", 4, 400);
   s.ui.buttonTextSize = r.Number("ui.buttonTextSize", 4, 400);
+  s.ui.secondaryButton = r.Colour("ui.secondaryButton");
+  s.ui.secondaryButtonText = r.Colour("ui.secondaryButtonText");
+  s.ui.hintSwing = r.Number("ui.hintSwing", 0, 270);
+  s.ui.hintPeriod = r.Number("ui.hintPeriod", 0.1, 10);
 
   // A plain file name: the setting must not reach outside the assets' video folder.
   s.splash.video = r.Text("splash.video");

@@ -79,6 +79,10 @@ struct Settings {
   struct Ui {
     Color panel, button, buttonText, text, accent, dim, scoreBackground, hudBar;
     float titleSize, textSize, buttonTextSize;
+    // The quieter choice beside a primary one (NO THANKS beside REVIVE).
+    Color secondaryButton, secondaryButtonText;
+    // The first game's steering hint: the finger's swing (canvas units) and its period (s).
+    float hintSwing, hintPeriod;
   } ui;
   // The splash scene: the video (a file name in the assets' video folder) and how long it
   // may take to be ready before the game goes on without it.

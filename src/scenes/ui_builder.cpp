@@ -1,5 +1,7 @@
 #include "scenes/ui_builder.h"
 
+#include "presentation/press_look.h"
+
 namespace sc {
 
 GameObject& UiBuilder::Node(std::string name, GameObject* parent, Vec2 position) {
@@ -37,7 +39,16 @@ UiButton& UiBuilder::Button(std::string name, GameObject* parent, Vec2 position,
   button.target = Ref<Component>(&target);
   button.operation = std::move(operation);
   button.size = size;
+  o.AddComponent<PressLook>();
   if (!label.empty()) Text(o.name + " Label", &o, {}, std::move(label), settings_.ui.buttonTextSize, settings_.ui.buttonText, size);
+  return button;
+}
+
+UiButton& UiBuilder::Secondary(UiButton& button) {
+  GameObject& o = button.gameObject();
+  if (auto* image = o.GetComponent<UiImage>()) image->color = settings_.ui.secondaryButton;
+  for (GameObject* child : o.children())
+    if (auto* label = child->GetComponent<UiText>()) label->color = settings_.ui.secondaryButtonText;
   return button;
 }
 

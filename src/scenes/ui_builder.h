@@ -29,6 +29,8 @@ class UiBuilder {
   // A control that calls `operation` on `target`: a picture with an optional label.
   UiButton& Button(std::string name, GameObject* parent, Vec2 position, Vec2 size, Component& target,
                    std::string operation, std::string_view spriteName, std::string label = {});
+  // Restyles a button as the quieter of two choices (the primary style is Button's).
+  UiButton& Secondary(UiButton& button);
   // A control that is a round button with an icon.
   UiButton& IconButton(std::string name, GameObject* parent, Vec2 position, float diameter, Component& target,
                        std::string operation, std::string_view iconName);

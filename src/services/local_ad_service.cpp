@@ -337,7 +337,8 @@ void LocalAdService::show(const std::string& placementId) {
   AddImage(world, root, "Ad Screen", {}, {kCanvasWidth * 4, kCanvasHeight}, kScreen);
   AddImage(world, root, "Ad Panel", {0, 40}, {440, 360}, kPanel).raycastTarget = false;
   AddText(world, root, "Ad Title", {0, 170}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 40, kText);
-  AddText(world, root, "Ad Placement", {0, 115}, placementId + (testMode_ ? " (test)" : ""), 24, kText);
+  // What a player sees of an ad, never the game's placement ids.
+  AddText(world, root, "Ad Sponsor", {0, 115}, testMode_ ? "Sponsored (test ad)" : "Sponsored", 24, kText);
   card.countdown = &AddText(world, root, std::string(adcard::kCountdown), {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
   card.caption = &AddText(world, root, "Ad Caption", {0, -90}, rewarded ? "Watch to the end for the reward" : "",
                           24, kText);
@@ -375,7 +376,7 @@ void LocalAdService::showBanner(const std::string& placementId) {
   if (!banner_ || bannerPlacement_ != placementId) {
     if (banner_) world.Destroy(*banner_);
     UiImage& strip = AddImage(world, world.CreateObject("Ad Banner"), "Ad Banner Strip", {}, kBannerSize, kPanel);
-    AddText(world, strip.gameObject(), "Ad Banner Text", {}, "AD  " + placementId, 26, kText, kBannerSize);
+    AddText(world, strip.gameObject(), "Ad Banner Text", {}, "AD  Sponsored", 26, kText, kBannerSize);
     banner_ = Ref<GameObject>(strip.gameObject().parent());
     bannerPlacement_ = placementId;
   }

@@ -44,9 +44,8 @@ void LocalBanner::Show() {
     image.raycastTarget = false;
     GameObject& label = world->CreateObject("Second Banner Text", &root);
     auto& text = label.AddComponent<UiText>();
-    // What a player sees of a banner: an ad, never the unit id (that goes to the log).
-    text.text = "AD  ·  Sponsored";
-    text.fontSize = size.y * 0.26f;
+    text.text = "AD  Sponsored";  // a player never sees the unit id
+    text.fontSize = size.y * 0.4f;
     text.color = kText;
     text.size = size;
     strip_ = Ref<GameObject>(&root);

@@ -228,6 +228,16 @@ Canvas make_icon_share() {
   });
 }
 
+// A pointing finger with the top of its hand, for the steering hint.
+Canvas make_icon_finger() {
+  return icon([](V2 p) {
+    const float finger = sd_segment(p, {30, 12}, {30, 34}, 6.5f);
+    const float hand = sd_round_box(p, {35, 46}, {14, 12}, 6);
+    const float knuckles = std::min(sd_segment(p, {41, 30}, {41, 36}, 5.5f), sd_segment(p, {47, 33}, {47, 39}, 5));
+    return std::min({finger, hand, knuckles, sd_segment(p, {22, 42}, {17, 34}, 5)});
+  });
+}
+
 // Beamed pair of eighth notes, centred on a 96x96 switch.
 float sd_music_note(V2 p) {
   const float heads = std::min(sd_ellipse(p, {37, 66}, {8.5f, 6.3f}, deg(-22)), sd_ellipse(p, {63, 60}, {8.5f, 6.3f}, deg(-22)));
@@ -409,6 +419,7 @@ std::vector<SpriteRecipe> sprite_recipes() {
       {"icon_video", {}, make_icon_video},
       {"icon_star", {}, make_icon_star},
       {"icon_share", {}, make_icon_share},
+      {"icon_finger", {}, make_icon_finger},
       {"On", {}, [] { return make_switch(sd_music_note, true); }},
       {"Off", {}, [] { return make_switch(sd_music_note, false); }},
       {"SFXOn", {}, [] { return make_switch(sd_speaker, true); }},

@@ -1,0 +1,32 @@
+#include "presentation/new_best.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "flow/game_controller.h"
+#include "flow/pref_keys.h"
+#include "platform/prefs_store.h"
+#include "platform/world.h"
+
+namespace sc {
+
+void NewBest::OnActiveChanged(bool activeInHierarchy) {
+  if (!activeInHierarchy) return;
+  const double before = world().prefs().GetFloat(keys::BestScore);
+  beaten_ = GameController::SCORE > 0 && static_cast<double>(GameController::SCORE) > before;
+  phase_ = 0;
+  if (badge) {
+    badge->SetActive(beaten_);
+    badge->localScale = {1, 1, 1};
+  }
+}
+
+void NewBest::Update() {
+  if (!beaten_ || !badge) return;
+  phase_ = std::fmod(phase_ + world().time().unscaledDeltaTime / period, 1.0f);
+  // In steps of 1/40, so the badge's text renders at a handful of sizes.
+  const float s = 1 + std::round(pulse * 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * phase_)) * 40) / 40;
+  badge->localScale = {s, s, 1};
+}
+
+}  // namespace sc

@@ -1,0 +1,35 @@
+#include "presentation/press_look.h"
+
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace sc {
+
+void PressLook::Update() {
+  const auto* button = gameObject().GetComponent<UiButton>();
+  Show(button && button->pressed);
+}
+
+void PressLook::OnActiveChanged(bool activeInHierarchy) {
+  if (!activeInHierarchy) Show(false);
+}
+
+void PressLook::Show(bool pressed) {
+  if (pressed == shown_) return;
+  shown_ = pressed;
+  auto* image = gameObject().GetComponent<UiImage>();
+  if (pressed) {
+    // The look at rest is taken at the press, so a look changed meanwhile (a switch) is kept.
+    restScale_ = gameObject().localScale;
+    gameObject().localScale = {restScale_.x * scale, restScale_.y * scale, restScale_.z};
+    if (image) {
+      restColor_ = image->color;
+      image->color = {restColor_.r * shade, restColor_.g * shade, restColor_.b * shade, restColor_.a};
+    }
+  } else {
+    gameObject().localScale = restScale_;
+    if (image) image->color = restColor_;
+  }
+}
+
+}  // namespace sc

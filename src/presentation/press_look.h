@@ -1,0 +1,27 @@
+#pragma once
+// A button's pressed look: while the pointer holds it down, the button (with its label and
+// icon) shrinks a little and darkens, and springs back at release. Nothing runs at rest
+// beyond a flag check.
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace sc {
+
+class PressLook : public ComponentOf<PressLook> {
+ public:
+  float scale = 0.92f;   // the pressed size, of the size at rest
+  float shade = 0.78f;   // the pressed colour, of the colour at rest
+
+  void Update() override;
+  // A panel hidden by its own button's press shows it at rest when it comes back.
+  void OnActiveChanged(bool activeInHierarchy) override;
+  bool shownPressed() const { return shown_; }
+
+ private:
+  void Show(bool pressed);
+  bool shown_ = false;
+  Vec3 restScale_{1, 1, 1};
+  Color restColor_;
+};
+
+}  // namespace sc
