@@ -24,57 +24,20 @@
 #include <string>
 #include <vector>
 
+#include "binary_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using sc::testing::CountPixels;
+using sc::testing::Image;
+using sc::testing::LoadRgba;
+using sc::testing::WindowEnv;
+using Result = sc::testing::RunResult;
 
-class AppTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("snake-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  // Runs the game with `args` (shell words; paths here have no spaces) and `env` prefixed.
-  Result Run(const std::string& args, const std::string& env = "") { return RunBinary(SNAKE_BINARY, args, env); }
-  Result RunBinary(const std::string& binary, const std::string& args, const std::string& env = "") {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string cmd = env + " " + binary + " " + args + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(cmd.c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(out);
-    r.err = Slurp(err);
-    return r;
-  }
-  std::string Headless(const std::string& more) {
-    return "--headless --prefs " + (dir_ / "prefs.json").string() + " " + more;
-  }
-
-  fs::path dir_;
-};
+class AppTest : public sc::testing::BinaryRunTest {};
 
 TEST_F(AppTest, BadInputIsOneLineAndStatusTwo) {
   const fs::path badJson = Write("bad.json", "{ \"app\": ");
@@ -311,43 +274,6 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
   }
   const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
   for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"}) EXPECT_EQ(prefs["ints"][key], 0) << key;
-}
-
-// Runs the game in a real window under Xvfb. Leaks are checked there too: system
-// libraries are suppressed by tests/lsan.supp (asan preset), and Mesa's software GL driver
-// is kept loaded so that what it holds at exit counts as reachable instead of as a leak in
-// an unloaded, unnameable library.
-std::string WindowEnv() {
-  std::string env = "SDL_AUDIODRIVER=dummy SNAKE_VSYNC=off xvfb-run -a -s '-screen 0 600x1000x24' env";
-  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
-    if (fs::exists(driver)) {
-      // Preloading puts the driver before the sanitizer runtime, which is fine here.
-      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
-      break;
-    }
-  }
-  return env;
-}
-
-using Image = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
-
-// A saved PNG as RGBA pixels.
-Image LoadRgba(const fs::path& file) {
-  Image loaded(IMG_Load(file.string().c_str()), SDL_FreeSurface);
-  if (!loaded) return Image(nullptr, SDL_FreeSurface);
-  return Image(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
-}
-
-template <class Pred>
-int CountPixels(const SDL_Surface& image, Pred pred) {
-  int n = 0;
-  for (int y = 0; y < image.h; ++y)
-    for (int x = 0; x < image.w; ++x) {
-      const auto* p = static_cast<const std::uint8_t*>(image.pixels) + y * image.pitch + x * 4;
-      n += pred(p[0], p[1], p[2]) ? 1 : 0;
-    }
-  return n;
 }
 
 // The bot plays a simulated minute from the start without losing.

@@ -21,46 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "binary_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 
-class MenuAppTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("snake-menu-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+using sc::testing::WindowEnv;
+using Result = sc::testing::RunResult;
 
-  struct Result {
-    int status = -1;
-    std::string out, err;
-  };
-  Result Run(const std::string& args, const std::string& env = "") {
-    const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-    const std::string cmd = env + " " SNAKE_BINARY " " + args + " >" + out.string() + " 2>" + err.string();
-    const int raw = std::system(cmd.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};
-  }
-  fs::path Write(const std::string& name, const std::string& text) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-  static std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  fs::path dir_;
-};
+class MenuAppTest : public sc::testing::BinaryRunTest {};
 
 TEST_F(MenuAppTest, ALeaderboardPathThatIsNotARegularFileIsRefused) {
   fs::create_directories(dir_ / "folder.db");
@@ -80,18 +51,6 @@ TEST_F(MenuAppTest, TheLeaderboardHandsTheBestBackToANewPrefsFile) {
   const Result r = Run("--headless --skip-splash --frames 3 --state --prefs " + (dir_ / "fresh.json").string() + board);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["best"], 321);
-}
-
-// A window under Xvfb, with SDL's dummy (silent) audio driver or the one named; Mesa's software driver stays loaded so the leak
-// check sees what it holds at exit as reachable (as the other window tests do).
-std::string WindowEnv(const std::string& audio = "SDL_AUDIODRIVER=dummy") {
-  std::string env = audio + " xvfb-run -a -s '-screen 0 600x1000x24' env " + audio;
-  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so"})
-    if (fs::exists(driver)) {
-      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
-      break;
-    }
-  return env;
 }
 
 // 10 ms windows of the written 16-bit samples whose loudness is above a quiet floor.
@@ -137,7 +96,7 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
     const fs::path prefs = Write(std::string(c.name) + ".json", "{\"ints\":{\"Sound\":" + std::to_string(c.sound) +
                                                                     ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
     const fs::path raw = dir_ / (std::string(c.name) + ".raw");
-    const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string());
+    const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string(), /*paced=*/true);
     const Result r = Run("--skip-splash --frames 240 --dt 0.0166667 --state --settings " + c.settings->string() + " --prefs " +
                              prefs.string() + (c.play ? " --events " + start.string() : "") + " --leaderboard " +
                              (dir_ / (std::string(c.name) + ".db")).string(),
@@ -155,19 +114,11 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
   EXPECT_GE(loud[3], loud[2] + 8) << "the food sound's burst (" << loud[3] << ")";
 }
 
-// Pixels inside a rectangle of a saved frame that pass a colour test.
+// Pixels inside a rectangle of a saved frame that pass a colour test; -1 for no picture.
 int CountIn(const fs::path& png, int x0, int y0, int x1, int y1, const std::function<bool(int, int, int)>& test) {
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(png.string().c_str()), SDL_FreeSurface);
-  if (!loaded) return -1;
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> image(
-      SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
-  int n = 0;
-  for (int y = y0; y < y1 && y < image->h; ++y)
-    for (int x = x0; x < x1 && x < image->w; ++x) {
-      const auto* p = static_cast<const std::uint8_t*>(image->pixels) + y * image->pitch + x * 4;
-      if (test(p[0], p[1], p[2])) ++n;
-    }
-  return n;
+  const sc::testing::Image image = sc::testing::LoadRgba(png);
+  if (!image) return -1;
+  return sc::testing::CountPixels(*image, test, x0, y0, std::min(x1, image->w), std::min(y1, image->h));
 }
 
 // The pause panel with its two switches (music switched off), and the top-10 panel over

@@ -16,45 +16,16 @@
 #include <memory>
 #include <string>
 
+#include "binary_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-using Image = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+using sc::testing::CountPixels;
+using sc::testing::Image;
+using sc::testing::LoadRgba;
+using sc::testing::WindowEnv;
 using ColourTest = std::function<bool(int, int, int)>;
-
-Image LoadRgba(const fs::path& file) {
-  Image loaded(IMG_Load(file.string().c_str()), SDL_FreeSurface);
-  if (!loaded) return Image(nullptr, SDL_FreeSurface);
-  return Image(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
-}
-
-const std::uint8_t* At(const SDL_Surface& image, int x, int y) {
-  return static_cast<const std::uint8_t*>(image.pixels) + y * image.pitch + x * 4;
-}
-
-int Count(const SDL_Surface& image, int x0, int y0, int x1, int y1, const ColourTest& test) {
-  int n = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const auto* p = At(image, x, y);
-      n += test(p[0], p[1], p[2]) ? 1 : 0;
-    }
-  return n;
-}
-
-// As the app's window tests run it: Mesa's software driver kept loaded, so what it holds at
-// exit counts as reachable under the leak checker instead of as a leak in an unloaded library.
-std::string WindowEnv() {
-  std::string env = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 600x1000x24' env";
-  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
-    if (fs::exists(driver)) {
-      env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";
-      break;
-    }
-  }
-  return env;
-}
 
 TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
@@ -86,7 +57,7 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
     ASSERT_EQ(image->h, 960);
     // The carousel's card and preview, in the menu band (canvas y -150..60 is screen 420..630).
     for (int other = 0; other < 3; ++other) {
-      const int n = Count(*image, 170, 420, 370, 630, snake[other]);
+      const int n = CountPixels(*image, snake[other], 170, 420, 370, 630);
       if (other == skin)
         EXPECT_GT(n, 1500) << "the chosen snake and its card's rim";
       else
@@ -94,7 +65,7 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
     }
     // A strip along the left edge shows only the background (over the backdrop colour).
     for (int other = 0; other < 3; ++other) {
-      const int n = Count(*image, 0, 0, 28, 960, field[other]);
+      const int n = CountPixels(*image, field[other], 0, 0, 28, 960);
       if (other == skin)
         EXPECT_GT(n, 2000) << "the chosen skin's background";
       else
