@@ -6,6 +6,12 @@
 //   BM_GameFrame/PowersOn      the /10 frame with all five powers on, the magnet pulling food
 //   BM_GameFrame/FocusShown    the /10 frame with the focus ring shown (the scene walked for it)
 //   BM_PhysicsFloor            the same bodies stepped by Box2D alone
+//   BM_PlayFrame/10 and /1000  one frame of a game in play: the bot steers the snake of
+//                              10 / 1000 segments climbing at its speed through rows,
+//                              pellets and bars, all the scenery on; segments lost to
+//                              blocks are given back after the frame so the length holds
+//   BM_PlayPhysicsFloor/10 and /1000  the Box2D step alone inside those same frames (the
+//                              world in the same states), as Box2D times it
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
 //   BM_RenderFrame             drawing and presenting one window frame at 540x960 of the
@@ -38,6 +44,8 @@
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
 #include "flow/game_controller.h"
+#include "bot/bot.h"
+#include "platform/virtual_finger.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
 #include "platform/sdl_renderer.h"
@@ -260,6 +268,80 @@ void BM_PhysicsFloor(benchmark::State& state) {
   state.counters["bodies"] = static_cast<double>(b2.GetBodyCount());
 }
 BENCHMARK(BM_PhysicsFloor)->Unit(benchmark::kMicrosecond);
+
+// A game in play, driven the way a headless bot run drives it: the bot's input, the
+// finger, the frame. Speed-ups are off so a long run measures one speed.
+class PlayingGame {
+ public:
+  explicit PlayingGame(int segments) : world_(MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"))),
+                                       segments_(segments) {
+    world_->LoadScene(sc::kGameScene);
+    using GC = sc::GameController;
+    for (int i = 0; i < 3000 && GC::gameState != GC::GameState::GAME; ++i) Frame();
+    if (GC::gameState != GC::GameState::GAME) throw std::runtime_error("the bot did not start a game");
+    GC& gc = *GC::_instance;
+    gc.timer = gc.oriTimer = 1e9f;  // no speed-up
+    TopUp();
+    for (int i = 0; i < 600; ++i) {  // rows spawned, pellets and bars met, pools warm
+      Frame();
+      TopUp();
+    }
+  }
+  ~PlayingGame() {
+    world_.reset();
+    sc::ResetClassWideState();
+  }
+  PlayingGame(const PlayingGame&) = delete;
+  PlayingGame& operator=(const PlayingGame&) = delete;
+
+  void Frame() {
+    bot_.Step(*world_, world_->input());
+    finger_.Step(*world_, world_->input(), kDt);
+    world_->Frame(kDt);
+  }
+  // Segments the blocks took are given back, so the length (and the game) holds.
+  void TopUp() {
+    sc::SnakeMovement& snake = *sc::GameController::_instance->SM;
+    while (static_cast<int>(snake.BodyParts.size()) < segments_) snake.AddBodyPart();
+  }
+  sc::World& world() { return *world_; }
+
+ private:
+  std::unique_ptr<sc::World> world_;
+  int segments_;
+  sc::Bot bot_;
+  sc::VirtualFinger finger_;
+};
+
+void BM_PlayFrame(benchmark::State& state) {
+  PlayingGame game(static_cast<int>(state.range(0)));
+  const std::size_t before = allocations.load();
+  PhaseCounters phases;
+  for (auto _ : state) {
+    game.Frame();
+    game.TopUp();
+    phases.Add(game.world().profile());
+  }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  phases.Report(state);  // after the count: adding counters allocates
+  state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
+  if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
+}
+BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The frames of BM_PlayFrame run whole, but only Box2D's own step is counted: the floor
+// the game's frame is set against.
+void BM_PlayPhysicsFloor(benchmark::State& state) {
+  PlayingGame game(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    game.Frame();
+    game.TopUp();
+    state.SetIterationTime(game.world().profile().box2d * 1e-6);
+  }
+  state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
+}
+BENCHMARK(BM_PlayPhysicsFloor)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // Scene build to the first menu frame.
 void BM_Startup(benchmark::State& state) {

@@ -263,11 +263,13 @@ void World::Frame(float dt) {
   // Physics: fixed steps from an accumulator; each step dispatches its contacts.
   profile_.physics = 0;
   profile_.contacts = 0;
+  profile_.box2d = 0;
   physicsAccumulator_ += time_.deltaTime;
   for (int steps = 0; physicsAccumulator_ >= time_.fixedDeltaTime - kTimeSlack && steps < 8; ++steps) {
     const Physics2D::StepTimes step = physics_->Step(time_.fixedDeltaTime);
     profile_.physics += step.simulate;
     profile_.contacts += step.contacts;
+    profile_.box2d += step.box2d;
     physicsAccumulator_ -= time_.fixedDeltaTime;
   }
   if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral

@@ -49,6 +49,7 @@ class PrefsStore;
 struct FrameProfile {
   double input = 0, starts = 0, physics = 0, contacts = 0, update = 0, delayed = 0, flush = 0, load = 0, render = 0;
   double total() const { return input + starts + physics + contacts + update + delayed + flush + load + render; }
+  double box2d = 0;  // the part of `physics` that is Box2D's own step, not in the total
 };
 
 // What the app does that the game may ask for. Headless runs and tests use the defaults.
