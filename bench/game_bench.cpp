@@ -20,6 +20,11 @@
 //                              --benchmark_filter=BM_RenderFrame. "frame_share" is the
 //                              time as a share of a 60 Hz frame (16.7 ms).
 //   BM_RenderFrame/NoScenery   the same with the scenery switched off: its floor
+//   BM_RenderFloor             clearing and presenting the same window, nothing drawn:
+//                              the floor of any window frame. Compare BM_RenderFrame with
+//                              it in one run: xvfb-run -a snake-climb-bench
+//                              --benchmark_filter='BM_Render'
+//   The window benchmarks draw into the back buffer, as the game's window does.
 // Heap allocations per frame are counted by the replaced global allocator below and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
@@ -392,18 +397,50 @@ void RenderFrame(benchmark::State& state, bool scenery) {
     state.SkipWithError(e.what());
     return;
   }
+  renderer->SetFramesReadable(false);
   for (int i = 0; i < 3; ++i) renderer->Draw(*world);  // textures loaded, text cached
+  const std::size_t before = allocations.load();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     renderer->Draw(*world);
     window->Present(*renderer);
   }
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double allocs = static_cast<double>(allocations.load() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
+  state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
 void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same window cleared and presented with nothing in the world: what any frame costs.
+void BM_RenderFloor(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  auto world = MakeWorld(BenchSettings());  // no scene loaded: nothing to draw
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  std::unique_ptr<sc::SdlWindow> window;
+  std::unique_ptr<sc::SdlRenderer> renderer;
+  try {
+    window = std::make_unique<sc::SdlWindow>("snake-climb-bench", world->screenWidth(), world->screenHeight());
+    renderer = std::make_unique<sc::SdlRenderer>(*window, world->assets());
+  } catch (const std::runtime_error& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  renderer->SetFramesReadable(false);
+  for (int i = 0; i < 3; ++i) renderer->Draw(*world);
+  for (auto _ : state) {
+    renderer->Draw(*world);
+    window->Present(*renderer);
+  }
+  state.counters["width"] = world->screenWidth();
+  state.counters["height"] = world->screenHeight();
+}
+BENCHMARK(BM_RenderFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameNoScenery)->Name("BM_RenderFrame/NoScenery")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

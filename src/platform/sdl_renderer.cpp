@@ -131,6 +131,8 @@ SdlRenderer::SdlRenderer(int width, int height, Assets& assets) : assets_(assets
 
 SdlRenderer::~SdlRenderer() = default;
 
+void SdlRenderer::SetFramesReadable(bool readable) { framesReadable_ = readable; }
+
 bool SdlRenderer::vsync() const {
   SDL_RendererInfo info;
   return !offscreen_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
@@ -161,7 +163,17 @@ void SdlRenderer::PrepareTarget(int width, int height) {
 
 void SdlRenderer::Draw(const World& world) {
   ++frame_;
-  if (!offscreen_) PrepareTarget(world.screenWidth(), world.screenHeight());
+  if (!offscreen_) {
+    if (framesReadable_) {
+      PrepareTarget(world.screenWidth(), world.screenHeight());
+    } else if (target_) {
+      // Straight into the back buffer: the full-window copy of the target is most of a
+      // software renderer's frame.
+      SDL_SetRenderTarget(renderer_.get(), nullptr);
+      target_.reset();
+      targetWidth_ = targetHeight_ = 0;
+    }
+  }
   SDL_Renderer* r = renderer_.get();
 
   const Camera* camera = world.mainCamera();
@@ -187,10 +199,6 @@ void SdlRenderer::DrawWorld(const World& world) {
   const Camera& camera = *world.mainCamera();
   SDL_Renderer* r = renderer_.get();
 
-  struct Item {
-    int order;
-    const Component* component;
-  };
   // Only what reaches into the view is drawn (and its text rendered): a field keeps many
   // objects far off screen, and each would otherwise cost a draw call every frame.
   const Vec3 eye = camera.gameObject().position();
@@ -200,26 +208,36 @@ void SdlRenderer::DrawWorld(const World& world) {
   auto inView = [&](Vec2 centre, float radius) {
     return std::fabs(centre.x - eye.x) <= halfW + radius && std::fabs(centre.y - eye.y) <= halfH + radius;
   };
-  std::vector<Item> items;
+  // The list keeps its capacity from frame to frame: drawing allocates nothing once warm.
+  std::vector<WorldItem>& items = items_;
+  items.clear();
+  const auto add = [&items](int order, const Component* c) {
+    items.push_back({order, static_cast<std::uint32_t>(items.size()), c});
+  };
   for (const auto& o : world.objects()) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
       if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->enabled) {
+        if (ToSdl(s->color).a == 0) continue;  // blends to nothing: each segment's own look is such a sprite
         const Vec2 size = s->worldSize();
-        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) items.push_back({s->sortingOrder, s});
+        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) add(s->sortingOrder, s);
       } else if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->enabled && !t->text.empty()) {
         // A line is characterSize high and no glyph is wider than that.
         const float reach = t->characterSize * static_cast<float>(t->text.size() + 1);
-        if (inView(o->position().xy(), reach)) items.push_back({t->sortingOrder, t});
+        if (inView(o->position().xy(), reach)) add(t->sortingOrder, t);
       } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
-        items.push_back({p->sortingOrder, p});  // its particles are culled one by one
+        add(p->sortingOrder, p);  // its particles are culled one by one
       } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled && l->intensity > 0 && l->range > 0) {
-        items.push_back({l->sortingOrder, l});
+        add(l->sortingOrder, l);
       }
     }
   }
   drawnWorldItems_ = items.size();
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+  // Sorting order, then creation order: the sequence makes every key distinct, so the
+  // in-place sort gives the stable order without a stable sort's buffer.
+  std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
 
   auto screen = [&](float x, float y) {
     const Vec2 s = camera.WorldToScreenPoint({x, y, 0});
@@ -248,7 +266,7 @@ void SdlRenderer::DrawWorld(const World& world) {
       }
   };
 
-  for (const Item& item : items) {
+  for (const WorldItem& item : items) {
     const GameObject& o = item.component->gameObject();
     const Vec3 p = o.position();
     if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component)) {

@@ -458,10 +458,13 @@ void World::Flush() {
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.alive.expired(); });
   if (toFlush_.empty()) return;
 
-  std::vector<GameObject*> gone;
+  // The lists are members so their capacity is kept: a frame that destroys allocates nothing.
+  std::vector<GameObject*>& gone = flushGone_;
+  std::vector<GameObject*>& batch = flushBatch_;
+  gone.clear();
   // OnDestroy may destroy further objects: keep going until nothing is left.
   while (!toFlush_.empty()) {
-    std::vector<GameObject*> batch;
+    batch.clear();
     batch.swap(toFlush_);
     const std::size_t first = gone.size();
     for (GameObject* o : batch) MarkTree(*o, gone);
@@ -473,6 +476,8 @@ void World::Flush() {
   std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
+  gone.clear();
+  batch.clear();
   DropGoneWork();
 }
 

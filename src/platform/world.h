@@ -200,6 +200,7 @@ class World {
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
+  std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
   std::vector<GameObject*> updatables_;  // objects with a frame routine, creation order
   bool updatablesUnsorted_ = false;
   std::uint64_t nextSerial_ = 1;
