@@ -551,6 +551,20 @@ TEST_F(RenderTest, ProfileOverlayDrawsInTheCorner) {
   EXPECT_GT(BrightBox(Render(), 0, 0, 200, 200).count, 50);
 }
 
+// The overlay renders only the lines whose value changed: a frame where one phase moved
+// renders that line and the total, not the whole block again.
+TEST_F(RenderTest, ProfileOverlayRendersOnlyChangedLines) {
+  renderer_->showProfile = true;
+  world_->profile() = FrameProfile{};
+  Render();
+  const std::size_t first = renderer_->textRenderCount();
+  Render();
+  EXPECT_EQ(renderer_->textRenderCount(), first) << "nothing changed";
+  world_->profile().load = 42;
+  Render();
+  EXPECT_EQ(renderer_->textRenderCount(), first + 2) << "the load line and the total";
+}
+
 TEST_F(RenderTest, ExternalTexturesFeedRawImages) {
   const int id = renderer_->RegisterTexture(2, 2);
   ASSERT_GE(id, 0);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/file_checks.h"
@@ -370,20 +372,33 @@ void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
 
 void SdlRenderer::DrawProfile(const World& world) {
   const FrameProfile& p = world.profile();
-  char line[320];
-  std::snprintf(line, sizeof line,
-                "input %6.0f us\nstarts %6.0f us\nphysics %6.0f us\ncontacts %6.0f us\nupdate %6.0f us\n"
-                "delayed %6.0f us\nflush %6.0f us\nload %6.0f us\nrender %6.0f us\ntotal %6.0f us",
-                p.input, p.starts, p.physics, p.contacts, p.update, p.delayed, p.flush, p.load, p.render, p.total());
-  const TextEntry* e = Text(line, 13, Color{1, 1, 1, 1}, 0);
-  if (!e || !e->texture) return;
+  // One text per line, so a frame renders only the lines whose value changed (the cache
+  // keeps the rest) instead of the whole block.
+  const std::pair<const char*, double> values[] = {
+      {"input", p.input},     {"starts", p.starts},   {"physics", p.physics}, {"contacts", p.contacts},
+      {"update", p.update},   {"delayed", p.delayed}, {"flush", p.flush},     {"load", p.load},
+      {"render", p.render},   {"total", p.total()}};
+  std::array<const TextEntry*, std::size(values)> lines{};
+  int width = 0, height = 0;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %6.0f us", values[i].first, values[i].second);
+    lines[i] = Text(line, 13, Color{1, 1, 1, 1}, 0);
+    if (!lines[i] || !lines[i]->texture) return;
+    width = std::max(width, lines[i]->width);
+    height += lines[i]->height;
+  }
   SDL_Renderer* r = renderer_.get();
-  const SDL_FRect back{4, 4, static_cast<float>(e->width + 8), static_cast<float>(e->height + 8)};
+  const SDL_FRect back{4, 4, static_cast<float>(width + 8), static_cast<float>(height + 8)};
   SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
   SDL_RenderFillRectF(r, &back);
-  const SDL_FRect at{8, 8, static_cast<float>(e->width), static_cast<float>(e->height)};
-  SDL_SetTextureAlphaMod(e->texture.get(), 255);
-  SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+  float y = 8;
+  for (const TextEntry* e : lines) {
+    const SDL_FRect at{8, y, static_cast<float>(e->width), static_cast<float>(e->height)};
+    SDL_SetTextureAlphaMod(e->texture.get(), 255);
+    SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+    y += static_cast<float>(e->height);
+  }
 }
 
 SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {
