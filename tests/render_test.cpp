@@ -207,6 +207,15 @@ TEST_F(RenderTest, OnlyDrawablesReachingIntoTheViewAreDrawn) {
   EXPECT_EQ(renderer_->textRenderCount(), textsBefore + 1);
 }
 
+// A sprite whose colour is fully transparent would blend to nothing: it is not drawn, and
+// one whose alpha is just above that still is.
+TEST_F(RenderTest, FullyTransparentSpritesAreNotDrawn) {
+  Square("Clear", {0, 0, 0}, 1, Color{1, 0, 0, 0});
+  Square("Faint", {1, 0, 0}, 1, Color{1, 0, 0, 1.0f / 255});
+  Render();
+  EXPECT_EQ(renderer_->drawnWorldItems(), 1u);
+}
+
 TEST_F(RenderTest, SortingOrderThenCreationOrder) {
   const struct {
     int firstOrder, secondOrder;
