@@ -244,6 +244,7 @@ int Run(const sc::Options& options) {
     world.SetScreenSize(pw, ph);
     const bool vsync = VsyncWanted();
     auto sdl = std::make_unique<sc::SdlRenderer>(*window, world.assets(), vsync);
+    sdl->SetFramesReadable(options.screenshot.has_value());  // only a screenshot reads a frame back
     if (vsync && !sdl->vsync()) pacer.emplace(window->RefreshRate());
     renderer = std::move(sdl);
   } else if (options.screenshot) {

@@ -6,6 +6,12 @@
 //   BM_GameFrame/PowersOn      the /10 frame with all five powers on, the magnet pulling food
 //   BM_GameFrame/FocusShown    the /10 frame with the focus ring shown (the scene walked for it)
 //   BM_PhysicsFloor            the same bodies stepped by Box2D alone
+//   BM_PlayFrame/10 and /1000  one frame of a game in play: the bot steers the snake of
+//                              10 / 1000 segments climbing at its speed through rows,
+//                              pellets and bars, all the scenery on; segments lost to
+//                              blocks are given back after the frame so the length holds
+//   BM_PlayPhysicsFloor/10 and /1000  the Box2D step alone inside those same frames (the
+//                              world in the same states), as Box2D times it
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
 //   BM_RenderFrame             drawing and presenting one window frame at 540x960 of the
@@ -14,6 +20,11 @@
 //                              --benchmark_filter=BM_RenderFrame. "frame_share" is the
 //                              time as a share of a 60 Hz frame (16.7 ms).
 //   BM_RenderFrame/NoScenery   the same with the scenery switched off: its floor
+//   BM_RenderFloor             clearing and presenting the same window, nothing drawn:
+//                              the floor of any window frame. Compare BM_RenderFrame with
+//                              it in one run: xvfb-run -a snake-climb-bench
+//                              --benchmark_filter='BM_Render'
+//   The window benchmarks draw into the back buffer, as the game's window does.
 // Heap allocations per frame are counted by the replaced global allocator below and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
@@ -38,6 +49,8 @@
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
 #include "flow/game_controller.h"
+#include "bot/bot.h"
+#include "platform/virtual_finger.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
 #include "platform/sdl_renderer.h"
@@ -261,6 +274,80 @@ void BM_PhysicsFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsFloor)->Unit(benchmark::kMicrosecond);
 
+// A game in play, driven the way a headless bot run drives it: the bot's input, the
+// finger, the frame. Speed-ups are off so a long run measures one speed.
+class PlayingGame {
+ public:
+  explicit PlayingGame(int segments) : world_(MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"))),
+                                       segments_(segments) {
+    world_->LoadScene(sc::kGameScene);
+    using GC = sc::GameController;
+    for (int i = 0; i < 3000 && GC::gameState != GC::GameState::GAME; ++i) Frame();
+    if (GC::gameState != GC::GameState::GAME) throw std::runtime_error("the bot did not start a game");
+    GC& gc = *GC::_instance;
+    gc.timer = gc.oriTimer = 1e9f;  // no speed-up
+    TopUp();
+    for (int i = 0; i < 600; ++i) {  // rows spawned, pellets and bars met, pools warm
+      Frame();
+      TopUp();
+    }
+  }
+  ~PlayingGame() {
+    world_.reset();
+    sc::ResetClassWideState();
+  }
+  PlayingGame(const PlayingGame&) = delete;
+  PlayingGame& operator=(const PlayingGame&) = delete;
+
+  void Frame() {
+    bot_.Step(*world_, world_->input());
+    finger_.Step(*world_, world_->input(), kDt);
+    world_->Frame(kDt);
+  }
+  // Segments the blocks took are given back, so the length (and the game) holds.
+  void TopUp() {
+    sc::SnakeMovement& snake = *sc::GameController::_instance->SM;
+    while (static_cast<int>(snake.BodyParts.size()) < segments_) snake.AddBodyPart();
+  }
+  sc::World& world() { return *world_; }
+
+ private:
+  std::unique_ptr<sc::World> world_;
+  int segments_;
+  sc::Bot bot_;
+  sc::VirtualFinger finger_;
+};
+
+void BM_PlayFrame(benchmark::State& state) {
+  PlayingGame game(static_cast<int>(state.range(0)));
+  const std::size_t before = allocations.load();
+  PhaseCounters phases;
+  for (auto _ : state) {
+    game.Frame();
+    game.TopUp();
+    phases.Add(game.world().profile());
+  }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+  phases.Report(state);  // after the count: adding counters allocates
+  state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
+  if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
+}
+BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The frames of BM_PlayFrame run whole, but only Box2D's own step is counted: the floor
+// the game's frame is set against.
+void BM_PlayPhysicsFloor(benchmark::State& state) {
+  PlayingGame game(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    game.Frame();
+    game.TopUp();
+    state.SetIterationTime(game.world().profile().box2d * 1e-6);
+  }
+  state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
+}
+BENCHMARK(BM_PlayPhysicsFloor)->Arg(10)->Arg(1000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 // Scene build to the first menu frame.
 void BM_Startup(benchmark::State& state) {
   const sc::Settings settings = sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json");
@@ -310,18 +397,50 @@ void RenderFrame(benchmark::State& state, bool scenery) {
     state.SkipWithError(e.what());
     return;
   }
+  renderer->SetFramesReadable(false);
   for (int i = 0; i < 3; ++i) renderer->Draw(*world);  // textures loaded, text cached
+  const std::size_t before = allocations.load();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     renderer->Draw(*world);
     window->Present(*renderer);
   }
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  const double allocs = static_cast<double>(allocations.load() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
+  state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
 void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The same window cleared and presented with nothing in the world: what any frame costs.
+void BM_RenderFloor(benchmark::State& state) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+    state.SkipWithError("no display: run under xvfb-run -a");
+    return;
+  }
+  auto world = MakeWorld(BenchSettings());  // no scene loaded: nothing to draw
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  std::unique_ptr<sc::SdlWindow> window;
+  std::unique_ptr<sc::SdlRenderer> renderer;
+  try {
+    window = std::make_unique<sc::SdlWindow>("snake-climb-bench", world->screenWidth(), world->screenHeight());
+    renderer = std::make_unique<sc::SdlRenderer>(*window, world->assets());
+  } catch (const std::runtime_error& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  renderer->SetFramesReadable(false);
+  for (int i = 0; i < 3; ++i) renderer->Draw(*world);
+  for (auto _ : state) {
+    renderer->Draw(*world);
+    window->Present(*renderer);
+  }
+  state.counters["width"] = world->screenWidth();
+  state.counters["height"] = world->screenHeight();
+}
+BENCHMARK(BM_RenderFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameNoScenery)->Name("BM_RenderFrame/NoScenery")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -207,6 +207,15 @@ TEST_F(RenderTest, OnlyDrawablesReachingIntoTheViewAreDrawn) {
   EXPECT_EQ(renderer_->textRenderCount(), textsBefore + 1);
 }
 
+// A sprite whose colour is fully transparent would blend to nothing: it is not drawn, and
+// one whose alpha is just above that still is.
+TEST_F(RenderTest, FullyTransparentSpritesAreNotDrawn) {
+  Square("Clear", {0, 0, 0}, 1, Color{1, 0, 0, 0});
+  Square("Faint", {1, 0, 0}, 1, Color{1, 0, 0, 1.0f / 255});
+  Render();
+  EXPECT_EQ(renderer_->drawnWorldItems(), 1u);
+}
+
 TEST_F(RenderTest, SortingOrderThenCreationOrder) {
   const struct {
     int firstOrder, secondOrder;
@@ -549,6 +558,20 @@ TEST_F(RenderTest, ProfileOverlayDrawsInTheCorner) {
   EXPECT_EQ(BrightBox(Render(), 0, 0, 200, 200).count, 0);
   renderer_->showProfile = true;
   EXPECT_GT(BrightBox(Render(), 0, 0, 200, 200).count, 50);
+}
+
+// The overlay renders only the lines whose value changed: a frame where one phase moved
+// renders that line and the total, not the whole block again.
+TEST_F(RenderTest, ProfileOverlayRendersOnlyChangedLines) {
+  renderer_->showProfile = true;
+  world_->profile() = FrameProfile{};
+  Render();
+  const std::size_t first = renderer_->textRenderCount();
+  Render();
+  EXPECT_EQ(renderer_->textRenderCount(), first) << "nothing changed";
+  world_->profile().load = 42;
+  Render();
+  EXPECT_EQ(renderer_->textRenderCount(), first + 2) << "the load line and the total";
 }
 
 TEST_F(RenderTest, ExternalTexturesFeedRawImages) {

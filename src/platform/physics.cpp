@@ -480,7 +480,8 @@ Physics2D::StepTimes Physics2D::Step(float dt) {
   m.AfterStep();
   const auto t1 = Clock::now();
   m.Dispatch();
-  return {micros(t0, t1), micros(t1, Clock::now())};
+  // Box2D times its own step: read, not measured again.
+  return {micros(t0, t1), micros(t1, Clock::now()), 1000.0 * static_cast<double>(m.b2.GetProfile().step)};
 }
 
 void Physics2D::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore) {

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <functional>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/file_checks.h"
@@ -144,6 +146,8 @@ SdlRenderer::SdlRenderer(int width, int height, Assets& assets) : assets_(assets
 
 SdlRenderer::~SdlRenderer() = default;
 
+void SdlRenderer::SetFramesReadable(bool readable) { framesReadable_ = readable; }
+
 bool SdlRenderer::vsync() const {
   SDL_RendererInfo info;
   return !offscreen_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
@@ -174,7 +178,17 @@ void SdlRenderer::PrepareTarget(int width, int height) {
 
 void SdlRenderer::Draw(const World& world) {
   ++frame_;
-  if (!offscreen_) PrepareTarget(world.screenWidth(), world.screenHeight());
+  if (!offscreen_) {
+    if (framesReadable_) {
+      PrepareTarget(world.screenWidth(), world.screenHeight());
+    } else if (target_) {
+      // Straight into the back buffer: the full-window copy of the target is most of a
+      // software renderer's frame.
+      SDL_SetRenderTarget(renderer_.get(), nullptr);
+      target_.reset();
+      targetWidth_ = targetHeight_ = 0;
+    }
+  }
   SDL_Renderer* r = renderer_.get();
 
   const Camera* camera = world.mainCamera();
@@ -202,10 +216,6 @@ void SdlRenderer::DrawWorld(const World& world) {
   const Camera& camera = *world.mainCamera();
   SDL_Renderer* r = renderer_.get();
 
-  struct Item {
-    int order;
-    const Component* component;
-  };
   // Only what reaches into the view is drawn (and its text rendered): a field keeps many
   // objects far off screen, and each would otherwise cost a draw call every frame.
   const Vec3 eye = camera.gameObject().position();
@@ -215,29 +225,39 @@ void SdlRenderer::DrawWorld(const World& world) {
   auto inView = [&](Vec2 centre, float radius) {
     return std::fabs(centre.x - eye.x) <= halfW + radius && std::fabs(centre.y - eye.y) <= halfH + radius;
   };
-  std::vector<Item> items;
+  // The list keeps its capacity from frame to frame: drawing allocates nothing once warm.
+  std::vector<WorldItem>& items = items_;
+  items.clear();
+  const auto add = [&items](int order, const Component* c) {
+    items.push_back({order, static_cast<std::uint32_t>(items.size()), c});
+  };
   for (const auto& o : world.objects()) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
       if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->enabled) {
+        if (ToSdl(s->color).a == 0) continue;  // blends to nothing: each segment's own look is such a sprite
         const Vec2 size = s->worldSize();
-        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) items.push_back({s->sortingOrder, s});
+        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) add(s->sortingOrder, s);
       } else if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->enabled && !t->text.empty()) {
         // A line is characterSize high and no glyph is wider than that.
         const float reach = t->characterSize * static_cast<float>(t->text.size() + 1);
-        if (inView(o->position().xy(), reach)) items.push_back({t->sortingOrder, t});
+        if (inView(o->position().xy(), reach)) add(t->sortingOrder, t);
       } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
-        items.push_back({p->sortingOrder, p});  // its particles are culled one by one
+        add(p->sortingOrder, p);  // its particles are culled one by one
       } else if (auto* q = dynamic_cast<const QuadRenderer*>(c.get()); q && q->enabled && q->sharedMaterial) {
         const Vec3 scale = o->lossyScale();
-        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) items.push_back({q->sortingOrder, q});
+        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) add(q->sortingOrder, q);
       } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled && l->intensity > 0 && l->range > 0) {
-        items.push_back({l->sortingOrder, l});
+        add(l->sortingOrder, l);
       }
     }
   }
   drawnWorldItems_ = items.size();
-  std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
+  // Sorting order, then creation order: the sequence makes every key distinct, so the
+  // in-place sort gives the stable order without a stable sort's buffer.
+  std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+    return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+  });
 
   auto screen = [&](float x, float y) {
     const Vec2 s = camera.WorldToScreenPoint({x, y, 0});
@@ -285,7 +305,7 @@ void SdlRenderer::DrawWorld(const World& world) {
       }
   };
 
-  for (const Item& item : items) {
+  for (const WorldItem& item : items) {
     const GameObject& o = item.component->gameObject();
     const Vec3 p = o.position();
     if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component)) {
@@ -414,20 +434,33 @@ void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
 
 void SdlRenderer::DrawProfile(const World& world) {
   const FrameProfile& p = world.profile();
-  char line[320];
-  std::snprintf(line, sizeof line,
-                "input %6.0f us\nstarts %6.0f us\nphysics %6.0f us\ncontacts %6.0f us\nupdate %6.0f us\n"
-                "delayed %6.0f us\nflush %6.0f us\nload %6.0f us\nrender %6.0f us\ntotal %6.0f us",
-                p.input, p.starts, p.physics, p.contacts, p.update, p.delayed, p.flush, p.load, p.render, p.total());
-  const TextEntry* e = Text(line, 13, Color{1, 1, 1, 1}, 0);
-  if (!e || !e->texture) return;
+  // One text per line, so a frame renders only the lines whose value changed (the cache
+  // keeps the rest) instead of the whole block.
+  const std::pair<const char*, double> values[] = {
+      {"input", p.input},     {"starts", p.starts},   {"physics", p.physics}, {"contacts", p.contacts},
+      {"update", p.update},   {"delayed", p.delayed}, {"flush", p.flush},     {"load", p.load},
+      {"render", p.render},   {"total", p.total()}};
+  std::array<const TextEntry*, std::size(values)> lines{};
+  int width = 0, height = 0;
+  for (std::size_t i = 0; i < std::size(values); ++i) {
+    char line[64];
+    std::snprintf(line, sizeof line, "%s %6.0f us", values[i].first, values[i].second);
+    lines[i] = Text(line, 13, Color{1, 1, 1, 1}, 0);
+    if (!lines[i] || !lines[i]->texture) return;
+    width = std::max(width, lines[i]->width);
+    height += lines[i]->height;
+  }
   SDL_Renderer* r = renderer_.get();
-  const SDL_FRect back{4, 4, static_cast<float>(e->width + 8), static_cast<float>(e->height + 8)};
+  const SDL_FRect back{4, 4, static_cast<float>(width + 8), static_cast<float>(height + 8)};
   SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
   SDL_RenderFillRectF(r, &back);
-  const SDL_FRect at{8, 8, static_cast<float>(e->width), static_cast<float>(e->height)};
-  SDL_SetTextureAlphaMod(e->texture.get(), 255);
-  SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+  float y = 8;
+  for (const TextEntry* e : lines) {
+    const SDL_FRect at{8, y, static_cast<float>(e->width), static_cast<float>(e->height)};
+    SDL_SetTextureAlphaMod(e->texture.get(), 255);
+    SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+    y += static_cast<float>(e->height);
+  }
 }
 
 SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {

@@ -60,6 +60,10 @@ class SdlRenderer final : public Renderer {
   bool vsync() const;
   // The last drawn frame; empty when it cannot be read.
   std::optional<RgbaImage> ReadFrame();
+  // A window's frames are drawn into an off-screen target so they can still be read after
+  // presenting (screenshots), at the cost of a full-window copy each frame; with false
+  // they go straight into the back buffer, readable only before presenting. Default true.
+  void SetFramesReadable(bool readable);
 
   // Pictures fed from outside (video frames) for UiRawImage::textureId. RegisterTexture
   // returns the id, or -1 when the texture cannot be made; UpdateTexture copies a whole
@@ -122,6 +126,13 @@ class SdlRenderer final : public Renderer {
     std::uint64_t lastUsed = 0;
   };
 
+  // A world-space drawable of this frame, in the order it is drawn.
+  struct WorldItem {
+    int order;               // sorting order
+    std::uint32_t sequence;  // position in the scan: creation order among equal orders
+    const Component* component;
+  };
+
   void Init();
   void PrepareTarget(int width, int height);
   void DrawWorld(const World& world);
@@ -142,6 +153,7 @@ class SdlRenderer final : public Renderer {
   TexturePtr target_;     // the window's frame, kept so it can be read after presenting
   int targetWidth_ = 0, targetHeight_ = 0;
   bool offscreen_ = false;
+  bool framesReadable_ = true;
   std::unordered_map<const Sprite*, TexturePtr> sprites_;
   std::map<int, FontPtr> fonts_;
   std::filesystem::path fontPath_;
@@ -162,6 +174,7 @@ class SdlRenderer final : public Renderer {
   std::uint64_t frame_ = 0;
   double lastDrawMicros_ = 0;
   std::size_t drawnWorldItems_ = 0;
+  std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
 };
 
 }  // namespace sc

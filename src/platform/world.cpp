@@ -263,11 +263,13 @@ void World::Frame(float dt) {
   // Physics: fixed steps from an accumulator; each step dispatches its contacts.
   profile_.physics = 0;
   profile_.contacts = 0;
+  profile_.box2d = 0;
   physicsAccumulator_ += time_.deltaTime;
   for (int steps = 0; physicsAccumulator_ >= time_.fixedDeltaTime - kTimeSlack && steps < 8; ++steps) {
     const Physics2D::StepTimes step = physics_->Step(time_.fixedDeltaTime);
     profile_.physics += step.simulate;
     profile_.contacts += step.contacts;
+    profile_.box2d += step.box2d;
     physicsAccumulator_ -= time_.fixedDeltaTime;
   }
   if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral
@@ -456,10 +458,13 @@ void World::Flush() {
   std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.alive.expired(); });
   if (toFlush_.empty()) return;
 
-  std::vector<GameObject*> gone;
+  // The lists are members so their capacity is kept: a frame that destroys allocates nothing.
+  std::vector<GameObject*>& gone = flushGone_;
+  std::vector<GameObject*>& batch = flushBatch_;
+  gone.clear();
   // OnDestroy may destroy further objects: keep going until nothing is left.
   while (!toFlush_.empty()) {
-    std::vector<GameObject*> batch;
+    batch.clear();
     batch.swap(toFlush_);
     const std::size_t first = gone.size();
     for (GameObject* o : batch) MarkTree(*o, gone);
@@ -471,6 +476,8 @@ void World::Flush() {
   std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
+  gone.clear();
+  batch.clear();
   DropGoneWork();
 }
 

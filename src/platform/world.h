@@ -49,6 +49,7 @@ class PrefsStore;
 struct FrameProfile {
   double input = 0, starts = 0, physics = 0, contacts = 0, update = 0, delayed = 0, flush = 0, load = 0, render = 0;
   double total() const { return input + starts + physics + contacts + update + delayed + flush + load + render; }
+  double box2d = 0;  // the part of `physics` that is Box2D's own step, not in the total
 };
 
 // What the app does that the game may ask for. Headless runs and tests use the defaults.
@@ -199,6 +200,7 @@ class World {
 
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
+  std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
   std::vector<GameObject*> updatables_;  // objects with a frame routine, creation order
   bool updatablesUnsorted_ = false;
   std::uint64_t nextSerial_ = 1;

@@ -1,0 +1,106 @@
+// Heap allocations of warm frames, counted by a replaced global allocator. Its own test
+// binary: the counter sees every operator new of the process, which the main tests must
+// not pay for.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "bot/bot.h"
+#include "flow/class_wide_state.h"
+#include "flow/game_controller.h"
+#include "platform/prefs_store.h"
+#include "platform/sdl_renderer.h"
+#include "platform/virtual_finger.h"
+#include "platform/world.h"
+#include "scenes/game_scene.h"
+#include "scenes/settings.h"
+#include "services/local_ad_service.h"
+
+// GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
+// they are the matching pair.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace sc {
+namespace {
+
+constexpr float kDt = 1.0f / 60;
+
+// A headless bot game, as `--headless --bot` plays it.
+class BotGame {
+ public:
+  BotGame() {
+    ResetClassWideState();
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.ads = std::make_unique<LocalAdService>();
+    world_ = std::make_unique<World>(std::move(services));
+    RegisterScenes(*world_, LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
+    world_->LoadScene(kGameScene);
+  }
+  ~BotGame() {
+    world_.reset();
+    ResetClassWideState();
+  }
+  BotGame(const BotGame&) = delete;
+  BotGame& operator=(const BotGame&) = delete;
+
+  void Frame() {
+    bot_.Step(*world_, world_->input());
+    finger_.Step(*world_, world_->input(), kDt);
+    world_->Frame(kDt);
+  }
+  World& world() { return *world_; }
+
+ private:
+  std::unique_ptr<World> world_;
+  Bot bot_;
+  VirtualFinger finger_;
+};
+
+// Once its textures are in, drawing a game in play allocates nothing but the texts it
+// shows for the first time (a new score): the item list and the sort keep their memory
+// from frame to frame.
+TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
+  BotGame game;
+  SdlRenderer renderer(game.world().screenWidth(), game.world().screenHeight(), game.world().assets());
+  for (int i = 0; i < 600; ++i) {  // into the game, rows and pellets on screen
+    game.Frame();
+    if (i % 20 == 0 || i >= 540) renderer.Draw(game.world());
+  }
+  ASSERT_EQ(GameController::gameState, GameController::GameState::GAME);
+  std::size_t inDraw = 0;
+  int plainDraws = 0;
+  for (int i = 0; i < 120; ++i) {
+    game.Frame();
+    const std::size_t texts = renderer.textRenderCount();
+    const std::size_t before = allocations.load();
+    renderer.Draw(game.world());
+    if (renderer.textRenderCount() != texts) continue;  // a new string: its texture and cache entry
+    inDraw += allocations.load() - before;
+    ++plainDraws;
+  }
+  EXPECT_GT(plainDraws, 60);
+  EXPECT_EQ(inDraw, 0u);
+}
+
+}  // namespace
+}  // namespace sc
