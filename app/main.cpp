@@ -14,8 +14,8 @@
 #include "bot/bot.h"
 #include "flow/class_wide_state.h"
 #include "flow/conversions.h"
-#include "flow/pref_keys.h"
 #include "flow/game_controller.h"
+#include "flow/pref_keys.h"
 #include "platform/assets.h"
 #include "platform/command_line.h"
 #include "platform/event_script.h"
@@ -58,7 +58,8 @@ struct StartError : std::runtime_error {
 // that could not be saved at the end is found now rather than after the whole run.
 void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const fs::path& leaderboard) {
   if (options.screenshot) {
-    if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::kScreenshotTempSuffix); !problem.empty())
+    if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::kScreenshotTempSuffix);
+        !problem.empty())
       throw StartError("--screenshot " + sc::QuotePath(*options.screenshot) + ": " + problem);
   }
   if (options.record) {
@@ -72,8 +73,8 @@ void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const f
     throw StartError((options.prefs ? "--prefs " : "prefs file ") + sc::QuotePath(prefs) + ": " + problem);
   }
   if (const std::string problem = sc::ReplaceableFileProblem(leaderboard); !problem.empty()) {
-    throw StartError((options.leaderboard ? "--leaderboard " : "leaderboard file ") + sc::QuotePath(leaderboard) + ": " +
-                     problem);
+    throw StartError((options.leaderboard ? "--leaderboard " : "leaderboard file ") + sc::QuotePath(leaderboard) +
+                     ": " + problem);
   }
 }
 
@@ -82,8 +83,9 @@ void CheckDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return;
   }
-  throw StartError("no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset); "
-                   "use --headless to run without a window");
+  throw StartError(
+      "no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset); "
+      "use --headless to run without a window");
 }
 
 // The assets folder: beside the binary (as installed), else SNAKE_ASSETS, else the source tree.
@@ -135,7 +137,11 @@ struct PlayCount {
 std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const std::optional<std::string>& mode,
                                              bool interactive) {
   sc::LocalAdService::Config c;
-  c.ids = {ads.gameId, ads.gameIdForAndroid, ads.gameIdForIOS, ads.placementId_Video, ads.placementId_RewardedVideo,
+  c.ids = {ads.gameId,
+           ads.gameIdForAndroid,
+           ads.gameIdForIOS,
+           ads.placementId_Video,
+           ads.placementId_RewardedVideo,
            ads.placementId_Banner};
   c.readyDelay = ads.readyDelay;
   c.bannerDelay = ads.bannerDelay;
@@ -193,7 +199,8 @@ int Run(const sc::Options& options) {
   const fs::path assets = AssetsRoot();
   const fs::path settingsFile = options.settings.value_or(assets / "settings.json");
   const sc::Settings settings = sc::LoadSettings(settingsFile);
-  std::vector<sc::InputEvent> script = options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{};
+  std::vector<sc::InputEvent> script =
+      options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{};
   const std::string settingsHash = sc::FileHash(settingsFile);
   if (options.events) {
     // A recording replays as it ran only with the seed and settings it was made with.
@@ -203,8 +210,8 @@ int Run(const sc::Options& options) {
   }
   // A run recorded in a window had ad cards that wait for a player's close; a replay
   // plays them the same way.
-  const bool recordedInWindow = std::any_of(script.begin(), script.end(),
-                                            [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
+  const bool recordedInWindow = std::any_of(
+      script.begin(), script.end(), [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
   // A recording (it has time steps) ends where the recorded run ended, unless --frames says.
   std::optional<long long> frames = options.frames;
   for (const sc::InputEvent& e : script)

@@ -35,26 +35,26 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <utility>
-#include <vector>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
+#include "bot/bot.h"
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
 #include "flow/class_wide_state.h"
+#include "flow/game_controller.h"
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
-#include "flow/game_controller.h"
-#include "bot/bot.h"
-#include "platform/virtual_finger.h"
 #include "platform/camera.h"
 #include "platform/prefs_store.h"
 #include "platform/sdl_renderer.h"
 #include "platform/sdl_window.h"
+#include "platform/virtual_finger.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
@@ -129,8 +129,8 @@ std::unique_ptr<sc::World> RunningGame(int segments) {
   const float u = sc::BlocksManager::ColumnUnit(camera.orthographicSize, world->screenWidth(), world->screenHeight());
   for (int r = 0; r < kRows; ++r)
     for (int c = -2; c <= 2; ++c) {
-      sc::GameObject& b = world->Instantiate(*blocks.BlockPrefab, {2.0f * c * u, 3.0f + 2.0f * r, 0}, 0,
-                                             &blocks.gameObject());
+      sc::GameObject& b =
+          world->Instantiate(*blocks.BlockPrefab, {2.0f * c * u, 3.0f + 2.0f * r, 0}, 0, &blocks.gameObject());
       b.name = "SimpleBox";
       blocks.BodyParts.emplace_back(&b);
     }
@@ -232,8 +232,7 @@ void BM_GameFramePowersOn(benchmark::State& state) {
       place(head + sc::Vec3{radius * std::cos(angle), radius * std::sin(angle), 0});
     }
   // ... and a field of them out of its reach in the side lanes, which it still looks at.
-  for (int i = 0; i < 28; ++i)
-    place({(i % 2 ? 2.25f : -2.25f), head.y - 2.5f - 0.6f * static_cast<float>(i / 2), 0});
+  for (int i = 0; i < 28; ++i) place({(i % 2 ? 2.25f : -2.25f), head.y - 2.5f - 0.6f * static_cast<float>(i / 2), 0});
   for (int i = 0; i < 3; ++i) world->Frame(kDt);  // the bomb fires, double speed adds its 2
   snake.speed = 0;
   const auto reset = [&] {
@@ -278,8 +277,8 @@ BENCHMARK(BM_PhysicsFloor)->Unit(benchmark::kMicrosecond);
 // finger, the frame. Speed-ups are off so a long run measures one speed.
 class PlayingGame {
  public:
-  explicit PlayingGame(int segments) : world_(MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"))),
-                                       segments_(segments) {
+  explicit PlayingGame(int segments)
+      : world_(MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"))), segments_(segments) {
     world_->LoadScene(sc::kGameScene);
     using GC = sc::GameController;
     for (int i = 0; i < 3000 && GC::gameState != GC::GameState::GAME; ++i) Frame();

@@ -36,7 +36,8 @@ void BM_SplashDecode(benchmark::State& state) {
       start = std::chrono::steady_clock::now();
       step = decoder.Decode(&picture);
     }
-    if (step != sc::VideoDecoder::Step::Picture || !renderer.UpdateTexture(texture, picture.pixels.data(), picture.pitch())) {
+    if (step != sc::VideoDecoder::Step::Picture ||
+        !renderer.UpdateTexture(texture, picture.pixels.data(), picture.pitch())) {
       state.SkipWithError("cannot decode the splash");
       return;
     }

@@ -14,12 +14,12 @@
 #include "flow/game_controller.h"
 #include "menus/ad_service_manager.h"
 #include "platform/ad_service.h"
-#include "services/local_ad_service.h"
 #include "platform/prefs_store.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
+#include "services/local_ad_service.h"
 #include "world_fixture.h"
 
 namespace sc::testing {
@@ -159,11 +159,20 @@ TEST_F(AdsTest, RequestsAskAgainUntilTheirPlacementIsReadyThenShowOnce) {
     double interval;
     std::vector<std::string> afterReady;
   } cases[] = {
-      {"interstitial", [](AdServiceManager& m) { m.ShowInterstitial(); }, "vidvid", 0.1,
+      {"interstitial",
+       [](AdServiceManager& m) { m.ShowInterstitial(); },
+       "vidvid",
+       0.1,
        {"state vidvid", "show vidvid"}},
-      {"rewarded", [](AdServiceManager& m) { m.ShowRewardedVideoAd(ADType::REWARDED); }, "rewardedVideo", 0.1,
+      {"rewarded",
+       [](AdServiceManager& m) { m.ShowRewardedVideoAd(ADType::REWARDED); },
+       "rewardedVideo",
+       0.1,
        {"state rewardedVideo", "show rewardedVideo"}},
-      {"banner", [](AdServiceManager& m) { m.ShowBannerAd(); }, "banban", 0.5,
+      {"banner",
+       [](AdServiceManager& m) { m.ShowBannerAd(); },
+       "banban",
+       0.5,
        {"position bottom centre", "showBanner banban"}},
   };
   for (const auto& c : cases) {
@@ -190,8 +199,8 @@ TEST_F(AdsTest, AReadyPlacementThatIsNotInTheReadyStateDropsTheRequest) {
     PlacementState state;
     bool shown;
   } cases[] = {
-      {PlacementState::Ready, true},      {PlacementState::NotAvailable, false}, {PlacementState::Disabled, false},
-      {PlacementState::Waiting, false},   {PlacementState::NoFill, false},
+      {PlacementState::Ready, true},    {PlacementState::NotAvailable, false}, {PlacementState::Disabled, false},
+      {PlacementState::Waiting, false}, {PlacementState::NoFill, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(PlacementStateName(c.state));
@@ -216,7 +225,7 @@ TEST_F(AdsTest, TwoWaitingRequestsEachShowTheirAd) {
   ads.ready["banban"] = true;
   FramesFor(0.6);
   EXPECT_EQ(ads.Whats(), (std::vector<std::string>{"position bottom centre", "showBanner banban",
-                                                    "position bottom centre", "showBanner banban"}));
+                                                   "position bottom centre", "showBanner banban"}));
 
   manager().ShowInterstitial();
   manager().ShowInterstitial();
@@ -330,9 +339,7 @@ class Recorder : public ComponentOf<Recorder>, public AdServiceListener {
   void OnAdsReady(const std::string& p) override { readies.push_back(p); }
   void OnAdsDidError(const std::string& m) override { errors.push_back(m); }
   void OnAdsDidStart(const std::string& p) override { started.push_back(p); }
-  void OnAdsDidFinish(const std::string& p, ShowResult r) override {
-    finished.push_back({p, r, world().time().time});
-  }
+  void OnAdsDidFinish(const std::string& p, ShowResult r) override { finished.push_back({p, r, world().time().time}); }
 };
 
 // A game control under the ad card.
@@ -515,8 +522,8 @@ TEST_F(LocalAdsTest, AnUnconfiguredServiceNeverInitialisesAndNeverFills) {
   EXPECT_FALSE(ads->initialized());
   EXPECT_EQ(recorder.errors.size(), 1u);
   Frame(600);
-  for (const std::string* p : {&ads->ids().placementId_Video, &ads->ids().placementId_RewardedVideo,
-                               &ads->ids().placementId_Banner}) {
+  for (const std::string* p :
+       {&ads->ids().placementId_Video, &ads->ids().placementId_RewardedVideo, &ads->ids().placementId_Banner}) {
     EXPECT_FALSE(p->empty());
     EXPECT_FALSE(ads->isReady(*p)) << *p;
     EXPECT_EQ(ads->placementState(*p), PlacementState::NotAvailable);
@@ -581,10 +588,8 @@ TEST_F(LocalAdsTest, InAWindowThePlayerClosesOrSkipsAndTheCardBlocksTouchesBelow
     double pressAfter;
     ShowResult result;
   } cases[] = {
-      {"vidvid", "Ad Skip", 0.5, ShowResult::Skipped},
-      {"vidvid", "Ad Close", 0.5, ShowResult::Skipped},
-      {"vidvid", "Ad Close", 3.5, ShowResult::Finished},
-      {"rewardedVideo", "Ad Close", 1.0, ShowResult::Skipped},
+      {"vidvid", "Ad Skip", 0.5, ShowResult::Skipped},          {"vidvid", "Ad Close", 0.5, ShowResult::Skipped},
+      {"vidvid", "Ad Close", 3.5, ShowResult::Finished},        {"rewardedVideo", "Ad Close", 1.0, ShowResult::Skipped},
       {"rewardedVideo", "Ad Close", 3.2, ShowResult::Finished},
   };
   for (const auto& c : cases) {
@@ -688,7 +693,7 @@ TEST(AdModes, NamesAreLowerCaseAndExact) {
     const char* name;
     std::optional<AdMode> mode;
   } cases[] = {{"fill", AdMode::Fill}, {"nofill", AdMode::NoFill}, {"fail", AdMode::Fail},
-               {"skip", AdMode::Skip}, {"Fill", std::nullopt},    {"", std::nullopt}};
+               {"skip", AdMode::Skip}, {"Fill", std::nullopt},     {"", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(ParseAdMode(c.name), c.mode) << '"' << c.name << '"';
 }
 

@@ -2,20 +2,20 @@
 // and a screenshot from a real window under Xvfb.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <algorithm>
-#include <array>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -62,7 +62,8 @@ TEST_F(AppTest, BadInputIsOneLineAndStatusTwo) {
   for (const auto& c : cases) {
     // Not headless: a window would open if the checks came too late; the dummy driver
     // keeps the test off the screen either way.
-    const Result r = Run(c.args + " --frames 1 --prefs " + (dir_ / "p.json").string(), "SDL_VIDEODRIVER=dummy " + c.env);
+    const Result r =
+        Run(c.args + " --frames 1 --prefs " + (dir_ / "p.json").string(), "SDL_VIDEODRIVER=dummy " + c.env);
     EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
     EXPECT_THAT(r.err, HasSubstr(c.mentions)) << c.args;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -198,9 +199,9 @@ TEST_F(AppTest, ControlBytesInPathsAreEscaped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args + c.env);
-    const Result r = Run("--headless --frames 1 " +
-                             (c.args.starts_with("--prefs") ? c.args + " --settings " + odd + ".json'"
-                                                            : "--prefs " + (dir_ / "p.json").string() + " " + c.args),
+    const Result r = Run("--headless --frames 1 " + (c.args.starts_with("--prefs")
+                                                         ? c.args + " --settings " + odd + ".json'"
+                                                         : "--prefs " + (dir_ / "p.json").string() + " " + c.args),
                          c.env);
     ExpectRefused(r, {"\\x0a"});
   }
@@ -239,7 +240,8 @@ TEST_F(AppTest, LogThresholdFromTheEnvironment) {
 }
 
 TEST_F(AppTest, SameSeedAndEventsGiveTheSameState) {
-  const fs::path events = Write("e.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
+  const fs::path events =
+      Write("e.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 200 700\nframe 41 hold 230 700\n");
   const std::string args = Headless("--skip-splash --frames 90 --seed 5 --state --events " + events.string());
   const Result a = Run(args);
   fs::remove(dir_ / "prefs.json");
@@ -273,7 +275,8 @@ TEST_F(AppTest, ScriptedGameFromMenuToHome) {
     EXPECT_EQ(state["frames"], s.frames);
   }
   const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
-  for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"}) EXPECT_EQ(prefs["ints"][key], 0) << key;
+  for (const char* key : {"Dpower", "DestroyerPower", "MagnetPower", "counter"})
+    EXPECT_EQ(prefs["ints"][key], 0) << key;
 }
 
 // The bot plays a simulated minute from the start without losing.
@@ -299,17 +302,17 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     const char* dt;
     int frames;
     bool gameOvers, revives;
-  } cases[] = {{"nofill", "", 7200, true, false},       {"fill", "", 7200, false, true},  // the default 1/60 s
-               {"nofill", "0.001", 120000, true, false},   {"fill", "0.001", 120000, false, true},
-               {"nofill", "0.05", 2400, true, false},      {"fill", "0.05", 2400, false, true}};
+  } cases[] = {{"nofill", "", 7200, true, false},        {"fill", "", 7200, false, true},  // the default 1/60 s
+               {"nofill", "0.001", 120000, true, false}, {"fill", "0.001", 120000, false, true},
+               {"nofill", "0.05", 2400, true, false},    {"fill", "0.05", 2400, false, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
     // A fresh player each case: the leaderboard beside the prefs would hand back the best.
     fs::remove(dir_ / "prefs.json");
     fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
-    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt + " --frames " +
-                                  std::to_string(c.frames)));
+    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt +
+                                  " --frames " + std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["games"].get<long long>() > 0, c.gameOvers) << r.out;
@@ -335,9 +338,9 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
   const std::string install = std::string(SNAKE_CMAKE) + " --install " + SNAKE_BUILD_DIR + " --prefix " +
                               prefix.string() + " >" + (dir_ / "install.log").string() + " 2>&1";
   ASSERT_EQ(std::system(install.c_str()), 0) << Slurp(dir_ / "install.log");
-  for (const char* file : {"bin/snake-climb", "share/snake-climb/assets/settings.json",
-                           "share/snake-climb/assets/sprites/block.png", "share/applications/snake-climb.desktop",
-                           "share/icons/hicolor/64x64/apps/snake-climb.png"})
+  for (const char* file :
+       {"bin/snake-climb", "share/snake-climb/assets/settings.json", "share/snake-climb/assets/sprites/block.png",
+        "share/applications/snake-climb.desktop", "share/icons/hicolor/64x64/apps/snake-climb.png"})
     EXPECT_TRUE(fs::is_regular_file(prefix / file)) << file;
 
   const std::string binary = (prefix / "bin" / "snake-climb").string();
@@ -361,8 +364,7 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "game.png";
   const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " +
-                           (dir_ / "prefs.json").string() +
-                           " --screenshot " + shot.string(),
+                           (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
                        WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   const Image image = LoadRgba(shot);
@@ -372,7 +374,8 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
     return top > 180 && top - low > 80 && !(g > r + 60 && g > b + 60);
   });
   const int snake = CountPixels(*image, [](int r, int g, int b) { return g > r + 60 && g > b + 60; });
-  const int digits = CountPixels(*image, [](int r, int g, int b) { return r < 70 && g < 70 && b < 90 && r + g + b > 0; });
+  const int digits =
+      CountPixels(*image, [](int r, int g, int b) { return r < 70 && g < 70 && b < 90 && r + g + b > 0; });
   EXPECT_GT(blocks, 20000) << "a row of blocks fills a fifth of the width";
   EXPECT_GT(snake, 2000) << "the snake's segments";
   EXPECT_GT(digits, 100) << "the numbers on the blocks";
@@ -388,8 +391,8 @@ TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
   for (int n = 0; n < 2; ++n) {
     SCOPED_TRACE(frames[n]);
     const fs::path shot = dir_ / ("scenery" + std::to_string(n) + ".png");
-    const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) + " --at-frame " +
-                             std::to_string(frames[n]) + " --prefs " + (dir_ / "prefs.json").string() +
+    const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) +
+                             " --at-frame " + std::to_string(frames[n]) + " --prefs " + (dir_ / "prefs.json").string() +
                              " --screenshot " + shot.string(),
                          WindowEnv());
     ASSERT_EQ(r.status, 0) << r.err;
@@ -431,9 +434,9 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     SCOPED_TRACE(c.title);
     const fs::path shot = dir_ / (std::string(c.ads) + ".png");
     const fs::path prefs = dir_ / (std::string(c.ads) + ".json");
-    const Result r = Run("--skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) + " --settings " +
-                             file.string() + " --events " + events.string() + " --prefs " + prefs.string() +
-                             " --screenshot " + shot.string(),
+    const Result r = Run("--skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) +
+                             " --settings " + file.string() + " --events " + events.string() + " --prefs " +
+                             prefs.string() + " --screenshot " + shot.string(),
                          WindowEnv());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
@@ -451,9 +454,9 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "menu.png";
-  const Result r = Run("--skip-splash --frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " +
-                           shot.string(),
-                       WindowEnv());
+  const Result r =
+      Run("--skip-splash --frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
+          WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(shot.string().c_str()), SDL_FreeSurface);
   ASSERT_NE(loaded, nullptr) << IMG_GetError();
@@ -477,7 +480,8 @@ TEST_F(AppTest, WindowScreenshotOfTheMenu) {
 // The app opens on the splash in every mode and then loads the game scene; --state names
 // the scene. A tap does not skip the splash; --skip-splash starts on the game scene.
 TEST_F(AppTest, TheSplashOpensTheAppThenTheGameSceneLoads) {
-  const fs::path taps = Write("taps.txt", "frame 5 press 270 480\nframe 6 release\nframe 30 press 270 685\nframe 31 release\n");
+  const fs::path taps =
+      Write("taps.txt", "frame 5 press 270 480\nframe 6 release\nframe 30 press 270 685\nframe 31 release\n");
   const struct {
     std::string args;
     int scene;
@@ -532,9 +536,9 @@ TEST_F(AppTest, ABrokenSplashVideoIsOneWarningAndTheGameGoesOn) {
 TEST_F(AppTest, WindowScreenshotOfTheSplash) {
   if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   const fs::path shot = dir_ / "splash.png";
-  const Result r = Run("--dt 0.0166667 --frames 70 --state --prefs " + (dir_ / "prefs.json").string() +
-                           " --screenshot " + shot.string(),
-                       WindowEnv());
+  const Result r = Run(
+      "--dt 0.0166667 --frames 70 --state --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
+      WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(r.out)["scene"], 0);
   const Image image = LoadRgba(shot);
@@ -557,23 +561,23 @@ TEST_F(AppTest, AWholeGameByKeysAlone) {
   settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
   const fs::path file = Write("one.json", settings);
   const fs::path events = Write("keys.txt",
-                                "frame 20 key return\n"                          // PLAY
-                                "frame 100 key back\n"                           // pause
-                                "frame 102 key return\n"                         // RESUME
-                                "frame 450 key down\nframe 460 key return\n"     // RESTART
+                                "frame 20 key return\n"                       // PLAY
+                                "frame 100 key back\n"                        // pause
+                                "frame 102 key return\n"                      // RESUME
+                                "frame 450 key down\nframe 460 key return\n"  // RESTART
                                 "frame 500 keydown right\nframe 520 keyup right\n"
-                                "frame 550 key back\n"                           // pause
-                                "frame 560 key down\nframe 570 key return\n"     // HOME
+                                "frame 550 key back\n"                          // pause
+                                "frame 560 key down\nframe 570 key return\n"    // HOME
                                 "frame 600 key back\nframe 610 key return\n");  // quit: YES
   const struct {
     int frames;
     const char* state;
     bool paused;
     int games;
-  } stops[] = {{50, "GAME", false, 0},      {101, "GAME", true, 0},   {110, "GAME", false, 0},
-               {440, "GAMEOVER", false, 1}, {470, "GAME", false, 1},  {555, "GAME", true, 1},
-               {580, "MENU", false, 1},     {605, "MENU", false, 1}};
-  const std::string common = "--skip-splash --settings " + file.string() + " --ads nofill --state --events " + events.string();
+  } stops[] = {{50, "GAME", false, 0},  {101, "GAME", true, 0}, {110, "GAME", false, 0}, {440, "GAMEOVER", false, 1},
+               {470, "GAME", false, 1}, {555, "GAME", true, 1}, {580, "MENU", false, 1}, {605, "MENU", false, 1}};
+  const std::string common =
+      "--skip-splash --settings " + file.string() + " --ads nofill --state --events " + events.string();
   for (const auto& s : stops) {
     SCOPED_TRACE(s.frames);
     fs::remove(dir_ / "prefs.json");
@@ -602,7 +606,8 @@ TEST_F(AppTest, TheReviveIsTakenWithEnter) {
   settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
   const fs::path file = Write("one.json", settings);
   const fs::path events = Write("keys.txt", "frame 20 key return\nframe 420 key return\n");
-  const Result r = Run(Headless("--skip-splash --settings " + file.string() + " --ads fill --state --frames 790 --events " + events.string()));
+  const Result r = Run(Headless("--skip-splash --settings " + file.string() +
+                                " --ads fill --state --frames 790 --events " + events.string()));
   ASSERT_EQ(r.status, 0) << r.err;
   const auto state = nlohmann::json::parse(r.out);
   EXPECT_EQ(state["revives"], 1) << r.out;
@@ -623,7 +628,8 @@ TEST_F(AppTest, ARecordedWindowRunReplaysHeadless) {
   EXPECT_THAT(script, HasSubstr("# seed 4\n"));
   EXPECT_THAT(script, HasSubstr("frame 1199 dt "));
   EXPECT_THAT(script, HasSubstr(" press ")) << "the bot's input is recorded like a player's";
-  const Result replay = Run("--headless --seed 4 --state --prefs " + (dir_ / "h.json").string() + " --events " + rec.string());
+  const Result replay =
+      Run("--headless --seed 4 --state --prefs " + (dir_ / "h.json").string() + " --events " + rec.string());
   ASSERT_EQ(replay.status, 0) << replay.err;
   EXPECT_EQ(replay.out, window.out);
   EXPECT_THAT(replay.err, ::testing::Not(HasSubstr("replay will differ")));
@@ -649,8 +655,8 @@ TEST_F(AppTest, ARecordedWindowRunReplaysHeadless) {
 TEST_F(AppTest, RecordRefusesItsOwnScriptAndAFolder) {
   const fs::path events = Write("e.txt", "frame 1 key a\n");
   fs::create_directories(dir_ / "folder");
-  for (const std::string& args : {"--record " + events.string() + " --events " + events.string(),
-                                  "--record " + (dir_ / "folder").string()}) {
+  for (const std::string& args :
+       {"--record " + events.string() + " --events " + events.string(), "--record " + (dir_ / "folder").string()}) {
     SCOPED_TRACE(args);
     const Result r = Run(Headless("--frames 2 " + args));
     EXPECT_EQ(r.status, 2);

@@ -150,7 +150,8 @@ TEST_F(AssetUseTest, EveryFileTheToolMakesIsLoadedByABuiltSceneOrWaitsForAFeatur
       EXPECT_FALSE(loaded.contains(file)) << file << " is loaded now: drop its note \"" << waits << "\" in the tool";
     }
   }
-  for (const std::string& file : loaded) EXPECT_TRUE(made.contains(file)) << file << " is loaded but the tool never makes it";
+  for (const std::string& file : loaded)
+    EXPECT_TRUE(made.contains(file)) << file << " is loaded but the tool never makes it";
 }
 
 }  // namespace

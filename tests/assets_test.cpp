@@ -1,4 +1,6 @@
 // Where the game looks for its assets folder.
+#include "platform/assets.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,8 +8,6 @@
 #include <fstream>
 #include <optional>
 #include <string>
-
-#include "platform/assets.h"
 
 namespace sc::testing {
 namespace {

@@ -1,5 +1,7 @@
 // The audio backends: silence for headless runs, and the SDL mixer on its dummy driver,
 // whose handles must never reach a sound they did not start.
+#include "platform/audio.h"
+
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "platform/assets.h"
-#include "platform/audio.h"
 #include "platform/sdl_audio.h"
 
 namespace sc {

@@ -27,8 +27,8 @@ class BinaryRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = std::filesystem::temp_directory_path() / ("snake-" + std::string(info->test_suite_name()) + "-" +
-                                                     info->name() + "-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("snake-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
   }
@@ -68,8 +68,9 @@ class BinaryRunTest : public ::testing::Test {
 // reachable instead of as a leak in an unloaded, unnameable library.
 inline std::string WindowEnv(const std::string& audio = "SDL_AUDIODRIVER=dummy", bool paced = false) {
   std::string env = audio + (paced ? "" : " SNAKE_VSYNC=off") + " xvfb-run -a -s '-screen 0 600x1000x24' env";
-  for (const char* driver : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
+  for (const char* driver :
+       {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+        "/usr/lib64/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"}) {
     if (std::filesystem::exists(driver)) {
       // Preloading puts the driver before the sanitizer runtime, which is fine here.
       env += std::string(" LD_PRELOAD=") + driver + " ASAN_OPTIONS=detect_leaks=1:verify_asan_link_order=0";

@@ -1,6 +1,8 @@
 // The class-wide fields: the full reset gives a fresh process, and each grouped reset of
 // the game's flow touches only its own fields (game over keeps the score for the rematch,
 // the restart keeps the other three generate flags, ...).
+#include "flow/class_wide_state.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
-#include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "game_fixture.h"
 #include "menus/ad_service_manager.h"
@@ -48,8 +49,9 @@ Values Read() {
 }
 
 // Every value away from its process-start value.
-constexpr Values kDirty{State::GAMEOVER, 37, 99, {true, true, true, true}, 12.5f, {true, true, true, true, true},
-                        7, 3, {true, true, true, true}};
+constexpr Values kDirty{
+    State::GAMEOVER,         37, 99, {true, true, true, true}, 12.5f, {true, true, true, true, true}, 7, 3,
+    {true, true, true, true}};
 // A fresh process.
 constexpr Values kFresh{State::MENU, 0, 0, {}, 0, {}, 1, 10, {}};
 

@@ -41,15 +41,12 @@ struct GoodCase {
 TEST(CommandLine, AcceptsGoodCommandLines) {
   const std::vector<GoodCase> cases = {
       {{}, [](Options&) {}},
-      {{"--headless", "--bot", "--state"},
-       [](Options& o) { o.headless = o.bot = o.state = true; }},
+      {{"--headless", "--bot", "--state"}, [](Options& o) { o.headless = o.bot = o.state = true; }},
       {{"--frames", "10"}, [](Options& o) { o.frames = 10; }},
       {{"--frames=10"}, [](Options& o) { o.frames = 10; }},
-      {{"--frames", "9223372036854775807"},
-       [](Options& o) { o.frames = std::numeric_limits<long long>::max(); }},
+      {{"--frames", "9223372036854775807"}, [](Options& o) { o.frames = std::numeric_limits<long long>::max(); }},
       {{"--seed", "0"}, [](Options& o) { o.seed = 0; }},
-      {{"--seed=18446744073709551615"},
-       [](Options& o) { o.seed = std::numeric_limits<std::uint64_t>::max(); }},
+      {{"--seed=18446744073709551615"}, [](Options& o) { o.seed = std::numeric_limits<std::uint64_t>::max(); }},
       {{"--dt", "0.5"}, [](Options& o) { o.dt = 0.5; }},
       {{"--dt=1"}, [](Options& o) { o.dt = 1.0; }},
       {{"--dt", "1e-3"}, [](Options& o) { o.dt = 0.001; }},
@@ -61,13 +58,28 @@ TEST(CommandLine, AcceptsGoodCommandLines) {
        }},
       // A file name that looks like an option can still be given with '='.
       {{"--prefs=--odd"}, [](Options& o) { o.prefs = "--odd"; }},
-      {{"--size", "1x16384"}, [](Options& o) { o.width = 1; o.height = 16384; }},
-      {{"--size=720X1280"}, [](Options& o) { o.width = 720; o.height = 1280; }},
+      {{"--size", "1x16384"},
+       [](Options& o) {
+         o.width = 1;
+         o.height = 16384;
+       }},
+      {{"--size=720X1280"},
+       [](Options& o) {
+         o.width = 720;
+         o.height = 1280;
+       }},
       {{"--screenshot", "out.png"}, [](Options& o) { o.screenshot = "out.png"; }},
       {{"--screenshot", "out.png", "--at-frame", "0"},
-       [](Options& o) { o.screenshot = "out.png"; o.atFrame = 0; }},
+       [](Options& o) {
+         o.screenshot = "out.png";
+         o.atFrame = 0;
+       }},
       {{"--at-frame=99", "--frames=100", "--screenshot=a.png"},
-       [](Options& o) { o.screenshot = "a.png"; o.atFrame = 99; o.frames = 100; }},
+       [](Options& o) {
+         o.screenshot = "a.png";
+         o.atFrame = 99;
+         o.frames = 100;
+       }},
       {{"--ads", "fill"}, [](Options& o) { o.ads = "fill"; }},
       {{"--ads=nofill"}, [](Options& o) { o.ads = "nofill"; }},
       {{"--ads", "fail"}, [](Options& o) { o.ads = "fail"; }},
@@ -75,7 +87,11 @@ TEST(CommandLine, AcceptsGoodCommandLines) {
       {{"--help"}, [](Options& o) { o.help = true; }},
       {{"-h"}, [](Options& o) { o.help = true; }},
       // Help is shown even when the rest would not make a complete run.
-      {{"--at-frame", "3", "--help"}, [](Options& o) { o.atFrame = 3; o.help = true; }},
+      {{"--at-frame", "3", "--help"},
+       [](Options& o) {
+         o.atFrame = 3;
+         o.help = true;
+       }},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -182,17 +198,15 @@ TEST(CommandLine, ArgvFormSkipsProgramName) {
 
 TEST(CommandLine, UsageTextListsEveryOptionOnItsOwnLine) {
   const std::string text = UsageText();
-  for (std::string_view opt : {"--headless", "--frames", "--seed", "--dt", "--prefs", "--settings",
-                               "--events", "--bot", "--size", "--screenshot", "--at-frame", "--state",
-                               "--ads", "--help"}) {
+  for (std::string_view opt : {"--headless", "--frames", "--seed", "--dt", "--prefs", "--settings", "--events", "--bot",
+                               "--size", "--screenshot", "--at-frame", "--state", "--ads", "--help"}) {
     SCOPED_TRACE(std::string(opt));
     int lines = 0;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
       const auto first = line.find_first_not_of(' ');
       if (first != std::string::npos && line.compare(first, opt.size(), opt) == 0 &&
-          (line.size() == first + opt.size() || line[first + opt.size()] == ' ' ||
-           line[first + opt.size()] == ',')) {
+          (line.size() == first + opt.size() || line[first + opt.size()] == ' ' || line[first + opt.size()] == ',')) {
         ++lines;
       }
     }

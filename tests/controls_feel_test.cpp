@@ -31,8 +31,12 @@ class ControlsFeelTest : public GameFixture {
   void Configure(WorldServices& services) override {
     const Settings s = DefaultSettings();
     LocalAdService::Config c;
-    c.ids = {s.ads.gameId, s.ads.gameIdForAndroid, s.ads.gameIdForIOS, s.ads.placementId_Video,
-             s.ads.placementId_RewardedVideo, s.ads.placementId_Banner};
+    c.ids = {s.ads.gameId,
+             s.ads.gameIdForAndroid,
+             s.ads.gameIdForIOS,
+             s.ads.placementId_Video,
+             s.ads.placementId_RewardedVideo,
+             s.ads.placementId_Banner};
     c.readyDelay = 0.5f;
     c.bannerDelay = 0.5f;
     c.cardLength = 2;
@@ -99,11 +103,16 @@ TEST_F(ControlsFeelTest, EveryChoiceIsPrimaryOrSecondary) {
     std::string_view name;
     bool primary;
   } cases[] = {
-      {"Menu", control::kStart, true},         {"Menu", "Quit No", true},
-      {"Menu", "Quit Yes", false},             {"Game Screen", control::kResume, true},
-      {"Game Screen", "Home", false},          {"Revive Canvas", control::kReviveButton, true},
-      {"Revive Canvas", control::kNoThanks, false}, {"Game Over Canvas", control::kContinue, true},
-      {"Game Over Canvas", control::kRestart, false}, {"Game Over Canvas", "Home", false},
+      {"Menu", control::kStart, true},
+      {"Menu", "Quit No", true},
+      {"Menu", "Quit Yes", false},
+      {"Game Screen", control::kResume, true},
+      {"Game Screen", "Home", false},
+      {"Revive Canvas", control::kReviveButton, true},
+      {"Revive Canvas", control::kNoThanks, false},
+      {"Game Over Canvas", control::kContinue, true},
+      {"Game Over Canvas", control::kRestart, false},
+      {"Game Over Canvas", "Home", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.root) + " / " + std::string(c.name));
@@ -207,7 +216,8 @@ TEST_F(ControlsFeelTest, RewardTextCountsOnlyTheExtraSegments) {
   const struct {
     int stored, start;
     const char* text;
-  } cases[] = {{10, 4, "+6 length"}, {5, 4, "+1 length"}, {4, 4, "+0 length"}, {2, 4, "+0 length"}, {10, 1, "+9 length"}};
+  } cases[] = {
+      {10, 4, "+6 length"}, {5, 4, "+1 length"}, {4, 4, "+0 length"}, {2, 4, "+0 length"}, {10, 1, "+9 length"}};
   for (const auto& c : cases) EXPECT_EQ(WatchVideo::RewardText(c.stored, c.start), c.text) << c.stored;
 }
 

@@ -1,7 +1,6 @@
 // Desktop input: the virtual finger that held keys drive, focus over each screen's
 // controls, and the lines a recording writes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,7 +59,9 @@ TEST_F(FingerTest, HeldKeysDragTheFingerAtAThumbsRate) {
         {{}, {}, false, true, false, 270 + 2 * kStep},
         {{}, {"right"}, false, false, true, 0}}},
       {"a steers left like the left arrow",
-       {{{"a"}, {}, true, true, false, 270}, {{}, {}, false, true, false, 270 - kStep}, {{}, {"a"}, false, false, true, 0}}},
+       {{{"a"}, {}, true, true, false, 270},
+        {{}, {}, false, true, false, 270 - kStep},
+        {{}, {"a"}, false, false, true, 0}}},
       {"both directions cancel: the finger lifts",
        {{{"d"}, {}, true, true, false, 270}, {{"left"}, {}, false, false, true, 0}, {{}, {}, false, false, false, 0}}},
       {"a second key of the same side keeps the drag",
@@ -160,18 +161,51 @@ TEST(InputRecorder, LinesReplayToTheSameInput) {
     std::vector<std::string> want;
   } cases[] = {
       {"nothing", {false, {}, {}}, [](Input&) {}, {}},
-      {"press", {false, {}, {}}, [&](Input& in) { at(in, {10, 20}); }, {"frame 7 press 10 20"}},
-      {"click in one frame", {false, {}, {}}, [&](Input& in) { at(in, {1.5f, 2}); in.Release(); },
+      {"press",
+       {false, {}, {}},
+       [&](Input& in) {
+         at(in, {10, 20});
+       },
+       {"frame 7 press 10 20"}},
+      {"click in one frame",
+       {false, {}, {}},
+       [&](Input& in) {
+         at(in, {1.5f, 2});
+         in.Release();
+       },
        {"frame 7 press 1.5 2", "frame 7 release"}},
-      {"drag", {true, {1, 1}, {}}, [](Input& in) { in.Move({3, 4}); }, {"frame 7 hold 3 4"}},
+      {"drag",
+       {true, {1, 1}, {}},
+       [](Input& in) {
+         in.Move({3, 4});
+       },
+       {"frame 7 hold 3 4"}},
       {"held still", {true, {1, 1}, {}}, [](Input&) {}, {}},
-      {"move and lift", {true, {1, 1}, {}}, [](Input& in) { in.Move({5, 5}); in.Release(); },
+      {"move and lift",
+       {true, {1, 1}, {}},
+       [](Input& in) {
+         in.Move({5, 5});
+         in.Release();
+       },
        {"frame 7 hold 5 5", "frame 7 release"}},
-      {"lift and press again", {true, {1, 1}, {}}, [&](Input& in) { in.Release(); at(in, {9, 9}); },
+      {"lift and press again",
+       {true, {1, 1}, {}},
+       [&](Input& in) {
+         in.Release();
+         at(in, {9, 9});
+       },
        {"frame 7 release", "frame 7 press 9 9"}},
-      {"lift, click", {true, {1, 1}, {}}, [&](Input& in) { in.Release(); at(in, {9, 9}); in.Release(); },
+      {"lift, click",
+       {true, {1, 1}, {}},
+       [&](Input& in) {
+         in.Release();
+         at(in, {9, 9});
+         in.Release();
+       },
        {"frame 7 release", "frame 7 press 9 9", "frame 7 release"}},
-      {"keys", {false, {}, {"left"}}, [](Input& in) {
+      {"keys",
+       {false, {}, {"left"}},
+       [](Input& in) {
          in.LiftKey("left");
          in.HoldKey("right");
          in.keysDown.push_back("f3");
@@ -179,7 +213,12 @@ TEST(InputRecorder, LinesReplayToTheSameInput) {
          in.backDown = true;
        },
        {"frame 7 keyup left", "frame 7 keydown right", "frame 7 key f3", "frame 7 key back"}},
-      {"a key pressed and let go in the frame", {false, {}, {}}, [](Input& in) { in.HoldKey("return"); in.LiftKey("return"); },
+      {"a key pressed and let go in the frame",
+       {false, {}, {}},
+       [](Input& in) {
+         in.HoldKey("return");
+         in.LiftKey("return");
+       },
        {"frame 7 key return"}},
   };
   for (const auto& c : cases) {
@@ -194,7 +233,8 @@ TEST(InputRecorder, LinesReplayToTheSameInput) {
     EXPECT_EQ(lines, c.want);
     // The lines, parsed as a script would be and applied, give the same input.
     std::string text;
-    if (c.before.held) text += "frame 6 press " + std::to_string(c.before.pos.x) + " " + std::to_string(c.before.pos.y) + "\n";
+    if (c.before.held)
+      text += "frame 6 press " + std::to_string(c.before.pos.x) + " " + std::to_string(c.before.pos.y) + "\n";
     for (const auto& k : c.before.keys) text += "frame 6 keydown " + k + "\n";
     for (const auto& l : lines) text += l + "\n";
     std::vector<InputEvent> events = ParseEventScript(text, "rec.txt");
@@ -216,7 +256,8 @@ TEST(InputRecorder, LinesReplayToTheSameInput) {
 }
 
 TEST(InputRecorder, HeaderDifferencesAreNamed) {
-  const RecordedRunHeader header = ReadRecordedRunHeader("# snake-climb input recording\n# seed 5\n# settings abc\nframe 0 dt 0.1\n# seed 9\n");
+  const RecordedRunHeader header =
+      ReadRecordedRunHeader("# snake-climb input recording\n# seed 5\n# settings abc\nframe 0 dt 0.1\n# seed 9\n");
   ASSERT_TRUE(header.seed.has_value());
   EXPECT_EQ(*header.seed, 5u) << "only the opening comments count";
   EXPECT_EQ(header.settingsHash, "abc");
@@ -276,7 +317,8 @@ class FocusTest : public GameFixture {
       ASSERT_NE(it, names.end()) << w << " missing or out of order in " << shown;
       from = it + 1;
     }
-    for (const auto& a : absent) EXPECT_EQ(std::find(names.begin(), names.end(), a), names.end()) << a << " in " << shown;
+    for (const auto& a : absent)
+      EXPECT_EQ(std::find(names.begin(), names.end(), a), names.end()) << a << " in " << shown;
   }
   void Key(const char* name) {
     world().input().keysDown.emplace_back(name);

@@ -1,9 +1,7 @@
 #include "platform/event_script.h"
 
-#include <sys/stat.h>
-
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -55,31 +53,40 @@ TEST(EventScript, AcceptsGoodScripts) {
   const std::vector<GoodScript> cases = {
       {"empty", "", {}},
       {"only comments and blanks", "# a\n   \n\t# b\n\n", {}},
-      {"crlf, tabs, no final newline", "frame\t0\tpress 1 2\r\nframe 0 release\r\nframe 3 key a",
+      {"crlf, tabs, no final newline",
+       "frame\t0\tpress 1 2\r\nframe 0 release\r\nframe 3 key a",
        {Ev(0, Kind::Press, 1, 2), Ev(0, Kind::Release), Ev(3, Kind::Key, 0, 0, "a")}},
-      {"byte order mark", "\xEF\xBB\xBF" "frame 1 key space\n", {Ev(1, Kind::Key, 0, 0, "space")}},
-      {"decimals and negatives", "frame 5 press 12.5 -3.25\nframe 5 hold 1e2 0\nframe 6 release\n",
+      {"byte order mark",
+       "\xEF\xBB\xBF"
+       "frame 1 key space\n",
+       {Ev(1, Kind::Key, 0, 0, "space")}},
+      {"decimals and negatives",
+       "frame 5 press 12.5 -3.25\nframe 5 hold 1e2 0\nframe 6 release\n",
        {Ev(5, Kind::Press, 12.5f, -3.25f), Ev(5, Kind::Hold, 100, 0), Ev(6, Kind::Release)}},
-      {"same frame kept in file order", "frame 2 key b\nframe 2 key a\nframe 2 key c\n",
+      {"same frame kept in file order",
+       "frame 2 key b\nframe 2 key a\nframe 2 key c\n",
        {Ev(2, Kind::Key, 0, 0, "b"), Ev(2, Kind::Key, 0, 0, "a"), Ev(2, Kind::Key, 0, 0, "c")}},
-      {"comment glued to a token", "frame 3 press 1 1\nframe 4 release#x\n",
+      {"comment glued to a token",
+       "frame 3 press 1 1\nframe 4 release#x\n",
        {Ev(3, Kind::Press, 1, 1), Ev(4, Kind::Release)}},
-      {"key names in any case", "frame 0 key F12\nframe 0 key Return\nframe 0 key 7\nframe 0 key ESCAPE\n",
+      {"key names in any case",
+       "frame 0 key F12\nframe 0 key Return\nframe 0 key 7\nframe 0 key ESCAPE\n",
        {Ev(0, Kind::Key, 0, 0, "f12"), Ev(0, Kind::Key, 0, 0, "return"), Ev(0, Kind::Key, 0, 0, "7"),
         Ev(0, Kind::Key, 0, 0, "escape")}},
-      {"arrow keys", "frame 9 key left\nframe 9 key right\nframe 9 key up\nframe 9 key down\n",
+      {"arrow keys",
+       "frame 9 key left\nframe 9 key right\nframe 9 key up\nframe 9 key down\n",
        {Ev(9, Kind::Key, 0, 0, "left"), Ev(9, Kind::Key, 0, 0, "right"), Ev(9, Kind::Key, 0, 0, "up"),
         Ev(9, Kind::Key, 0, 0, "down")}},
       {"pointer left down at the end", "frame 1 press 0 0\n", {Ev(1, Kind::Press, 0, 0)}},
-      {"large frame", "frame 9223372036854775807 key z\n",
-       {Ev(9223372036854775807LL, Kind::Key, 0, 0, "z")}},
+      {"large frame", "frame 9223372036854775807 key z\n", {Ev(9223372036854775807LL, Kind::Key, 0, 0, "z")}},
       {"held keys, a time step, a size, a window run",
        "frame 0 window\nframe 0 dt 0.016667\nframe 0 size 600 1000\nframe 1 keydown LEFT\nframe 1 keydown a\n"
        "frame 4 keyup left\nframe 4 keydown left\nframe 5 key tab\n",
-       {Ev(0, Kind::Window), Ev(0, Kind::Dt, 0.016667f), Ev(0, Kind::Size, 600, 1000), Ev(1, Kind::KeyDown, 0, 0, "left"),
-        Ev(1, Kind::KeyDown, 0, 0, "a"), Ev(4, Kind::KeyUp, 0, 0, "left"), Ev(4, Kind::KeyDown, 0, 0, "left"),
-        Ev(5, Kind::Key, 0, 0, "tab")}},
-      {"line of exactly the limit", "frame 1 key x" + std::string(kMaxEventScriptLine - 13, ' ') + "\n",
+       {Ev(0, Kind::Window), Ev(0, Kind::Dt, 0.016667f), Ev(0, Kind::Size, 600, 1000),
+        Ev(1, Kind::KeyDown, 0, 0, "left"), Ev(1, Kind::KeyDown, 0, 0, "a"), Ev(4, Kind::KeyUp, 0, 0, "left"),
+        Ev(4, Kind::KeyDown, 0, 0, "left"), Ev(5, Kind::Key, 0, 0, "tab")}},
+      {"line of exactly the limit",
+       "frame 1 key x" + std::string(kMaxEventScriptLine - 13, ' ') + "\n",
        {Ev(1, Kind::Key, 0, 0, "x")}},
   };
   for (const auto& c : cases) {
@@ -96,7 +103,8 @@ struct BadScript {
 TEST(EventScript, RejectsBadLinesNamingFileAndLine) {
   const std::string tooLong = "frame 1 key x #" + std::string(kMaxEventScriptLine, 'c');
   const std::vector<BadScript> cases = {
-      {"frame 1 prss 3 4\n", "events.txt:1: unknown action 'prss' (expected press, hold, release, key, keydown, keyup, dt, size or window)"},
+      {"frame 1 prss 3 4\n",
+       "events.txt:1: unknown action 'prss' (expected press, hold, release, key, keydown, keyup, dt, size or window)"},
       {"# c\n\nframe 30 key a\nframe 30 key b\nframe 20 key c\n", "events.txt:5: frame 20 comes before frame 30"},
       {"# c\nframe 1 press 5\n", "events.txt:2: press needs x and y"},
       {"frame 1 press\n", "events.txt:1: press needs x and y"},
@@ -127,14 +135,16 @@ TEST(EventScript, RejectsBadLinesNamingFileAndLine) {
       {"frame 1 hold 1 1\n", "events.txt:1: hold while the pointer is up"},
       {"frame 1 release\n", "events.txt:1: release while the pointer is up"},
       {"frame 1 press 1 1\nframe 2 release\nframe 3 release\n", "events.txt:3: release while the pointer is up"},
-      {"frame 1 press 1 1\nframe 2 press 1 1\n", "events.txt:2: press while the pointer is already down (pressed on line 1)"},
+      {"frame 1 press 1 1\nframe 2 press 1 1\n",
+       "events.txt:2: press while the pointer is already down (pressed on line 1)"},
       {"frame 1 key a\n" + tooLong + "\n", "events.txt:2: line is longer than 4096 characters"},
       {"frame 1 key \x01\x02\n", "events.txt:1: unknown key '\\x01\\x02'"},
       {std::string("frame 1 key a\0b\n", 16), "events.txt:1: unknown key 'a\\x00b'"},
       // Held keys, time steps and sizes.
       {"frame 1 keydown left\nframe 2 keydown left\n", "events.txt:2: keydown left while it is held"},
       {"frame 1 keyup left\n", "events.txt:1: keyup left while it is not held"},
-      {"frame 1 keydown left\nframe 2 keyup left\nframe 3 keyup left\n", "events.txt:3: keyup left while it is not held"},
+      {"frame 1 keydown left\nframe 2 keyup left\nframe 3 keyup left\n",
+       "events.txt:3: keyup left while it is not held"},
       {"frame 1 keydown back\n", "events.txt:1: the back key is pressed, never held"},
       {"frame 1 keydown\n", "events.txt:1: keydown needs a key name"},
       {"frame 1 keyup zz\n", "events.txt:1: unknown key 'zz'"},
@@ -268,8 +278,8 @@ TEST_F(EventScriptFile, RejectsFilesLargerThanTheLimit) {
 }
 
 TEST(EventPlayer, HandsOutEachFramesEventsInOrder) {
-  EventPlayer player({Ev(2, Kind::Press, 1, 1), Ev(2, Kind::Hold, 2, 2), Ev(5, Kind::Release),
-                      Ev(9, Kind::Key, 0, 0, "a")});
+  EventPlayer player(
+      {Ev(2, Kind::Press, 1, 1), Ev(2, Kind::Hold, 2, 2), Ev(5, Kind::Release), Ev(9, Kind::Key, 0, 0, "a")});
   std::vector<std::vector<Kind>> got;
   for (long long f = 0; f <= 10; ++f) {
     std::vector<Kind> kinds;

@@ -15,10 +15,10 @@
 #include "field/food_manager.h"
 #include "flow/power_kinds.h"
 #include "game_fixture.h"
+#include "menus/ui_manager.h"
 #include "platform/sdl_renderer.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui.h"
-#include "menus/ui_manager.h"
 #include "presentation/score_pop.h"
 #include "snake/hit_box_behavior.h"
 
@@ -188,12 +188,15 @@ TEST_F(FeelTest, HudBarBacksTheScoresAndTheInventoryRow) {
   const GameObject& screen = gc().GAME_CG->gameObject();
   for (const std::string& name : inside) {
     const auto& children = screen.children();
-    const auto it = std::find_if(children.begin(), children.end(), [&](const GameObject* c) { return c->name == name; });
+    const auto it =
+        std::find_if(children.begin(), children.end(), [&](const GameObject* c) { return c->name == name; });
     const GameObject* o = it == children.end() ? nullptr : *it;
     ASSERT_NE(o, nullptr) << name;
     Vec2 size{0, 0};
-    if (auto* t = o->GetComponent<UiText>()) size = t->size;
-    else if (auto* i = o->GetComponent<UiImage>()) size = i->size;
+    if (auto* t = o->GetComponent<UiText>())
+      size = t->size;
+    else if (auto* i = o->GetComponent<UiImage>())
+      size = i->size;
     float x, y, w, h;
     ASSERT_TRUE(UiSystem::ScreenRect(world(), *o, size, x, y, w, h)) << name;
     EXPECT_GE(y, by - 0.5f) << name;
@@ -259,7 +262,8 @@ TEST_F(FeelTest, ScreenshotsOfTheFieldAtAGlance) {
   StartGame(14);
   const float head = snake().BodyParts[0]->position().y;
   for (std::size_t i = 1; i < snake().BodyParts.size(); ++i)  // laid out along a climb
-    snake().BodyParts[i]->SetPosition({0.3f * std::sin(0.5f * static_cast<float>(i)), head - 0.26f * static_cast<float>(i), 0});
+    snake().BodyParts[i]->SetPosition(
+        {0.3f * std::sin(0.5f * static_cast<float>(i)), head - 0.26f * static_cast<float>(i), 0});
   const float u = BlocksManager::ColumnUnit(5, world().screenWidth(), world().screenHeight());
   for (int c = -2; c <= 2; ++c) Block(2 * static_cast<float>(c) * u, head + 4, 3 + 7 * (c + 2));
   world().Instantiate(*food().MPowerPrefab, Vec3{2 * u, head + 4.2f, 0}, 0);

@@ -22,9 +22,7 @@ namespace {
 class FieldLayout : public WorldFixture {};
 
 TEST_F(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
-  const struct {
-    int width, height;
-  } screens[] = {{340, 960}, {400, 960}, {540, 960}, {960, 960}};
+  const struct { int width, height; } screens[] = {{340, 960}, {400, 960}, {540, 960}, {960, 960}};
   const Settings settings = LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json");
   for (const auto& screen : screens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));

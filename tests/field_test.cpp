@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -13,6 +12,7 @@
 #include "field/auto_destroy.h"
 #include "field/blocks_manager.h"
 #include "flow/game_controller.h"
+#include "game/layers.h"
 #include "game_fixture.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
@@ -20,7 +20,6 @@
 #include "platform/sprite_renderer.h"
 #include "platform/world.h"
 #include "scenes/block_template.h"
-#include "game/layers.h"
 #include "scenes/game_scene.h"
 #include "snake/snake_movement.h"
 
@@ -128,10 +127,8 @@ TEST(FieldGeometry, ColumnUnitIsATenthOfTheVisibleWidthAndZeroWithoutAScreen) {
     int w, h;
     float u;
   } cases[] = {
-      {10, 1080, 1920, 1.125f},
-      {5, 540, 960, 0.5625f},
-      {5, 0, 960, 0.0f},
-      {5, 540, 0, 0.0f},  // a minimised window: no NaN, no infinity
+      {10, 1080, 1920, 1.125f}, {5, 540, 960, 0.5625f},
+      {5, 0, 960, 0.0f},        {5, 540, 0, 0.0f},  // a minimised window: no NaN, no infinity
       {5, 0, 0, 0.0f},
   };
   for (const auto& c : cases) {
@@ -419,7 +416,7 @@ TEST_F(FieldTest, PreviousPosInvokeRunsAfterTheSegmentsRequestedBeforeIt) {
   spawner_->previousSnakePos = {7, 50};
   spawner_->randomTime = 1000;
   snake_->initialAmount = 3;
-  snake_->SpawnBodyParts();                     // "AddBodyPart" x 3 after 0.1 s
+  snake_->SpawnBodyParts();                      // "AddBodyPart" x 3 after 0.1 s
   spawner_->SetPreviousSnakePosAfterGameover();  // "PreviousPosInvoke" after 0.1 s
   Frame(5);
   EXPECT_EQ(spawner_->previousSnakePos, (Vec2{7, 50}));
@@ -442,9 +439,9 @@ TEST(BlockLife, BoundsFollowTheScoreAndTheSnakeLength) {
     std::int64_t score, segments;
     float lo, hi;
   } cases[] = {
-      {0, 4, 1, 5},     {99, 4, 1, 54},    {100, 10, 1, 15},   {100, 20, 10, 15},
-      {699, 20, 10, 74}, {700, 20, 10, 51}, {700, 10, 1, 75},   {700, 11, 1, 51},
-      {99, 30, 1, 54},  {150, 40, 30, 20},  // lo above hi: the draw still lies between
+      {0, 4, 1, 5},     {99, 4, 1, 54},   {100, 10, 1, 15}, {100, 20, 10, 15}, {699, 20, 10, 74}, {700, 20, 10, 51},
+      {700, 10, 1, 75}, {700, 11, 1, 51}, {99, 30, 1, 54},  {150, 40, 30, 20},  // lo above hi: the draw still lies
+                                                                                // between
   };
   for (const auto& c : cases) {
     const auto b = AutoDestroy::LifeBounds(c.score, c.segments);

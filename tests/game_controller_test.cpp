@@ -123,12 +123,26 @@ TEST_F(ControllerTest, BackKeyTable) {
     prefs_ = std::make_unique<MemoryPrefsStore>();
     Start();
     switch (c.setup) {
-      case Setup::MenuQuitClosed: break;
-      case Setup::MenuQuitOpen: gc().quitPanel->SetActive(true); break;
-      case Setup::Game: gc().SetGame(); break;
-      case Setup::GamePaused: gc().SetGame(); gc().gamePause(); break;
-      case Setup::GameReviveOffer: gc().SetGame(); gc().ReviveCanvas->SetActive(true); break;
-      case Setup::Revive: gc().SetGame(); GameController::gameState = State::REVIVE; break;
+      case Setup::MenuQuitClosed:
+        break;
+      case Setup::MenuQuitOpen:
+        gc().quitPanel->SetActive(true);
+        break;
+      case Setup::Game:
+        gc().SetGame();
+        break;
+      case Setup::GamePaused:
+        gc().SetGame();
+        gc().gamePause();
+        break;
+      case Setup::GameReviveOffer:
+        gc().SetGame();
+        gc().ReviveCanvas->SetActive(true);
+        break;
+      case Setup::Revive:
+        gc().SetGame();
+        GameController::gameState = State::REVIVE;
+        break;
     }
     // The fixture's ad service is not configured: nothing is ever ready, so each request
     // asks the interstitial placement once at once and then waits (0.1 s between asks).
@@ -148,7 +162,7 @@ TEST_F(ControllerTest, BackKeyOnGameOverReloadsTheScene) {
   gc().SetGameover();
   const Ref<GameObject> old(&gc().gameObject());
   BackKey();
-  Frame();  // the new scene starts
+  Frame();            // the new scene starts
   EXPECT_FALSE(old);  // the old scene's controller is gone (a new one may reuse its address)
   EXPECT_TRUE(GameController::_instance);
   EXPECT_EQ(GameController::gameState, State::MENU);
@@ -250,8 +264,7 @@ TEST_F(ControllerTest, HomeFromPauseReloadsWithTheStoredBest) {
   EXPECT_EQ(GameController::gameState, State::MENU);
   EXPECT_EQ(gc().MenuScoreText->text, "10");  // the abandoned game's best is lost
   EXPECT_FALSE(gc().PuaseText->activeSelf());
-  for (auto key : {keys::Dpower, keys::DestroyerPower, keys::MagnetPower})
-    EXPECT_EQ(prefs().GetInt(key, -1), 0) << key;
+  for (auto key : {keys::Dpower, keys::DestroyerPower, keys::MagnetPower}) EXPECT_EQ(prefs().GetInt(key, -1), 0) << key;
   EXPECT_FALSE(prefs().HasKey(keys::SpeedPowerCount));  // written 0, then deleted by the new start-up
 }
 

@@ -1,5 +1,7 @@
 // The local leaderboard on SQLite: what it answers, how it takes in the stored best, how
 // it survives damaged and locked files, and that every write is a short transaction.
+#include "platform/leaderboard.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "platform/component.h"
-#include "platform/leaderboard.h"
 #include "platform/prefs_store.h"
 #include "platform/world.h"
 #include "services/sqlite_leaderboard.h"
@@ -186,7 +187,9 @@ TEST_F(LeaderboardTest, ADamagedFileIsSetAsideAndAFreshOneTakesInTheBest) {
   };
   const Case cases[] = {
       {"not SQLite at all",
-       [](const fs::path& f) { WriteAll(f, std::string("{\"floats\": {\"BESTSCORE_NEW\": 9}}\n") + std::string(600, 'x')); }},
+       [](const fs::path& f) {
+         WriteAll(f, std::string("{\"floats\": {\"BESTSCORE_NEW\": 9}}\n") + std::string(600, 'x'));
+       }},
       {"header overwritten",
        [](const fs::path& f) {
          std::string bytes = ReadAll(f);

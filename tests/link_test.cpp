@@ -16,10 +16,18 @@ TEST(OpenUrl, OnlyHttpsAddressesAreOpened) {
     const char* url;
     bool ok;
   } cases[] = {
-      {"https://example.com/game", true},  {"http://example.com", false},  {"HTTPS://example.com", true},
-      {"https://", false},                 {"file:///etc/passwd", false},  {"javascript:alert(1)", false},
-      {"", false},                         {"ftp://example.com", false},   {"https://a.com/ b", false},
-      {"https://a.com/\nrm", false},       {" https://a.com", false},      {"httpsx://a.com", false},
+      {"https://example.com/game", true},
+      {"http://example.com", false},
+      {"HTTPS://example.com", true},
+      {"https://", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"", false},
+      {"ftp://example.com", false},
+      {"https://a.com/ b", false},
+      {"https://a.com/\nrm", false},
+      {" https://a.com", false},
+      {"httpsx://a.com", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsOpenableHttpsUrl(c.url), c.ok) << c.url;
 }

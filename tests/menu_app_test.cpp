@@ -3,6 +3,8 @@
 // under Xvfb (music on the menu, silence with both switches off, the food sound's burst).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,11 +13,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -93,13 +93,14 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
   std::vector<int> loud;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path prefs = Write(std::string(c.name) + ".json", "{\"ints\":{\"Sound\":" + std::to_string(c.sound) +
-                                                                    ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
+    const fs::path prefs =
+        Write(std::string(c.name) + ".json", "{\"ints\":{\"Sound\":" + std::to_string(c.sound) +
+                                                 ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
     const fs::path raw = dir_ / (std::string(c.name) + ".raw");
     const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string(), /*paced=*/true);
-    const Result r = Run("--skip-splash --frames 240 --dt 0.0166667 --state --settings " + c.settings->string() + " --prefs " +
-                             prefs.string() + (c.play ? " --events " + start.string() : "") + " --leaderboard " +
-                             (dir_ / (std::string(c.name) + ".db")).string(),
+    const Result r = Run("--skip-splash --frames 240 --dt 0.0166667 --state --settings " + c.settings->string() +
+                             " --prefs " + prefs.string() + (c.play ? " --events " + start.string() : "") +
+                             " --leaderboard " + (dir_ / (std::string(c.name) + ".db")).string(),
                          env);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GT(fs::file_size(raw), 44100u) << "the disk driver wrote well under a second";
@@ -110,7 +111,8 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
   }
   EXPECT_GT(loud[0], 50) << "the music sounds on the menu";
   EXPECT_EQ(loud[1], 0) << "both switches off: silence";
-  EXPECT_LE(loud[2], 8) << "only the start control's click" << " (" << loud[2] << ")";
+  EXPECT_LE(loud[2], 8) << "only the start control's click"
+                        << " (" << loud[2] << ")";
   EXPECT_GE(loud[3], loud[2] + 8) << "the food sound's burst (" << loud[3] << ")";
 }
 
@@ -129,11 +131,12 @@ TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
   const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
   const auto red = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
 
-  const fs::path pause = Write("pause.txt", "frame 10 press 270 685\nframe 11 release\nframe 40 press 490 50\n"
-                                            "frame 41 release\nframe 50 press 200 730\nframe 51 release\n");
+  const fs::path pause = Write("pause.txt",
+                               "frame 10 press 270 685\nframe 11 release\nframe 40 press 490 50\n"
+                               "frame 41 release\nframe 50 press 200 730\nframe 51 release\n");
   const fs::path shot = dir_ / "pause.png";
-  Result r = Run("--skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " + (dir_ / "p.json").string() +
-                     " --screenshot " + shot.string(),
+  Result r = Run("--skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " +
+                     (dir_ / "p.json").string() + " --screenshot " + shot.string(),
                  WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the effects switch, on";
@@ -142,8 +145,8 @@ TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
 
   const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
   const fs::path topShot = dir_ / "top.png";
-  r = Run("--skip-splash --dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " + (dir_ / "q.json").string() +
-              " --screenshot " + topShot.string(),
+  r = Run("--skip-splash --dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " +
+              (dir_ / "q.json").string() + " --screenshot " + topShot.string(),
           WindowEnv());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(CountIn(topShot, 170, 150, 370, 210, light), 800) << "the TOP 10 title";

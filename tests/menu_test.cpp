@@ -45,14 +45,17 @@ class RecordingAudio final : public AudioBackend {
     return static_cast<int>(voices.size()) - 1;
   }
   void Stop(int channel) override {
-    if (channel >= 0 && channel < static_cast<int>(voices.size())) voices[static_cast<std::size_t>(channel)].sounding = false;
+    if (channel >= 0 && channel < static_cast<int>(voices.size()))
+      voices[static_cast<std::size_t>(channel)].sounding = false;
   }
   bool IsPlaying(int channel) const override {
-    return channel >= 0 && channel < static_cast<int>(voices.size()) && voices[static_cast<std::size_t>(channel)].sounding;
+    return channel >= 0 && channel < static_cast<int>(voices.size()) &&
+           voices[static_cast<std::size_t>(channel)].sounding;
   }
   void Preload(const AudioClip& clip) override { preloaded.push_back(clip.name); }
   int Started(const std::string& clip) const {
-    return static_cast<int>(std::count_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.clip == clip; }));
+    return static_cast<int>(
+        std::count_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.clip == clip; }));
   }
   bool Sounding(const std::string& clip) const {
     return std::any_of(voices.begin(), voices.end(), [&](const Voice& v) { return v.clip == clip && v.sounding; });
@@ -244,9 +247,9 @@ TEST_F(MenuTest, RatingAndTheOtherGameOpenTheirStorePages) {
   EXPECT_TRUE(links_->opened().empty()) << "the link waits 0.2 s";
   FramesFor(0.25);
   ClickNamed("Other Game");
-  EXPECT_EQ(links_->opened(), (std::vector<std::string>{
-                                  "https://play.google.com/store/apps/details?id=com.snakeclimb.game&hl=en",
-                                  "https://play.google.com/store/apps/details?id=com.snakeclimb.snake2&hl=en"}));
+  EXPECT_EQ(links_->opened(),
+            (std::vector<std::string>{"https://play.google.com/store/apps/details?id=com.snakeclimb.game&hl=en",
+                                      "https://play.google.com/store/apps/details?id=com.snakeclimb.snake2&hl=en"}));
 }
 
 TEST_F(MenuTest, SharingPutsTheExactTextOnTheClipboardWithANote) {

@@ -331,7 +331,7 @@ TEST_F(PhysicsTest, TemplatesNeverGetBodiesTheirCopiesDo) {
   proto.AddComponent<RigidBody2D>().SetVelocity({2, 0});
   proto.AddComponent<Collider2D>().shape = Shape::Circle;
   GameObject& part = world().CreateObject("part", &proto);  // a child of a template is template too
-  part.localPosition = {0, 10, 0};  // clear of its parent's collider
+  part.localPosition = {0, 10, 0};                          // clear of its parent's collider
   part.AddComponent<Collider2D>();
   Frame(3);
   EXPECT_EQ(physics().bodyCount(), 0u);
@@ -429,12 +429,16 @@ TEST_F(PhysicsTest, HandlersMayDestroyOrDeactivateWhileContactsWait) {
       if (std::exchange(done, true)) return;
       World& w = self.world();
       switch (c.act) {
-        case Act::DestroyRight: w.Destroy(right); break;
+        case Act::DestroyRight:
+          w.Destroy(right);
+          break;
         case Act::DestroyBallAndRight:
           w.Destroy(ball);
           w.Destroy(right);
           break;
-        case Act::DeactivateRight: right.SetActive(false); break;
+        case Act::DeactivateRight:
+          right.SetActive(false);
+          break;
         case Act::CreateObject: {
           GameObject& extra = w.CreateObject("extra");
           extra.localPosition = {10, 10, 0};
@@ -626,9 +630,7 @@ TEST_F(PhysicsTest, ForceActsForOneStepThenClears) {
 }
 
 TEST_F(PhysicsTest, GravityAndBodySettingsReachBox2d) {
-  const struct {
-    float gravityScale, linearDamping;
-  } cases[] = {{1, 0}, {0, 0}, {2.5f, 0}, {1, 2}, {-1, 0.5f}};
+  const struct { float gravityScale, linearDamping; } cases[] = {{1, 0}, {0, 0}, {2.5f, 0}, {1, 2}, {-1, 0.5f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "gravityScale " << c.gravityScale << " damping " << c.linearDamping);
     Reset();

@@ -36,10 +36,12 @@ class RecordingAudio final : public AudioBackend {
     return static_cast<int>(voices.size()) - 1;
   }
   void Stop(int channel) override {
-    if (channel >= 0 && channel < static_cast<int>(voices.size())) voices[static_cast<std::size_t>(channel)].sounding = false;
+    if (channel >= 0 && channel < static_cast<int>(voices.size()))
+      voices[static_cast<std::size_t>(channel)].sounding = false;
   }
   bool IsPlaying(int channel) const override {
-    return channel >= 0 && channel < static_cast<int>(voices.size()) && voices[static_cast<std::size_t>(channel)].sounding;
+    return channel >= 0 && channel < static_cast<int>(voices.size()) &&
+           voices[static_cast<std::size_t>(channel)].sounding;
   }
   // "clip" or "clip (loop)" for each voice still sounding.
   std::vector<std::string> Sounding() const {
@@ -130,20 +132,32 @@ const Case kCases[] = {
     {"NoLoopWithSoundOff", {InState(State::GAME), Sound(0), SpeedCount(1), Frames(5)}, {}, false, 0},
     {"NoLoopWithoutDoubleSpeed", {InState(State::GAME), Sound(1), Frames(5)}, {}, false, 0},
     {"LoopEndsAfterDoubleSpeedWithNoBombHeld", Then(kLooping, {SpeedCount(0), Frames(2)}), {}, false, 1},
-    {"LoopRunsOnWhileABombIsHeld", Then(kLooping, {SpeedCount(0), BombCount(1), Frames(30)}),
-     {"power_loop (loop)"}, true, 1},
+    {"LoopRunsOnWhileABombIsHeld",
+     Then(kLooping, {SpeedCount(0), BombCount(1), Frames(30)}),
+     {"power_loop (loop)"},
+     true,
+     1},
     {"GameOverStopsTheLoop", Then(kLooping, {InState(State::GAMEOVER), Frames(2)}), {}, false, 1},
-    {"SoundOffLeavesARunningLoopAlone", Then(kLooping, {Sound(0), SpeedCount(0), Frames(30)}),
-     {"power_loop (loop)"}, true, 1},
+    {"SoundOffLeavesARunningLoopAlone",
+     Then(kLooping, {Sound(0), SpeedCount(0), Frames(30)}),
+     {"power_loop (loop)"},
+     true,
+     1},
     {"SoundOffLoopStillEndsAtGameOver", Then(kLooping, {Sound(0), InState(State::GAMEOVER), Frames(2)}), {}, false, 1},
     {"BombAloneIsPlayedOnce", {InState(State::GAME), UseBomb()}, {"bomb"}, false, 1},
     {"BombReplacesTheLoopWhichStaysGone", Then(kLooping, {UseBomb(), Frames(30)}), {"bomb"}, true, 2},
     // isPlay was left set, so the end of double speed still silences the source: the bomb too.
-    {"EndOfDoubleSpeedCutsTheBombThatReplacedTheLoop", Then(kLooping, {UseBomb(), SpeedCount(0), Frames(2)}), {},
-     false, 2},
+    {"EndOfDoubleSpeedCutsTheBombThatReplacedTheLoop",
+     Then(kLooping, {UseBomb(), SpeedCount(0), Frames(2)}),
+     {},
+     false,
+     2},
     // After a stop the next double speed starts the loop afresh.
     {"LoopComesBackWithTheNextDoubleSpeed",
-     Then(kLooping, {SpeedCount(0), Frames(5), SpeedCount(1), Frames(1)}), {"power_loop (loop)"}, true, 2},
+     Then(kLooping, {SpeedCount(0), Frames(5), SpeedCount(1), Frames(1)}),
+     {"power_loop (loop)"},
+     true,
+     2},
 };
 
 class PowerSoundCases : public PowerSoundTest, public ::testing::WithParamInterface<Case> {};
@@ -152,12 +166,24 @@ TEST_P(PowerSoundCases, LeavesTheSourceAsExpected) {
   const Case& c = GetParam();
   for (const Step& step : c.steps) {
     switch (step.kind) {
-      case Step::SetState: GameController::gameState = static_cast<State>(step.value); break;
-      case Step::SetSound: prefs().SetInt(keys::Sound, step.value); break;
-      case Step::SetSpeedCount: prefs().SetInt(keys::SpeedPowerCount, step.value); break;
-      case Step::SetBombCount: prefs().SetInt(keys::DPowerCount, step.value); break;
-      case Step::Bomb: player_->playSound(); break;
-      case Step::Frames: Frame(step.value); break;
+      case Step::SetState:
+        GameController::gameState = static_cast<State>(step.value);
+        break;
+      case Step::SetSound:
+        prefs().SetInt(keys::Sound, step.value);
+        break;
+      case Step::SetSpeedCount:
+        prefs().SetInt(keys::SpeedPowerCount, step.value);
+        break;
+      case Step::SetBombCount:
+        prefs().SetInt(keys::DPowerCount, step.value);
+        break;
+      case Step::Bomb:
+        player_->playSound();
+        break;
+      case Step::Frames:
+        Frame(step.value);
+        break;
     }
   }
   EXPECT_EQ(audio_->Sounding(), c.sounding);

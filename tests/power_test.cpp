@@ -118,14 +118,13 @@ TEST(PowerKindsTest, TheKindsTableBindsEachKindsNames) {
       {PowerId::Bomb, "Dpower", "Power", "DPowerCount", "Dpower", "purchaseDPower", &UIManager::isDpwer, nullptr,
        nullptr, &GC::setDestroyerTime, &GC::DistroyerPowerSliderImge, &GC::Dpower, nullptr, &FoodManager::generate,
        &FoodManager::PowerPrefab},
-      {PowerId::Destroyer, "Spower", "ShieldPower", "DestroyerPowerCount", "DestroyerPower",
-       "purchaseDestroyerPower", &UIManager::isSpower, &GC::setDestroyerTime, &GC::origanDestroyerTime,
-       &GC::setDestroyerTime, &GC::ShieldPowerSliderImge, &GC::SPower, &FoodManager::isSpawnShield,
-       &FoodManager::generateShield, &FoodManager::SPowerPrefab},
+      {PowerId::Destroyer, "Spower", "ShieldPower", "DestroyerPowerCount", "DestroyerPower", "purchaseDestroyerPower",
+       &UIManager::isSpower, &GC::setDestroyerTime, &GC::origanDestroyerTime, &GC::setDestroyerTime,
+       &GC::ShieldPowerSliderImge, &GC::SPower, &FoodManager::isSpawnShield, &FoodManager::generateShield,
+       &FoodManager::SPowerPrefab},
       {PowerId::Magnet, "Mpower", "MagnetPower", "MagnetPowerCount", "MagnetPower", "purchaseMagnetPower",
-       &UIManager::isMpower, &GC::setMagnetTimer, &GC::orignalTimer, &GC::setMagnetTimer,
-       &GC::MagnetPowerSliderImge, &GC::MPower, &FoodManager::isSpawnMegnet1, &FoodManager::generateMagnet,
-       &FoodManager::MPowerPrefab},
+       &UIManager::isMpower, &GC::setMagnetTimer, &GC::orignalTimer, &GC::setMagnetTimer, &GC::MagnetPowerSliderImge,
+       &GC::MPower, &FoodManager::isSpawnMegnet1, &FoodManager::generateMagnet, &FoodManager::MPowerPrefab},
       {PowerId::DoubleSpeed, "Speed", "2xSpeed", "2xSpeedPowerCount", "", "", nullptr, &GC::set2xSpeedTime,
        &GC::origan2xSpeedTime, &GC::set2xSpeedTime, &GC::SpeedPowerSliderImage, nullptr, &FoodManager::isxSpeed,
        &FoodManager::generateSpeedPower, &FoodManager::xSpeed},
@@ -188,8 +187,8 @@ TEST_F(PowerTest, EachSpawnOperationPlacesItsKindsPickup) {
     EXPECT_EQ(placed[0]->tag, c.tag);
     EXPECT_EQ(placed[0]->name, c.name);
   }
-  FoodManager::generate = FoodManager::generateShield = FoodManager::generateMagnet =
-      FoodManager::generateSpeedPower = FoodManager::generateScorePower = false;
+  FoodManager::generate = FoodManager::generateShield = FoodManager::generateMagnet = FoodManager::generateSpeedPower =
+      FoodManager::generateScorePower = false;
 }
 
 // ---- pickups and the inventory display ------------------------------------------------
@@ -302,14 +301,14 @@ TEST_F(PowerTest, DisplayButtonsCallTheUseOperations) {
 TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
   struct Case {
     const Timed* kind;
-    int key;       // the activation key (or, for the double kinds, the count)
-    bool flag;     // the menu manager's flag (ignored for the double kinds)
+    int key;    // the activation key (or, for the double kinds, the count)
+    bool flag;  // the menu manager's flag (ignored for the double kinds)
     bool runs;
   } cases[] = {
-      {&kMagnet, 1, true, true},      {&kMagnet, 1, false, false},    {&kMagnet, 0, true, false},
-      {&kMagnet, 2, true, false},     {&kDestroyer, 1, true, true},   {&kDestroyer, 1, false, false},
-      {&kDestroyer, 0, true, false},  {&kSpeed, 1, false, true},      {&kSpeed, 0, false, false},
-      {&kSpeed, 2, false, false},     {&kScore, 1, false, true},      {&kScore, 0, false, false},
+      {&kMagnet, 1, true, true},     {&kMagnet, 1, false, false},  {&kMagnet, 0, true, false},
+      {&kMagnet, 2, true, false},    {&kDestroyer, 1, true, true}, {&kDestroyer, 1, false, false},
+      {&kDestroyer, 0, true, false}, {&kSpeed, 1, false, true},    {&kSpeed, 0, false, false},
+      {&kSpeed, 2, false, false},    {&kScore, 1, false, true},    {&kScore, 0, false, false},
       {&kScore, -1, false, false},
   };
   StartGame();
@@ -436,9 +435,7 @@ TEST_F(PowerTest, ASecondMagnetIsHeldAndRunsOnlyWhenUsedAgain) {
 // A count is stored outside the game: an edited value never wraps when its power ends.
 TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
   constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
-  const struct {
-    int stored, after;
-  } cases[] = {{1, 0}, {3, 2}, {kMax, kMax - 1}, {0, 0}, {-4, 0}, {kMin, 0}};
+  const struct { int stored, after; } cases[] = {{1, 0}, {3, 2}, {kMax, kMax - 1}, {0, 0}, {-4, 0}, {kMin, 0}};
   for (const Timed* k : {&kMagnet, &kDestroyer}) {
     StartGame();
     for (const auto& c : cases) {

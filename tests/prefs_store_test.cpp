@@ -1,5 +1,7 @@
 #include "platform/prefs_store.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,14 +19,11 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 namespace sc {
 namespace {
@@ -63,11 +62,11 @@ void ExpectOnlyWarningLines(const std::string& err) {
 
 // A fresh folder per test, removed afterwards.
 class PrefsTest : public ::testing::Test {
-protected:
+ protected:
   PrefsTest() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("sc-prefs-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                       info->name();
+    std::string name =
+        std::string("sc-prefs-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
     for (char& c : name) {
       if (c == '/') c = '_';
     }
@@ -97,7 +96,7 @@ struct StoreKind {
 };
 
 class PrefsRulesTest : public PrefsTest, public ::testing::WithParamInterface<StoreKind> {
-protected:
+ protected:
   std::unique_ptr<PrefsStore> Make() { return GetParam().make(file_); }
 };
 
@@ -173,13 +172,18 @@ TEST_P(PrefsRulesTest, KeysThatAreNotUtf8AreRefused) {
     store->SetFloat(key, 1.0f);
     EXPECT_FALSE(store->HasKey(key)) << key;
   }
-  store->SetInt("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x90\x8d", 3);  // valid: umlaut, eszett, snake
+  store->SetInt(
+      "Gr\xc3\xbc\xc3\x9f"
+      "e \xf0\x9f\x90\x8d",
+      3);  // valid: umlaut, eszett, snake
   store->Flush();
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr("UTF-8"));
   EXPECT_THAT(err, HasSubstr("'\\xff'"));  // the raw byte is not copied into the log
   ExpectOnlyWarningLines(err);
-  EXPECT_EQ(store->GetInt("Gr\xc3\xbc\xc3\x9f" "e \xf0\x9f\x90\x8d"), 3);
+  EXPECT_EQ(store->GetInt("Gr\xc3\xbc\xc3\x9f"
+                          "e \xf0\x9f\x90\x8d"),
+            3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,12 +204,28 @@ std::string Key(char kind, std::size_t i) {
 }
 
 TEST_F(JsonPrefsTest, ValuesSurviveANewStoreBitForBit) {
-  const std::vector<int> ints = {0, 1, -1, 42, 1000000, std::numeric_limits<int>::max(),
-                                 std::numeric_limits<int>::min()};
-  const std::vector<float> floats = {
-      0.0f, -0.0f, 0.1f, 1.0f / 3.0f, -1.5f, 16777216.0f, 16777215.0f, 16777218.0f, 123456.789f,
-      std::nextafter(1.0f, 2.0f), 3.4e38f, FLT_MAX, -FLT_MAX, FLT_MIN, std::numeric_limits<float>::denorm_min(),
-      -std::numeric_limits<float>::denorm_min(), 1e-40f, std::nextafter(FLT_MIN, 0.0f), 3.14159265f, 1e-7f};
+  const std::vector<int> ints = {
+      0, 1, -1, 42, 1000000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+  const std::vector<float> floats = {0.0f,
+                                     -0.0f,
+                                     0.1f,
+                                     1.0f / 3.0f,
+                                     -1.5f,
+                                     16777216.0f,
+                                     16777215.0f,
+                                     16777218.0f,
+                                     123456.789f,
+                                     std::nextafter(1.0f, 2.0f),
+                                     3.4e38f,
+                                     FLT_MAX,
+                                     -FLT_MAX,
+                                     FLT_MIN,
+                                     std::numeric_limits<float>::denorm_min(),
+                                     -std::numeric_limits<float>::denorm_min(),
+                                     1e-40f,
+                                     std::nextafter(FLT_MIN, 0.0f),
+                                     3.14159265f,
+                                     1e-7f};
   {
     JsonPrefsStore store(file_);
     for (std::size_t i = 0; i < ints.size(); ++i) store.SetInt(Key('i', i), ints[i]);
@@ -357,8 +377,8 @@ TEST_F(JsonPrefsTest, BadEntriesAreDroppedAndGoodOnesKept) {
                               "bad\nkey", "TextF", "OutOfRange", "Obj", "version"}) {
     EXPECT_FALSE(store.HasKey(dropped)) << dropped;
   }
-  for (const char* named : {"'TooBig'", "'TooSmall'", "'Huge'", "'Fraction'", "'Text'", "'Flag'", "'Nothing'",
-                            "'List'", "'Both'", "'bad\\x0akey'", "'TextF'", "'OutOfRange'", "'Obj'", "'version'"}) {
+  for (const char* named : {"'TooBig'", "'TooSmall'", "'Huge'", "'Fraction'", "'Text'", "'Flag'", "'Nothing'", "'List'",
+                            "'Both'", "'bad\\x0akey'", "'TextF'", "'OutOfRange'", "'Obj'", "'version'"}) {
     EXPECT_THAT(err, HasSubstr(named));
   }
   ExpectOnlyWarningLines(err);
@@ -406,7 +426,8 @@ TEST_F(JsonPrefsTest, WritesReplaceTheFileAtomically) {
 TEST_F(JsonPrefsTest, NumbersBeyondDoubleRangeDropOnlyTheirEntry) {
   const std::string digits(400, '9');
   const std::string content = R"({
-  "ints": {"BigE": 1e400, "BigDigits": )" + digits + R"(, "NegDigits": -)" + digits + R"(, "Keep": 5,
+  "ints": {"BigE": 1e400, "BigDigits": )" +
+                              digits + R"(, "NegDigits": -)" + digits + R"(, "Keep": 5,
            "1e400": 7, "Text": "1e400"},
   "floats": {"BigF": -1E+400, "BESTSCORE_NEW": 12.5, "Tiny": 1e-400}
 })";
@@ -444,16 +465,14 @@ TEST_F(JsonPrefsTest, StaleTempFilesOfGoneProcessesAreRemoved) {
   WriteFile(file_, R"({"ints": {"A": 1}})");
   const fs::path removed = dir_ / ("prefs.json.tmp-" + gone);
   const std::vector<fs::path> kept = {
-      dir_ / ("prefs.json.tmp-" + alive),    // its process still runs
-      dir_ / ("other.json.tmp-" + gone),     // another store's
-      dir_ / ("prefs.json.tmp-" + gone + "x"),
-      dir_ / "prefs.json.tmp-",
-      dir_ / "prefs.json.bad",
+      dir_ / ("prefs.json.tmp-" + alive),  // its process still runs
+      dir_ / ("other.json.tmp-" + gone),   // another store's
+      dir_ / ("prefs.json.tmp-" + gone + "x"), dir_ / "prefs.json.tmp-", dir_ / "prefs.json.bad",
       dir_ / ("xprefs.json.tmp-" + gone),
   };
   WriteFile(removed, "{\"ints\"");
   for (const auto& p : kept) WriteFile(p, "keep");
-  fs::create_directory(dir_ / ("prefs.json.tmp-" + gone2));                    // a folder
+  fs::create_directory(dir_ / ("prefs.json.tmp-" + gone2));                         // a folder
   fs::create_symlink(dir_ / "prefs.json.bad", dir_ / ("prefs.json.tmp-" + gone3));  // a link
 
   JsonPrefsStore store(file_);
@@ -509,12 +528,14 @@ TEST_F(JsonPrefsTest, NeverReplacesWhatIsNotARegularFile) {
   } cases[] = {
       {"FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
        [](const fs::path& p) { return fs::is_fifo(p); }},
-      {"FIFO", [](const fs::path& p) {  // through a link
+      {"FIFO",
+       [](const fs::path& p) {  // through a link
          ASSERT_EQ(::mkfifo((p.native() + ".fifo").c_str(), 0644), 0);
          fs::create_symlink(p.filename().native() + ".fifo", p);
        },
        [](const fs::path& p) { return fs::is_symlink(p) && fs::is_fifo(p); }},
-      {"socket", [](const fs::path& p) {
+      {"socket",
+       [](const fs::path& p) {
          const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
          ASSERT_GE(fd, 0);
          sockaddr_un addr{};
@@ -633,7 +654,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Sets or clears an environment variable for one test and restores it afterwards.
 class EnvOverride {
-public:
+ public:
   EnvOverride(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value != nullptr) {
@@ -652,7 +673,7 @@ public:
   EnvOverride(const EnvOverride&) = delete;
   EnvOverride& operator=(const EnvOverride&) = delete;
 
-private:
+ private:
   const char* name_;
   std::optional<std::string> old_;
 };

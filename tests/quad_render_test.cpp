@@ -94,10 +94,8 @@ TEST_F(QuadRenderTest, TheMainTextureRepeatsAndScrollsByItsTilingAndOffset) {
     Color at[4];  // the top-left quarter of the top-left copy, its top-right, the same of the
                   // top-right copy, and the bottom-left quarter of the bottom-left copy
   } cases[] = {
-      {{1, 1}, {0, 0}, {kRed, kRed, kGreen, kBlue}},
-      {{2, 2}, {0, 0}, {kRed, kGreen, kRed, kBlue}},
-      {{2, 2}, {0.5f, 0}, {kGreen, kRed, kGreen, kWhite}},
-      {{2, 2}, {0, 0.5f}, {kBlue, kWhite, kBlue, kRed}},
+      {{1, 1}, {0, 0}, {kRed, kRed, kGreen, kBlue}},       {{2, 2}, {0, 0}, {kRed, kGreen, kRed, kBlue}},
+      {{2, 2}, {0.5f, 0}, {kGreen, kRed, kGreen, kWhite}}, {{2, 2}, {0, 0.5f}, {kBlue, kWhite, kBlue, kRed}},
       {{2, 2}, {0, 1.5f}, {kBlue, kWhite, kBlue, kRed}},  // wraps
   };
   for (const auto& c : cases) {

@@ -124,9 +124,10 @@ class RenderTest : public testing::WorldFixture {
 
   // A temporary folder for files the test writes.
   fs::path TempDir() {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("snake-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                          "-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("snake-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+         std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     dirs_.push_back(dir);
@@ -142,9 +143,9 @@ class RenderTest : public testing::WorldFixture {
 };
 
 TEST_F(RenderTest, SpriteUiImageAndTextLandWhereExpected) {
-  Square("Red", {0, 0, 0}, 2, kRed);  // 192 px square at the centre
+  Square("Red", {0, 0, 0}, 2, kRed);                      // 192 px square at the centre
   Image("Green", nullptr, {0, 300}, {100, 100}, kGreen);  // screen centre (270, 180)
-  Text("HELLO", {0, -300}, 48);  // screen centre (270, 780)
+  Text("HELLO", {0, -300}, 48);                           // screen centre (270, 780)
   const RgbaImage image = Render();
   ASSERT_EQ(image.width, 540);
   ASSERT_EQ(image.height, 960);
@@ -270,7 +271,8 @@ TEST_F(RenderTest, LightAddsASoftGlowUpToItsRange) {
     const RgbaImage image = Render();
     const Pixel centre = image.At(270, 480);
     EXPECT_NEAR(centre[0], std::min(255, background + c.centreRed), 6);
-    EXPECT_TRUE(IsColour({centre[0], centre[1], centre[2], 255}, Color{centre[0] / 255.0f, kBackground.g, kBackground.b}))
+    EXPECT_TRUE(
+        IsColour({centre[0], centre[1], centre[2], 255}, Color{centre[0] / 255.0f, kBackground.g, kBackground.b}))
         << "only red is added";
     const Pixel half = image.At(270 + 96, 480);  // half the range: (1 - 1/4)^2 of the glow
     EXPECT_NEAR(half[0], std::min(255, background + static_cast<int>(c.centreRed * 0.5625f)), 8);
@@ -420,8 +422,8 @@ TEST_F(RenderTest, RadialFillSweepsClockwiseFromTheTop) {
     float amount;
     bool topRight, bottomRight, bottomLeft, topLeft;
   } cases[] = {
-      {0, false, false, false, false},   {0.25f, true, false, false, false}, {0.5f, true, true, false, false},
-      {0.75f, true, true, true, false},  {1, true, true, true, true},        {1.5f, true, true, true, true},
+      {0, false, false, false, false},  {0.25f, true, false, false, false}, {0.5f, true, true, false, false},
+      {0.75f, true, true, true, false}, {1, true, true, true, true},        {1.5f, true, true, true, true},
   };
   // A square and a wide rectangle: a quarter turn is a quarter of the rectangle either way.
   for (Vec2 size : {Vec2{200, 200}, Vec2{400, 100}}) {
@@ -453,10 +455,8 @@ TEST_F(RenderTest, CanvasGroupsAndInactiveObjectsShapeTheirSubtree) {
     bool groupActive, imageEnabled;
     Color expected;
   } cases[] = {
-      {"opaque group", 1, true, true, kRed},
-      {"invisible group", 0, true, true, kBackground},
-      {"half group", 0.5f, true, true, half},
-      {"inactive group", 1, false, true, kBackground},
+      {"opaque group", 1, true, true, kRed},           {"invisible group", 0, true, true, kBackground},
+      {"half group", 0.5f, true, true, half},          {"inactive group", 1, false, true, kBackground},
       {"disabled image", 1, true, false, kBackground},
   };
   for (const auto& c : cases) {
@@ -695,7 +695,7 @@ class WindowTest : public RenderTest {
     window_ = std::make_unique<SdlWindow>("test", 540, 960);
     probe_ = &world_->CreateObject("Probe").AddComponent<FocusProbe>();
     Frame();                 // starts the probe
-    window_->Pump(*world_);    // whatever opening the window queued
+    window_->Pump(*world_);  // whatever opening the window queued
     probe_->seen.clear();
   }
   void TearDown() override {
@@ -760,8 +760,8 @@ class WindowTest : public RenderTest {
 TEST_F(WindowTest, MouseAndTouchDriveThePointer) {
   Input& in = world_->input();
   Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 100, 200));
-  Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 300, 300, SDL_BUTTON_RIGHT));      // not the primary button
-  Push(Mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, 400, 400));            // a touch seen twice
+  Push(Mouse(SDL_MOUSEBUTTONDOWN, 0, 300, 300, SDL_BUTTON_RIGHT));  // not the primary button
+  Push(Mouse(SDL_MOUSEMOTION, SDL_TOUCH_MOUSEID, 400, 400));        // a touch seen twice
   ASSERT_TRUE(Pump());
   EXPECT_TRUE(in.pointerDown);
   EXPECT_TRUE(in.pointerHeld);
@@ -869,17 +869,35 @@ TEST_F(WindowTest, KeysAndGamepadBecomeTheGamesInput) {
       {"letters steer too", {key(kDown, SDLK_d)}, {"d"}, {"d"}, false},
       {"up", {key(kUp, SDLK_d)}, {}, {}, false},
       {"F11 and Alt+Enter are the window's, not the game's",
-       {key(kDown, SDLK_F11), key(kDown, SDLK_RETURN, KMOD_LALT)}, {}, {}, false},
-      {"Enter and Space", {key(kDown, SDLK_RETURN), key(kDown, SDLK_SPACE)}, {"return", "space"}, {"return", "space"}, false},
+       {key(kDown, SDLK_F11), key(kDown, SDLK_RETURN, KMOD_LALT)},
+       {},
+       {},
+       false},
+      {"Enter and Space",
+       {key(kDown, SDLK_RETURN), key(kDown, SDLK_SPACE)},
+       {"return", "space"},
+       {"return", "space"},
+       false},
       {"their release", {key(kUp, SDLK_RETURN), key(kUp, SDLK_SPACE)}, {}, {}, false},
       {"pad A presses return", {button(kPadDown, SDL_CONTROLLER_BUTTON_A)}, {"return"}, {}, false},
       {"pad B is the back key", {button(kPadDown, SDL_CONTROLLER_BUTTON_B)}, {}, {}, true},
       {"pad Start is the back key", {button(kPadDown, SDL_CONTROLLER_BUTTON_START)}, {}, {}, true},
-      {"pad d-pad up and down press", {button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_UP),
-                                       button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN)}, {"up", "down"}, {}, false},
-      {"pad d-pad right holds right", {button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}, {"right"}, {"right"}, false},
+      {"pad d-pad up and down press",
+       {button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_UP), button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_DOWN)},
+       {"up", "down"},
+       {},
+       false},
+      {"pad d-pad right holds right",
+       {button(kPadDown, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
+       {"right"},
+       {"right"},
+       false},
       {"the keyboard's right joins it", {key(kDown, SDLK_RIGHT)}, {}, {"right"}, false},
-      {"the pad lets go: the key still holds", {button(kPadUp, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)}, {}, {"right"}, false},
+      {"the pad lets go: the key still holds",
+       {button(kPadUp, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)},
+       {},
+       {"right"},
+       false},
       {"the key lets go", {key(kUp, SDLK_RIGHT)}, {}, {}, false},
       {"stick past 60 % left holds left", {axis(SDL_CONTROLLER_AXIS_LEFTX, -25000)}, {"left"}, {"left"}, false},
       {"back to 40 %: still held", {axis(SDL_CONTROLLER_AXIS_LEFTX, -13000)}, {}, {"left"}, false},

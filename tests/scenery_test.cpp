@@ -6,6 +6,7 @@
 #include <string>
 
 #include "flow/game_controller.h"
+#include "game_fixture.h"
 #include "platform/camera.h"
 #include "platform/light.h"
 #include "platform/physics.h"
@@ -16,7 +17,6 @@
 #include "presentation/bg_movement.h"
 #include "presentation/camera_movement.h"
 #include "presentation/cs_light_control.h"
-#include "game_fixture.h"
 #include "snake/snake_movement.h"
 #include "world_fixture.h"
 
@@ -66,8 +66,8 @@ TEST(CameraSlerp, MatchesTheTurnInDoublePrecision) {
     Vec3 from, to;
     float t;
   } cases[] = {
-      {{0, 5, -10}, {0, 5.001f, -10}, 0.1f}, {{0, 5, -10}, {0, 40, -10}, 0.1f}, {{3, 0, -10}, {0, 7, -10}, 0.5f},
-      {{0, 250, -10}, {0, 250.01f, -10}, 0.1f}, {{1, 2, 3}, {1, 2, 3}, 0.1f}, {{0, 1, 0}, {0, 3, 0}, 0.1f},
+      {{0, 5, -10}, {0, 5.001f, -10}, 0.1f},    {{0, 5, -10}, {0, 40, -10}, 0.1f}, {{3, 0, -10}, {0, 7, -10}, 0.5f},
+      {{0, 250, -10}, {0, 250.01f, -10}, 0.1f}, {{1, 2, 3}, {1, 2, 3}, 0.1f},      {{0, 1, 0}, {0, 3, 0}, 0.1f},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(std::vector<float>{c.from.x, c.from.y, c.from.z, c.to.x, c.to.y, c.to.z}));
@@ -176,13 +176,13 @@ TEST_F(SceneryTest, TilesStepAsTheHeadClimbs) {
     std::int64_t i;
     Vec3 first, second;
   } frames[] = {
-      {-3, 0, {0, 10, 5}, {0, 23, 5}},     // -0.5 is not above 0: no step
-      {-2.5f, 0, {0, 10, 5}, {0, 23, 5}},  // exactly 0: no step
-      {0, 1, {0, 10, 5}, {0, 23, 5}},      // the first step moves nothing
-      {5, 1, {0, 10, 5}, {0, 23, 5}},      // 7.5 is not above 13
-      {11, 2, {0, 26, 10}, {0, 13, 10}},   // 13.5 > 13: i = 1 places (i+1)h and ih
-      {40, 3, {0, 39, 10}, {0, 26, 10}},   // one step a frame however far the head went
-      {40, 4, {0, 52, 10}, {0, 39, 10}},   // the example: i 3, h 13, 42.5 > 39
+      {-3, 0, {0, 10, 5}, {0, 23, 5}},       // -0.5 is not above 0: no step
+      {-2.5f, 0, {0, 10, 5}, {0, 23, 5}},    // exactly 0: no step
+      {0, 1, {0, 10, 5}, {0, 23, 5}},        // the first step moves nothing
+      {5, 1, {0, 10, 5}, {0, 23, 5}},        // 7.5 is not above 13
+      {11, 2, {0, 26, 10}, {0, 13, 10}},     // 13.5 > 13: i = 1 places (i+1)h and ih
+      {40, 3, {0, 39, 10}, {0, 26, 10}},     // one step a frame however far the head went
+      {40, 4, {0, 52, 10}, {0, 39, 10}},     // the example: i 3, h 13, 42.5 > 39
       {36.5f, 4, {0, 52, 10}, {0, 39, 10}},  // 39 is not above 52
   };
   for (const auto& f : frames) {
@@ -224,9 +224,9 @@ TEST(ColourCycle, TheCountdownPicksThePair) {
     bool coloured;
     Color from, to;
   } cases[] = {
-      {-0.01f, true, kC1, kC2}, {0, true, kC1, kC2},      {14.99f, true, kC1, kC2}, {15, true, kC2, kC3},
-      {29.9f, true, kC2, kC3},  {30, true, kC3, kC4},     {44.9f, true, kC3, kC4},  {45, true, kC4, kC1},
-      {59.99f, true, kC4, kC1}, {60, false, {}, {}},      {1000, false, {}, {}},
+      {-0.01f, true, kC1, kC2}, {0, true, kC1, kC2},  {14.99f, true, kC1, kC2}, {15, true, kC2, kC3},
+      {29.9f, true, kC2, kC3},  {30, true, kC3, kC4}, {44.9f, true, kC3, kC4},  {45, true, kC4, kC1},
+      {59.99f, true, kC4, kC1}, {60, false, {}, {}},  {1000, false, {}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.timer);
@@ -380,7 +380,8 @@ TEST_F(GameScenery, TheSceneCarriesTheScenery) {
   const float h = tiles.SnakeContainer->GetComponent<SpriteRenderer>()->worldSize().y;
   EXPECT_EQ(h, settings.scenery.tileHeight);
   const float cameraY = camera.gameObject().position().y;
-  EXPECT_LE(tiles.SnakeContainer2->position().y - h / 2, cameraY - camera.orthographicSize) << "the view's foot is covered";
+  EXPECT_LE(tiles.SnakeContainer2->position().y - h / 2, cameraY - camera.orthographicSize)
+      << "the view's foot is covered";
   EXPECT_GE(tiles.SnakeContainer->position().y + h / 2, cameraY + camera.orthographicSize) << "and its top";
 }
 

@@ -54,21 +54,21 @@ TEST(StoreLinkTest, OnlyPackageNamesMakeLinks) {
       {"Com.Maker_2.Game9", page + "Com.Maker_2.Game9&hl=en"},
       {"com.x_", page + "com.x_&hl=en"},
       {"", std::nullopt},
-      {"com", std::nullopt},                 // one segment
-      {"com.", std::nullopt},                // empty segment
+      {"com", std::nullopt},   // one segment
+      {"com.", std::nullopt},  // empty segment
       {".com.x", std::nullopt},
       {"com..x", std::nullopt},
-      {"1com.x", std::nullopt},              // a segment starts with a letter
+      {"1com.x", std::nullopt},  // a segment starts with a letter
       {"com.1x", std::nullopt},
       {"com._x", std::nullopt},
       {"com.x-y", std::nullopt},
       {"com.x y", std::nullopt},
-      {"com.x&hl=de", std::nullopt},         // query injection
+      {"com.x&hl=de", std::nullopt},  // query injection
       {"com.x#top", std::nullopt},
       {"com.x/../../evil", std::nullopt},
       {"com.x%26id=1", std::nullopt},
       {"com.x\n", std::nullopt},
-      {"com.x\0y"s, std::nullopt},           // a NUL inside
+      {"com.x\0y"s, std::nullopt},  // a NUL inside
       {"com.x;rm -rf ~", std::nullopt},
       {"com.\xc3\xa9t\xc3\xa9", std::nullopt},  // non-ASCII letters
       {"https://evil.example/?id=com.x", std::nullopt},

@@ -1,6 +1,8 @@
 // The settings reader: every start goes through it, so each way a value can be wrong must
 // stop it with one line naming the file and the key, and every value at the edge of its
 // range must still be taken.
+#include "scenes/settings.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,8 +10,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include "scenes/settings.h"
 
 namespace sc::testing {
 namespace {
@@ -177,7 +177,7 @@ TEST(Settings, AMissingKeyOrSectionIsNamed) {
     const char* key;   // the key the message names
   } cases[] = {
       {"snake", "speed", "snake.speed"},
-      {"ads", "failChance", "ads.failChance"},  // the last key read
+      {"ads", "failChance", "ads.failChance"},    // the last key read
       {"app", "productName", "app.productName"},  // the first
       {"food", nullptr, "food.appearanceFrequency"},
   };
@@ -246,8 +246,12 @@ TEST(Settings, AdIdsAreCheckedByForm) {
     const char* key;
     const char* value;
   } bad[] = {
-      {"gameId", "123456"},           {"gameIdForAndroid", "12345678"}, {"gameIdForIOS", "12345a7"},
-      {"placementId_Video", "Abcdef"}, {"placementId_Banner", "abcde"}, {"placementId_RewardedVideo", ""},
+      {"gameId", "123456"},
+      {"gameIdForAndroid", "12345678"},
+      {"gameIdForIOS", "12345a7"},
+      {"placementId_Video", "Abcdef"},
+      {"placementId_Banner", "abcde"},
+      {"placementId_RewardedVideo", ""},
       {"placementId_Banner", "vid\xc3\xa9o"},  // six bytes, not six letters
   };
   for (const auto& b : bad) {

@@ -5,6 +5,7 @@
 // layout keeping the left edge clear: new skins need new colour tests.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
@@ -32,9 +32,9 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
   const fs::path dir = fs::temp_directory_path() / ("snake-skin-window-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const ColourTest snake[3] = {
-      [](int r, int g, int b) { return g > r + 60 && g > b + 60; },                        // green
-      [](int r, int g, int b) { return r > 190 && g > 90 && g < 170 && b < 80; },           // orange
-      [](int r, int g, int b) { return b > 170 && r > 100 && r < 190 && g < 130; },         // violet
+      [](int r, int g, int b) { return g > r + 60 && g > b + 60; },                  // green
+      [](int r, int g, int b) { return r > 190 && g > 90 && g < 170 && b < 80; },    // orange
+      [](int r, int g, int b) { return b > 170 && r > 100 && r < 190 && g < 130; },  // violet
   };
   // The marks of each skin's background: green dots, rust stripes, a violet lattice.
   const ColourTest field[3] = {
@@ -47,8 +47,8 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
     const fs::path prefs = dir / ("prefs" + std::to_string(skin) + ".json");
     std::ofstream(prefs) << "{\"ints\": {\"ColorCount\": " << skin << ", \"snakeID\": " << skin << "}, \"floats\": {}}";
     const fs::path shot = dir / ("menu" + std::to_string(skin) + ".png");
-    const std::string cmd = WindowEnv() + " " + SNAKE_BINARY + " --skip-splash --frames 20 --prefs " + prefs.string() + " --screenshot " + shot.string() +
-                            " >" + (dir / "out").string() + " 2>&1";
+    const std::string cmd = WindowEnv() + " " + SNAKE_BINARY + " --skip-splash --frames 20 --prefs " + prefs.string() +
+                            " --screenshot " + shot.string() + " >" + (dir / "out").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     const Image image = LoadRgba(shot);

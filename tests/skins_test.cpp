@@ -33,9 +33,7 @@ class SkinsTest : public GameFixture {
     const Sprite* t = background().renderer->sharedMaterial->mainTexture();
     return t ? t->name : "";
   }
-  float backgroundOffset() {
-    return background().renderer->sharedMaterial->GetTextureOffset(Material::kMainTexture).y;
-  }
+  float backgroundOffset() { return background().renderer->sharedMaterial->GetTextureOffset(Material::kMainTexture).y; }
   std::string previewSprite() { return carousel().snakeOnMainMenu->sprite->name; }
   static std::string Look(const GameObject& segment, std::size_t child) {
     const auto* sr = segment.child(child)->GetComponent<SpriteRenderer>();
@@ -64,7 +62,7 @@ TEST_F(SkinsTest, TheCarouselStartsAtTheStoredPosition) {
       {0, 0, 0, "preview_0", false, true},
       {1, 1, -200, "preview_1", true, true},
       {2, 2, -400, "preview_2", true, false},
-      {7, 0, 0, "preview_0", false, true},   // never written by the game: shows position 0
+      {7, 0, 0, "preview_0", false, true},  // never written by the game: shows position 0
       {-1, 0, 0, "preview_0", false, true},
   };
   for (const auto& c : cases) {
@@ -90,8 +88,8 @@ TEST_F(SkinsTest, TheStartUses200AStepAndTheSlidesImgSetSize) {
     bool forward;
     float startX, endX;
   } cases[] = {
-      {195, 1, true, -200, -390},   // from -200 to the target -390 in steps of 10
-      {195, 0, true, 0, -200},      // overshoots the target -195 and stays there
+      {195, 1, true, -200, -390},  // from -200 to the target -390 in steps of 10
+      {195, 0, true, 0, -200},     // overshoots the target -195 and stays there
       {190, 2, false, -400, -190},
   };
   for (const auto& c : cases) {
@@ -111,7 +109,7 @@ TEST_F(SkinsTest, EachStepStoresTheSkinAndSlidesThePanel) {
   const struct {
     int stored;
     std::string_view button;
-    int count;       // after the press; also what both keys hold
+    int count;  // after the press; also what both keys hold
     float endX;
     int framesMoving;  // frames in which the panel moved
   } cases[] = {
@@ -161,7 +159,9 @@ TEST_F(SkinsTest, ButtonsFollowThePositionAsItChanges) {
   const struct {
     std::string_view press;
     bool back, next;
-  } steps[] = {{kSkinNextName, true, true}, {kSkinNextName, true, false}, {kSkinBackName, true, true},
+  } steps[] = {{kSkinNextName, true, true},
+               {kSkinNextName, true, false},
+               {kSkinBackName, true, true},
                {kSkinBackName, false, true}};
   for (const auto& s : steps) {
     ClickNamed(s.press);
@@ -222,8 +222,8 @@ TEST(BGScrollerOffsetTest, FollowsTheAbsoluteTimeWrapped) {
   const struct {
     double time;
     float speed, offset;
-  } cases[] = {{12.5, 0.1f, 0.25f}, {0, 0.1f, 0}, {10, 0.1f, 0}, {15, 0.1f, 0.5f}, {12.5, -0.1f, 0.75f},
-               {3, 0, 0},           {1e300, 1, 0}};
+  } cases[] = {{12.5, 0.1f, 0.25f},  {0, 0.1f, 0}, {10, 0.1f, 0}, {15, 0.1f, 0.5f},
+               {12.5, -0.1f, 0.75f}, {3, 0, 0},    {1e300, 1, 0}};
   for (const auto& c : cases)
     EXPECT_NEAR(BGScroller::OffsetAt(c.time, c.speed), c.offset, 1e-5) << c.time << " x " << c.speed;
 }

@@ -53,10 +53,8 @@ TEST(SnakeGeometry, ScoreHoldsAtItsLimits) {
   const std::int64_t saved = GameController::SCORE;
   const struct {
     std::int64_t start, add, expected;
-  } cases[] = {{5, 7, 12},
-               {INT64_MAX - 1, 5, INT64_MAX},
-               {INT64_MIN + 1, -5, INT64_MIN},
-               {INT64_MAX, -1, INT64_MAX - 1}};
+  } cases[] = {
+      {5, 7, 12}, {INT64_MAX - 1, 5, INT64_MAX}, {INT64_MIN + 1, -5, INT64_MIN}, {INT64_MAX, -1, INT64_MAX - 1}};
   for (const auto& c : cases) {
     GameController::SCORE = c.start;
     GameController::AddScore(c.add);
@@ -202,8 +200,10 @@ class HitRules : public SnakeTest, public ::testing::WithParamInterface<HitCase>
 TEST_P(HitRules, ContactsCostSegmentsAndGiveScore) {
   const HitCase& c = GetParam();
   StartGame(c.segments);
-  if (c.storedCarry >= 0) prefs().SetFloat(keys::CurrentValue, c.storedCarry);
-  else prefs().DeleteKey(keys::CurrentValue);
+  if (c.storedCarry >= 0)
+    prefs().SetFloat(keys::CurrentValue, c.storedCarry);
+  else
+    prefs().DeleteKey(keys::CurrentValue);
   AutoDestroy& box = Block(c.life, c.blockLife, c.blockLife1, c.boxLife);
   const std::int64_t score0 = GameController::SCORE;
   std::int64_t life = box.life;
@@ -220,20 +220,19 @@ TEST_P(HitRules, ContactsCostSegmentsAndGiveScore) {
 
 INSTANTIATE_TEST_SUITE_P(
     Blocks, HitRules,
-    ::testing::Values(
-        HitCase{"SingleHitsOnly", 30, 30, 30, 0, 40, 30, -1, 30, 0, 10},
-        HitCase{"TenSinglesThenHeavyTens", 60, 60, 60, 0, 60, 15, -1, 60, 0, 1},
-        HitCase{"HeavyAgainstShortSnake", 60, 60, 60, 10, 3, 1, -1, 10, 50, 1},
-        HitCase{"HeavyAgainstLastSegment", 60, 60, 60, 10, 1, 1, -1, 10, 50, 0},
-        HitCase{"LastHeavyTakesTheCarry", 5, 60, 60, 10, 20, 1, 5, 5, 0, 14},
-        HitCase{"LastHeavyWithNothingStored", 5, 60, 60, 10, 20, 1, -1, 0, 5, 19},
-        // Two segments: a carry of 2 or more is not below the length, so only the head goes.
-        HitCase{"LastHeavyOnTwoSegments", 5, 60, 60, 10, 2, 1, 5, 5, 0, 1},
-        HitCase{"LastHeavyOnTwoSegmentsCarryTwo", 5, 60, 60, 10, 2, 1, 2, 2, 3, 1},
-        HitCase{"LastHeavyTakesAnotherBlocksCarry", 8, 60, 60, 10, 40, 1, 25, 25, -17, 14},
-        HitCase{"HundredTakesTensAfterTenSingles", 100, 100, 100, 0, 40, 11, -1, 20, 80, 20},
-        HitCase{"LargeBlockHeavyFifteen", 120, 120, 120, 11, 40, 1, -1, 15, 105, 25},
-        HitCase{"HugeBlockHeavyTwentyFive", 200, 200, 200, 11, 40, 1, -1, 25, 175, 15}),
+    ::testing::Values(HitCase{"SingleHitsOnly", 30, 30, 30, 0, 40, 30, -1, 30, 0, 10},
+                      HitCase{"TenSinglesThenHeavyTens", 60, 60, 60, 0, 60, 15, -1, 60, 0, 1},
+                      HitCase{"HeavyAgainstShortSnake", 60, 60, 60, 10, 3, 1, -1, 10, 50, 1},
+                      HitCase{"HeavyAgainstLastSegment", 60, 60, 60, 10, 1, 1, -1, 10, 50, 0},
+                      HitCase{"LastHeavyTakesTheCarry", 5, 60, 60, 10, 20, 1, 5, 5, 0, 14},
+                      HitCase{"LastHeavyWithNothingStored", 5, 60, 60, 10, 20, 1, -1, 0, 5, 19},
+                      // Two segments: a carry of 2 or more is not below the length, so only the head goes.
+                      HitCase{"LastHeavyOnTwoSegments", 5, 60, 60, 10, 2, 1, 5, 5, 0, 1},
+                      HitCase{"LastHeavyOnTwoSegmentsCarryTwo", 5, 60, 60, 10, 2, 1, 2, 2, 3, 1},
+                      HitCase{"LastHeavyTakesAnotherBlocksCarry", 8, 60, 60, 10, 40, 1, 25, 25, -17, 14},
+                      HitCase{"HundredTakesTensAfterTenSingles", 100, 100, 100, 0, 40, 11, -1, 20, 80, 20},
+                      HitCase{"LargeBlockHeavyFifteen", 120, 120, 120, 11, 40, 1, -1, 15, 105, 25},
+                      HitCase{"HugeBlockHeavyTwentyFive", 200, 200, 200, 11, 40, 1, -1, 25, 175, 15}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SnakeTest, DoublePowersChangeTheHit) {

@@ -53,9 +53,9 @@ struct Clip {
 
 TEST_F(SoundClipsTest, EachClipDecodesWithHeadroomAndTheLoopsAreSeamless) {
   const Clip kClips[] = {
-      {"music", 20, 60, true},      {"power_loop", 1, 4, true}, {"food", 0.05f, 0.3f, false},
-      {"pickup", 0.2f, 1, false},   {"hit", 0.03f, 0.3f, false}, {"spent", 0.1f, 1, false},
-      {"bomb", 0.3f, 2, false},     {"click", 0.01f, 0.2f, false}, {"gameover", 0.5f, 3, false},
+      {"music", 20, 60, true},    {"power_loop", 1, 4, true},    {"food", 0.05f, 0.3f, false},
+      {"pickup", 0.2f, 1, false}, {"hit", 0.03f, 0.3f, false},   {"spent", 0.1f, 1, false},
+      {"bomb", 0.3f, 2, false},   {"click", 0.01f, 0.2f, false}, {"gameover", 0.5f, 3, false},
   };
   for (const Clip& clip : kClips) {
     SCOPED_TRACE(clip.name);
@@ -79,7 +79,8 @@ TEST_F(SoundClipsTest, EachClipDecodesWithHeadroomAndTheLoopsAreSeamless) {
       // other step of the clip, not a click.
       std::vector<float> steps;
       for (std::size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
-      std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 99 / 100), steps.end());
+      std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() * 99 / 100),
+                       steps.end());
       const float p99 = steps[steps.size() * 99 / 100];
       EXPECT_LE(std::abs(s.front() - s.back()), p99);
     }

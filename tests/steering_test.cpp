@@ -16,9 +16,9 @@ namespace {
 using State = GameController::GameState;
 
 struct Response {
-  float timeTo90 = -1;  // seconds from the flick to 90 % of the finger's travel; -1 never
-  float finalError = 0;  // |head travel - finger travel| / finger travel after 1 s
-  float overshoot = 0;   // farthest the head went past the finger, as a share of its travel
+  float timeTo90 = -1;    // seconds from the flick to 90 % of the finger's travel; -1 never
+  float finalError = 0;   // |head travel - finger travel| / finger travel after 1 s
+  float overshoot = 0;    // farthest the head went past the finger, as a share of its travel
   bool wentBack = false;  // the head moved against the finger at some frame
 };
 

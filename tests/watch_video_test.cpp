@@ -1,12 +1,13 @@
 // The game-over screen's rewarded-video offer: its countdown, fill and text. Headless, on
 // the fixed clock.
+#include "menus/watch_video.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "menus/watch_video.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "world_fixture.h"

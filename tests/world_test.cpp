@@ -1,5 +1,7 @@
 // The scene layer: deferred destruction, frame order, delayed calls and routines, scene
 // loads, templates, activation, the clock and the finders. Headless, on the fixed clock.
+#include "platform/world.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,7 +19,6 @@
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
 #include "platform/ui.h"
-#include "platform/world.h"
 #include "world_fixture.h"
 
 namespace sc {
@@ -27,7 +28,6 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 constexpr float kDt = 1.0f / 60.0f;
-
 
 // What the test components did, in order.
 struct Log {
@@ -93,10 +93,17 @@ Routine Steps(Log* log, const Time* time, std::string id, std::vector<Wait> wait
   log->Add(id + ".0");
   for (std::size_t k = 0; k < waits.size(); ++k) {
     switch (waits[k].kind) {
-      case WaitKind::Seconds: co_await WaitForSeconds{waits[k].seconds}; break;
-      case WaitKind::NextFrame: co_await NextFrame{}; break;
-      case WaitKind::EndOfFrame: co_await EndOfFrame{}; break;
-      case WaitKind::None: break;
+      case WaitKind::Seconds:
+        co_await WaitForSeconds{waits[k].seconds};
+        break;
+      case WaitKind::NextFrame:
+        co_await NextFrame{};
+        break;
+      case WaitKind::EndOfFrame:
+        co_await EndOfFrame{};
+        break;
+      case WaitKind::None:
+        break;
     }
     log->Add(id + "." + std::to_string(k + 1) + "@" + std::to_string(time->frameCount));
   }
@@ -277,14 +284,13 @@ TEST_P(DelayedDestroyTest, FirstRequestStands) {
   EXPECT_EQ(alive, tc.framesAlive);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Delays, DelayedDestroyTest,
-    ::testing::Values(DelayedDestroyCase{"longer_second", 0.5f, 0, 1.0f, 29},
-                      DelayedDestroyCase{"shorter_second", 0.5f, 0, 0.1f, 29},
-                      DelayedDestroyCase{"shorter_second_later", 0.5f, 10, 0.05f, 29},
-                      DelayedDestroyCase{"longer_second_later", 0.5f, 10, 1.0f, 29},
-                      DelayedDestroyCase{"plain_destroy_wins", 0.5f, 10, 0.0f, 10}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Delays, DelayedDestroyTest,
+                         ::testing::Values(DelayedDestroyCase{"longer_second", 0.5f, 0, 1.0f, 29},
+                                           DelayedDestroyCase{"shorter_second", 0.5f, 0, 0.1f, 29},
+                                           DelayedDestroyCase{"shorter_second_later", 0.5f, 10, 0.05f, 29},
+                                           DelayedDestroyCase{"longer_second_later", 0.5f, 10, 1.0f, 29},
+                                           DelayedDestroyCase{"plain_destroy_wins", 0.5f, 10, 0.0f, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Due exactly on a frame's time (0.0625 s frames add up exactly): it goes in that frame.
 TEST_F(WorldTest, DelayedDestroyDueExactlyOnAFrameGoesInThatFrame) {
@@ -318,9 +324,7 @@ TEST_F(WorldTest, OneFrameRunsStartsPhysicsUpdatesDelayedEndOfFrameThenFlush) {
   GameObject& bo = Object("b");
   Probe& b = AddProbe(bo, "b");
   bo.AddComponent<Collider2D>().isTrigger = true;
-  a.onStart = [&](Probe& p) {
-    p.StartCoroutine(StepsRoutine("r", {{WaitKind::Seconds, 0}, {WaitKind::EndOfFrame}}));
-  };
+  a.onStart = [&](Probe& p) { p.StartCoroutine(StepsRoutine("r", {{WaitKind::Seconds, 0}, {WaitKind::EndOfFrame}})); };
   a.onUpdate = [&](Probe& p) {
     p.Invoke("Ping", 0);
     world().Destroy(b.gameObject());
@@ -356,7 +360,8 @@ TEST_F(WorldTest, ObjectsCreatedDuringAFrameStartBeforeTheNextFramesPhysicsAndUp
   EXPECT_EQ(lines[0], "n.Start");
   EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.begin() + 3),
               ::testing::UnorderedElementsAre("n.Trigger", "b.Trigger"));
-  EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.end()), ElementsAre("b.Update", "a.Update", "n.Update"));
+  EXPECT_THAT(std::vector<std::string>(lines.begin() + 3, lines.end()),
+              ElementsAre("b.Update", "a.Update", "n.Update"));
 }
 
 TEST_F(WorldTest, UpdatesFollowCreationOrderNotTheHierarchy) {
@@ -415,17 +420,16 @@ TEST_P(InvokeOrderTest, RunInDueTimeThenRequestOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, InvokeOrderTest,
-    ::testing::Values(
-        InvokeOrderCase{"same_delay_across_targets",
-                        {{1, "Ping", 0.5f}, {0, "Pong", 0.5f}, {1, "Pong", 0.5f}, {0, "Ping", 0.5f}},
-                        {"b.Ping", "a.Pong", "b.Pong", "a.Ping"}},
-        InvokeOrderCase{"earlier_due_first",
-                        {{0, "Ping", 1.0f}, {1, "Ping", 0.25f}, {0, "Pong", 0.25f}, {1, "Pong", 0.0f}},
-                        {"b.Pong", "b.Ping", "a.Pong", "a.Ping"}},
-        InvokeOrderCase{"same_call_twice", {{0, "Ping", 0.1f}, {0, "Ping", 0.1f}}, {"a.Ping", "a.Ping"}},
-        InvokeOrderCase{"negative_delay_runs_at_once", {{0, "Ping", 0.5f}, {1, "Ping", -3.0f}},
-                        {"b.Ping", "a.Ping"}},
-        InvokeOrderCase{"unknown_name_ignored", {{0, "Nothing", 0.1f}, {1, "Ping", 0.1f}}, {"b.Ping"}}),
+    ::testing::Values(InvokeOrderCase{"same_delay_across_targets",
+                                      {{1, "Ping", 0.5f}, {0, "Pong", 0.5f}, {1, "Pong", 0.5f}, {0, "Ping", 0.5f}},
+                                      {"b.Ping", "a.Pong", "b.Pong", "a.Ping"}},
+                      InvokeOrderCase{"earlier_due_first",
+                                      {{0, "Ping", 1.0f}, {1, "Ping", 0.25f}, {0, "Pong", 0.25f}, {1, "Pong", 0.0f}},
+                                      {"b.Pong", "b.Ping", "a.Pong", "a.Ping"}},
+                      InvokeOrderCase{"same_call_twice", {{0, "Ping", 0.1f}, {0, "Ping", 0.1f}}, {"a.Ping", "a.Ping"}},
+                      InvokeOrderCase{
+                          "negative_delay_runs_at_once", {{0, "Ping", 0.5f}, {1, "Ping", -3.0f}}, {"b.Ping", "a.Ping"}},
+                      InvokeOrderCase{"unknown_name_ignored", {{0, "Nothing", 0.1f}, {1, "Ping", 0.1f}}, {"b.Ping"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldTest, DelayedCallRunsOnTheFrameItFallsDueOnTheFixedClock) {
@@ -444,7 +448,7 @@ TEST_F(WorldTest, DelayedCallsOfDestroyedTargetsAreDropped) {
   Probe& a = ProbeObject("a");
   Probe& b = ProbeObject("b");
   Frame();
-  a.Invoke("Ping", 0.0f);   // due this coming frame: still runs, b goes at the flush
+  a.Invoke("Ping", 0.0f);  // due this coming frame: still runs, b goes at the flush
   b.Invoke("Ping", 0.0f);
   b.Invoke("Pong", 0.25f);  // b is gone by then
   a.Invoke("Pong", 0.25f);
@@ -558,11 +562,12 @@ TEST_P(InterleaveTest, RequestOrder) {
   EXPECT_EQ(lines, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, InterleaveTest,
-                         ::testing::Values(InterleaveCase{"routine_first", "RPRQ", {"r1.1", "a.Ping", "r2.1", "a.Pong"}},
-                                           InterleaveCase{"call_first", "PRQR", {"a.Ping", "r1.1", "a.Pong", "r2.1"}},
-                                           InterleaveCase{"calls_around", "PRRQ", {"a.Ping", "r1.1", "r2.1", "a.Pong"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Requests, InterleaveTest,
+    ::testing::Values(InterleaveCase{"routine_first", "RPRQ", {"r1.1", "a.Ping", "r2.1", "a.Pong"}},
+                      InterleaveCase{"call_first", "PRQR", {"a.Ping", "r1.1", "a.Pong", "r2.1"}},
+                      InterleaveCase{"calls_around", "PRRQ", {"a.Ping", "r1.1", "r2.1", "a.Pong"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WorldTest, RoutineStartedByADelayedCallOrRoutineWaitsForTheNextPass) {
   Probe& a = ProbeObject("a");
@@ -663,7 +668,8 @@ TEST_F(SceneTest, LoadOutsideAFrameIsImmediateAndInsideAFrameAtItsEnd) {
   };
   Frame();
   // The frame finishes on the old scene, which then goes as a whole.
-  EXPECT_THAT(Take(), ElementsAre("a.Update", "b.Update", "c.Update", "a.Destroy", "b.Destroy", "c.Destroy", "n.Awake"));
+  EXPECT_THAT(Take(),
+              ElementsAre("a.Update", "b.Update", "c.Update", "a.Destroy", "b.Destroy", "c.Destroy", "n.Awake"));
   EXPECT_EQ(world().sceneIndex(), 1);
   EXPECT_EQ(world().objectCount(), 1u);
   Frame();
@@ -736,8 +742,8 @@ TEST_F(SceneTest, LoadFromANotificationWaitsUntilEveryHandlerRan) {
     else
       world().NotifyFocus(true);
     const std::string what = quit ? "Quit" : "Focus";
-    EXPECT_THAT(Take(), ElementsAre("a." + what, "b." + what, "c." + what, "a.Destroy", "b.Destroy", "c.Destroy",
-                                    "n.Awake"));
+    EXPECT_THAT(Take(),
+                ElementsAre("a." + what, "b." + what, "c." + what, "a.Destroy", "b.Destroy", "c.Destroy", "n.Awake"));
     EXPECT_EQ(world().sceneIndex(), 1);
     EXPECT_FALSE(c);
   }
@@ -913,8 +919,8 @@ TEST_F(WorldTest, InstantiateWakesComponentsThatAddComponentsAndChildren) {
   EXPECT_EQ(copy.components().size(), 4u);
   EXPECT_THAT(Names(copy), ElementsAre("kid", "sprout"));
   Frame();
-  EXPECT_THAT(Take(), ElementsAre("t.Start", "added.Start", "added2.Start", "t.Update", "added.Update",
-                                  "added2.Update"));
+  EXPECT_THAT(Take(),
+              ElementsAre("t.Start", "added.Start", "added2.Start", "t.Update", "added.Update", "added2.Update"));
 }
 
 // ---- activation ------------------------------------------------------------------------------
@@ -939,8 +945,8 @@ TEST_F(WorldTest, InactiveObjectsKeepTheirPlaceAndStartOnceWhenActivated) {
   Frame();
   c2.gameObject().SetActive(true);
   Frame();
-  EXPECT_THAT(Take(), ElementsAre("c2.Inactive", "c1.Update", "c3.Update", "c2.Active", "c1.Update", "c2.Update",
-                                  "c3.Update"));
+  EXPECT_THAT(Take(),
+              ElementsAre("c2.Inactive", "c1.Update", "c3.Update", "c2.Active", "c1.Update", "c2.Update", "c3.Update"));
   EXPECT_THAT(Names(parent), ElementsAre("c1", "c2", "c3"));
 }
 
@@ -1014,9 +1020,7 @@ TEST_F(WorldTest, ClockAccumulatesAndSmooths) {
 TEST_F(WorldTest, RealTimeNeverRunsBackwards) {
   Time& t = world().time();
   double last = 0;
-  const struct {
-    float dt, scale;
-  } frames[] = {{0.1f, 1}, {0, 1}, {kDt, 0}, {0.05f, 2}, {-1, 1}, {kDt, 1}};
+  const struct { float dt, scale; } frames[] = {{0.1f, 1}, {0, 1}, {kDt, 0}, {0.05f, 2}, {-1, 1}, {kDt, 1}};
   for (const auto& f : frames) {
     t.timeScale = f.scale;
     Frame(1, f.dt);

@@ -9,19 +9,19 @@
 #include "field/food_manager.h"
 #include "flow/game_controller.h"
 #include "menus/watch_video.h"
-#include "services/ad_controls.h"
 #include "platform/camera.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 #include "scenes/control_names.h"
+#include "services/ad_controls.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
 
 namespace {
 using State = GameController::GameState;
-constexpr float kFingerY = 0.8f;  // the finger rests at 80 % of the screen's height
+constexpr float kFingerY = 0.8f;    // the finger rests at 80 % of the screen's height
 constexpr float kMaxSideSpeed = 5;  // world units a second the finger moves at most
 }  // namespace
 
@@ -200,8 +200,8 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
     const int i = c + 2;
     if (!reachable[i]) continue;
     // Deadly blocks come last; then the cheapest; ties go to the nearer lane.
-    const float score = (deadly[i] ? 1e6f : 0) + cost[i] + 0.05f * static_cast<float>(std::abs(c - here)) +
-                        (c == lane_ ? -0.2f : 0);
+    const float score =
+        (deadly[i] ? 1e6f : 0) + cost[i] + 0.05f * static_cast<float>(std::abs(c - here)) + (c == lane_ ? -0.2f : 0);
     if (score < bestScore) {
       bestScore = score;
       best = c;

@@ -23,8 +23,8 @@ class Bot {
   // Writes this frame's pointer input; call after the frame's other input was applied.
   void Step(const World& world, Input& input);
 
-  static constexpr float kLookahead = 7;  // world units ahead that count
-  static constexpr double kSettle = 0.75;       // seconds: a ready check, a card opening, a delayed step
+  static constexpr float kLookahead = 7;          // world units ahead that count
+  static constexpr double kSettle = 0.75;         // seconds: a ready check, a card opening, a delayed step
   static constexpr double kAfterClose = 1.0 / 6;  // seconds after closing an ad card
 
  private:
@@ -37,13 +37,13 @@ class Bot {
   int ChooseLane(const World& world, Vec3 head, float u, int segments);
   bool BarBetween(float boundaryX, float u, Vec3 head) const;
 
-  bool pressing_ = false;    // the pointer is down
-  double clock_ = 0;         // game seconds the bot has seen, unscaled
-  double waitUntil_ = 0;     // lets a click take effect (an ad, a delayed step) until then
-  bool watched_ = false;     // the game-over offer was taken for this game over
+  bool pressing_ = false;      // the pointer is down
+  double clock_ = 0;           // game seconds the bot has seen, unscaled
+  double waitUntil_ = 0;       // lets a click take effect (an ad, a delayed step) until then
+  bool watched_ = false;       // the game-over offer was taken for this game over
   bool clickPending_ = false;  // a UI click's press went out last frame
   int lane_ = 0;
-  float fingerX_ = 0;        // screen pixels
+  float fingerX_ = 0;  // screen pixels
   std::vector<GameObject*> scratch_, bars_;
 };
 

@@ -24,8 +24,10 @@ void BlockFlash::Update() {
   // A spent block hides at once; its burst takes over.
   const bool lit = left_ > 0 && life > 0 && length > 0;
   flash->enabled = lit;
-  if (lit) flash->color = Color{1, 1, 1, strength * left_ / length};
-  else left_ = 0;
+  if (lit)
+    flash->color = Color{1, 1, 1, strength * left_ / length};
+  else
+    left_ = 0;
 }
 
 }  // namespace sc

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "flow/game_controller.h"
+#include "game/layers.h"
 #include "platform/camera.h"
 #include "platform/world.h"
-#include "game/layers.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -22,9 +22,7 @@ constexpr NamedOp kOps[] = {
 };
 
 // The snake's head: the first child of the snake manager, when there is one.
-GameObject* HeadOf(const Ref<SnakeMovement>& sm) {
-  return sm ? sm->firstChild() : nullptr;
-}
+GameObject* HeadOf(const Ref<SnakeMovement>& sm) { return sm ? sm->firstChild() : nullptr; }
 
 }  // namespace
 
@@ -57,8 +55,9 @@ float BlocksManager::PlacementHeight() const {
 }
 
 bool BlocksManager::RowBlockAt(Vec3 position) const {
-  return std::any_of(BodyParts.begin(), BodyParts.end(),
-                     [&](const Ref<GameObject>& block) { return block && SamePosition(block->localPosition, position); });
+  return std::any_of(BodyParts.begin(), BodyParts.end(), [&](const Ref<GameObject>& block) {
+    return block && SamePosition(block->localPosition, position);
+  });
 }
 
 // ---- routines ------------------------------------------------------------------------

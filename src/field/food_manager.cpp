@@ -55,11 +55,21 @@ void FoodManager::Update() {
       generate = generateShield = generateMagnet = generateScorePower = generateSpeedPower = false;
       random = world().random().Range(0, 5);
       switch (random) {
-        case 0: SpawnPower(); break;
-        case 1: if (!isSpawnMegnet1) SpawnMagnetPower(); break;
-        case 2: if (!isxSpeed) Spawn2xPower(); break;
-        case 3: if (!isxScore) Spawn2x_ScorePower(); break;
-        default: if (!isSpawnShield) SpawnShieldPower(); break;
+        case 0:
+          SpawnPower();
+          break;
+        case 1:
+          if (!isSpawnMegnet1) SpawnMagnetPower();
+          break;
+        case 2:
+          if (!isxSpeed) Spawn2xPower();
+          break;
+        case 3:
+          if (!isxScore) Spawn2x_ScorePower();
+          break;
+        default:
+          if (!isSpawnShield) SpawnShieldPower();
+          break;
       }
       timeToSpawnDPower = world().random().Range(DspawnTimer - 1, DspawnTimer + 5);
     }
@@ -69,9 +79,9 @@ void FoodManager::Update() {
 
 Vec3 FoodManager::Slot(int column) const {
   const Camera* camera = world().mainCamera();
-  const float u = camera ? BlocksManager::ColumnUnit(camera->orthographicSize, world().screenWidth(),
-                                                     world().screenHeight())
-                         : 0.0f;
+  const float u =
+      camera ? BlocksManager::ColumnUnit(camera->orthographicSize, world().screenWidth(), world().screenHeight())
+             : 0.0f;
   const GameObject* head = SM ? SM->gameObject().child(0) : nullptr;
   const float h = BlocksManager::PlacementHeight(kLead, u, head != nullptr, head ? head->position().y : 0.0f);
   return {2.0f * static_cast<float>(column) * u, h, 0};
@@ -94,8 +104,7 @@ void FoodManager::RemoveIfOnRowBlock(Ref<GameObject>& placed) {
 void FoodManager::SpawnFood() {
   for (int c = -2; c <= 2; ++c) {
     const Vec3 at = Slot(c);
-    const bool pellet =
-        appearanceFrequency > 99 || world().random().Range(0, 100 - appearanceFrequency) == 1;
+    const bool pellet = appearanceFrequency > 99 || world().random().Range(0, 100 - appearanceFrequency) == 1;
     if (pellet)
       if (GameObject* made = Place(FoodPrefab, at)) boxInstance = made;
     RemoveIfOnRowBlock(boxInstance);
@@ -117,9 +126,7 @@ void FoodManager::SpawnPickup(const PowerKind& kind, const char* logLine, Ref<Ga
   if (overlapCheck) RemoveIfOnRowBlock(slot);
 }
 
-void FoodManager::SpawnPower() {
-  SpawnPickup(Power(PowerId::Bomb), "Generate Bomb Power...", boxInstance3, true);
-}
+void FoodManager::SpawnPower() { SpawnPickup(Power(PowerId::Bomb), "Generate Bomb Power...", boxInstance3, true); }
 void FoodManager::SpawnMagnetPower() {
   SpawnPickup(Power(PowerId::Magnet), "Generate Magnet Power...", boxInstance1, true);
 }

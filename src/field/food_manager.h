@@ -22,7 +22,7 @@ class FoodManager : public ComponentOf<FoodManager> {
   float timeBetweenFoodSpawn = 1;
   float thisTime = 0;
   // The pickup templates; the kinds' table in flow/power_kinds.h says whose is whose.
-  Ref<GameObject> PowerPrefab;   // the bomb's
+  Ref<GameObject> PowerPrefab;  // the bomb's
   Ref<GameObject> MPowerPrefab;
   Ref<GameObject> SPowerPrefab;  // the destroyer's
   Ref<GameObject> xSpeed, xScore;

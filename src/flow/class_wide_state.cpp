@@ -24,8 +24,8 @@ void ResetClassWideState() {
 
   ClearPendingPickupFlags();
   FoodManager::DspawnTimer = 0;
-  FoodManager::generate = FoodManager::generateMagnet = FoodManager::generateShield =
-      FoodManager::generateSpeedPower = FoodManager::generateScorePower = false;
+  FoodManager::generate = FoodManager::generateMagnet = FoodManager::generateShield = FoodManager::generateSpeedPower =
+      FoodManager::generateScorePower = false;
   FoodManager::PickUpCount = 1;
   FoodManager::AdsAtPickUpCount = 10;
 

@@ -1,10 +1,9 @@
 #include "flow/game_controller.h"
 
-#include <string>
-
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -19,8 +18,8 @@
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
-#include "platform/log.h"
 #include "platform/audio.h"
+#include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/sprite_renderer.h"
 #include "platform/world.h"
@@ -42,27 +41,36 @@ void SetTextActive(const Ref<UiText>& text, bool active) {
   if (text) text->gameObject().SetActive(active);
 }
 
-
 }  // namespace
 
 const char* GameStateName(GameController::GameState state) {
   switch (state) {
-    case GameController::GameState::MENU: return "MENU";
-    case GameController::GameState::GAME: return "GAME";
-    case GameController::GameState::REVIVE: return "REVIVE";
-    case GameController::GameState::GAMEOVER: return "GAMEOVER";
+    case GameController::GameState::MENU:
+      return "MENU";
+    case GameController::GameState::GAME:
+      return "GAME";
+    case GameController::GameState::REVIVE:
+      return "REVIVE";
+    case GameController::GameState::GAMEOVER:
+      return "GAMEOVER";
   }
   return "UNKNOWN";
 }
 
 std::span<const NamedOp> GameController::Operations() const {
   static constexpr NamedOp ops[] = {
-      Op<&GameController::SetGame>("SetGame"),         Op<&GameController::gamePause>("gamePause"),
-      Op<&GameController::GameResume>("GameResume"),   Op<&GameController::gotoHome>("gotoHome"),
-      Op<&GameController::quiteYesBtn>("quiteYesBtn"), Op<&GameController::SetGameover>("SetGameover"),
-      Op<&GameController::ShowReviveAd>("ShowReviveAd"), Op<&GameController::CheckForRevive>("CheckForRevive"),
-      Op<&GameController::StartGameAgain>("StartGameAgain"), Op<&GameController::startGame>("startGame"),
-      Op<&GameController::SetGame1>("SetGame1"),       Op<&GameController::notNowClickRating>("notNowClickRating"),
+      Op<&GameController::SetGame>("SetGame"),
+      Op<&GameController::gamePause>("gamePause"),
+      Op<&GameController::GameResume>("GameResume"),
+      Op<&GameController::gotoHome>("gotoHome"),
+      Op<&GameController::quiteYesBtn>("quiteYesBtn"),
+      Op<&GameController::SetGameover>("SetGameover"),
+      Op<&GameController::ShowReviveAd>("ShowReviveAd"),
+      Op<&GameController::CheckForRevive>("CheckForRevive"),
+      Op<&GameController::StartGameAgain>("StartGameAgain"),
+      Op<&GameController::startGame>("startGame"),
+      Op<&GameController::SetGame1>("SetGame1"),
+      Op<&GameController::notNowClickRating>("notNowClickRating"),
   };
   return ops;
 }
@@ -349,9 +357,15 @@ void GameController::SetGameover() {
 
   // The length label rides on the head: it stays in the scene for the next snake.
   if (SM && SM->PartsAmountTextMesh) SM->PartsAmountTextMesh->gameObject().SetParent(nullptr, true);
-  static constexpr std::string_view kCleared[] = {
-      "Snake", "SimpleBox", "Bar", "Food", Power(PowerId::DoubleScore).tag, Power(PowerId::Bomb).tag,
-      Power(PowerId::Destroyer).tag, Power(PowerId::DoubleSpeed).tag, Power(PowerId::Magnet).tag};
+  static constexpr std::string_view kCleared[] = {"Snake",
+                                                  "SimpleBox",
+                                                  "Bar",
+                                                  "Food",
+                                                  Power(PowerId::DoubleScore).tag,
+                                                  Power(PowerId::Bomb).tag,
+                                                  Power(PowerId::Destroyer).tag,
+                                                  Power(PowerId::DoubleSpeed).tag,
+                                                  Power(PowerId::Magnet).tag};
   std::vector<GameObject*> found;
   for (std::string_view tag : kCleared) {
     world().FindAllWithTag(tag, found);

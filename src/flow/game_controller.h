@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -53,7 +53,7 @@ class GameController : public ComponentOf<GameController> {
   float origanDestroyerTime = 0, origan2xSpeedTime = 0, origan2xScoreTime = 0;
   Ref<GameObject> pauseInGameBttn;
   Ref<GameObject> MagnetPowerSliderImge;
-  Ref<GameObject> ShieldPowerSliderImge;     // the destroyer's display
+  Ref<GameObject> ShieldPowerSliderImge;  // the destroyer's display
   Ref<GameObject> ScorePowerSliderImge;
   Ref<GameObject> DistroyerPowerSliderImge;  // the bomb's display
   Ref<GameObject> SpeedPowerSliderImage;
@@ -151,8 +151,8 @@ class GameController : public ComponentOf<GameController> {
   void DoubleScoreStep(float dt);
   // The head (the snake's first segment) whose overlay the powers show; null without one.
   GameObject* PowerHead() const;
-  static constexpr float kBombReach = 5;    // blocks nearer the head than this are emptied
-  static constexpr float kSpeedBoost = 2;   // double speed adds this to the snake's speed
+  static constexpr float kBombReach = 5;   // blocks nearer the head than this are emptied
+  static constexpr float kSpeedBoost = 2;  // double speed adds this to the snake's speed
 
   Routine Rematch(std::uint64_t restart);
   void RematchCountdown(float dt);

@@ -25,10 +25,10 @@ inline constexpr std::string_view DestroyerPower = "DestroyerPower";
 inline constexpr std::string_view MagnetPower = "MagnetPower";
 
 // Settings.
-inline constexpr std::string_view Sound = "Sound";  // int, 1
-inline constexpr std::string_view SFX = "SFX";      // int, 1
-inline constexpr std::string_view ColorCount = "ColorCount";  // int, 0
-inline constexpr std::string_view SnakeId = "snakeID";        // int, 0
+inline constexpr std::string_view Sound = "Sound";                  // int, 1
+inline constexpr std::string_view SFX = "SFX";                      // int, 1
+inline constexpr std::string_view ColorCount = "ColorCount";        // int, 0
+inline constexpr std::string_view SnakeId = "snakeID";              // int, 0
 inline constexpr std::string_view SteerHintDone = "steerHintDone";  // int, 0; 1 once a first game saw a drag
 
 // Reward and contact.

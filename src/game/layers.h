@@ -14,8 +14,8 @@ inline constexpr int kGameScene = 1;
 // in the scene builder decides which layers meet.
 namespace sc::layers {
 inline constexpr int Default = 0;
-inline constexpr int Snake = 8;  // segments: never collide with each other
-inline constexpr int Bar = 9;    // the vertical bars: meet the snake and food
-inline constexpr int Food = 10;  // pellets and pickups
-inline constexpr int Sides = 11; // a block's side walls: meet the snake only
+inline constexpr int Snake = 8;   // segments: never collide with each other
+inline constexpr int Bar = 9;     // the vertical bars: meet the snake and food
+inline constexpr int Food = 10;   // pellets and pickups
+inline constexpr int Sides = 11;  // a block's side walls: meet the snake only
 }  // namespace sc::layers

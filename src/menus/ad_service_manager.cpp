@@ -3,9 +3,9 @@
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
 #include "menus/watch_video.h"
-#include "platform/prefs_store.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/prefs_store.h"
 #include "platform/world.h"
 
 namespace sc {
@@ -81,7 +81,9 @@ void AdServiceManager::OnAdsDidStart(const std::string&) {}
 void AdServiceManager::OnAdsDidFinish(const std::string& placementId, ShowResult result) {
   log::Error("OnAdsDidFinish");
   switch (result) {
-    case ShowResult::Failed: log::Warning("The ad did not finish due to an error"); break;
+    case ShowResult::Failed:
+      log::Warning("The ad did not finish due to an error");
+      break;
     case ShowResult::Finished:
       // The game-over offer's video ran to the end: the player sees the reward confirmed.
       if (currentType == ADType::REWARDED && placementId == placementId_RewardedVideo &&
@@ -91,7 +93,8 @@ void AdServiceManager::OnAdsDidFinish(const std::string& placementId, ShowResult
       currentType = ADType::none;
       if (GameController* gc = GameController::_instance.get()) gc->CheckForRevive();
       break;
-    case ShowResult::Skipped: break;
+    case ShowResult::Skipped:
+      break;
   }
 }
 

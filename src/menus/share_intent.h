@@ -18,9 +18,9 @@ namespace sc {
 class ShareIntent : public ComponentOf<ShareIntent> {
  public:
   // Designer-set, from the settings.
-  std::string productName;    // the app's name as the player sees it
-  std::string appIdentifier;  // the app's package name, for its store link
-  Ref<GameObject> copiedNote; // shown while the text has just gone to the clipboard
+  std::string productName;          // the app's name as the player sees it
+  std::string appIdentifier;        // the app's package name, for its store link
+  Ref<GameObject> copiedNote;       // shown while the text has just gone to the clipboard
   Ref<GameObject> scoreCopiedNote;  // the same for a score (the game-over screen's); copiedNote if unset
   float noteSeconds = 1.5f;
 

@@ -21,7 +21,7 @@ class WatchVideo : public ComponentOf<WatchVideo> {
   float baseValue = 0;            // the countdown's start value (above 0)
   Ref<UiText> remainingTime;      // shows the countdown value
   static inline Ref<WatchVideo> _instance;
-  bool isRenew = false;  // the countdown runs
+  bool isRenew = false;    // the countdown runs
   std::int32_t count = 0;  // 1 once a countdown is armed for the button's current showing
   // What the offer gives: "+N length", N the segments the rematch gets beyond a new
   // game's startLength; and the note that confirms the reward once the video has run.

@@ -6,20 +6,28 @@ namespace sc {
 
 const char* PlacementStateName(PlacementState state) {
   switch (state) {
-    case PlacementState::Ready: return "Ready";
-    case PlacementState::NotAvailable: return "NotAvailable";
-    case PlacementState::Disabled: return "Disabled";
-    case PlacementState::Waiting: return "Waiting";
-    case PlacementState::NoFill: return "NoFill";
+    case PlacementState::Ready:
+      return "Ready";
+    case PlacementState::NotAvailable:
+      return "NotAvailable";
+    case PlacementState::Disabled:
+      return "Disabled";
+    case PlacementState::Waiting:
+      return "Waiting";
+    case PlacementState::NoFill:
+      return "NoFill";
   }
   return "?";
 }
 
 const char* ShowResultName(ShowResult result) {
   switch (result) {
-    case ShowResult::Failed: return "Failed";
-    case ShowResult::Skipped: return "Skipped";
-    case ShowResult::Finished: return "Finished";
+    case ShowResult::Failed:
+      return "Failed";
+    case ShowResult::Skipped:
+      return "Skipped";
+    case ShowResult::Finished:
+      return "Finished";
   }
   return "?";
 }

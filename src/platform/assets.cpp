@@ -16,8 +16,7 @@ std::filesystem::path ChooseAssetFolder(const std::optional<std::filesystem::pat
     for (const std::filesystem::path& candidate :
          {*binaryFolder / "assets", *binaryFolder / ".." / "share" / "snake-climb" / "assets"}) {
       std::error_code ec;
-      if (std::filesystem::is_regular_file(candidate / "settings.json", ec))
-        return candidate.lexically_normal();
+      if (std::filesystem::is_regular_file(candidate / "settings.json", ec)) return candidate.lexically_normal();
     }
   }
   if (assetsVariable && *assetsVariable) return assetsVariable;
@@ -97,8 +96,8 @@ std::vector<const AudioClip*> Assets::Clips() const {
 }
 
 std::filesystem::path Assets::FontPath() const {
-  static constexpr std::array<const char*, 2> kCandidates = {
-      "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+  static constexpr std::array<const char*, 2> kCandidates = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                                                             "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
   std::error_code ec;
   for (const char* c : kCandidates)
     if (std::filesystem::is_regular_file(c, ec)) return c;

@@ -21,8 +21,8 @@ struct AssetError : std::runtime_error {
 struct Sprite {
   std::string name;
   std::filesystem::path path;
-  int width = 0, height = 0;     // pixels
-  float pixelsPerUnit = 128;     // world size = pixels / pixelsPerUnit
+  int width = 0, height = 0;  // pixels
+  float pixelsPerUnit = 128;  // world size = pixels / pixelsPerUnit
 };
 
 struct AudioClip {

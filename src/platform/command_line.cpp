@@ -51,17 +51,14 @@ long long ParseFrameNumber(std::string_view option, std::string_view value, long
 std::uint64_t ParseSeed(std::string_view value) {
   const auto v = ParseWhole<std::uint64_t>(value, 0, std::numeric_limits<std::uint64_t>::max());
   if (!v) {
-    Fail("--seed", "expected a whole number from 0 to " +
-                       std::to_string(std::numeric_limits<std::uint64_t>::max()) + ", got " +
-                       Quote(value));
+    Fail("--seed", "expected a whole number from 0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max()) +
+                       ", got " + Quote(value));
   }
   return *v;
 }
 
 double ParseDt(std::string_view value) {
-  const auto bad = [&] {
-    Fail("--dt", "expected seconds, a number > 0 and <= 1, got " + Quote(value));
-  };
+  const auto bad = [&] { Fail("--dt", "expected seconds, a number > 0 and <= 1, got " + Quote(value)); };
   // from_chars takes no leading '+' or spaces but does take "inf" and "nan"; those
   // are caught by the finiteness check below.
   double v = 0;
@@ -73,16 +70,14 @@ double ParseDt(std::string_view value) {
 
 void ParseSize(std::string_view value, int& width, int& height) {
   const auto split = value.find_first_of("xX");
-  if (split == std::string_view::npos || !AllDigits(value.substr(0, split)) ||
-      !AllDigits(value.substr(split + 1))) {
+  if (split == std::string_view::npos || !AllDigits(value.substr(0, split)) || !AllDigits(value.substr(split + 1))) {
     Fail("--size", "expected WxH like 540x960, got " + Quote(value));
   }
   constexpr int kMaxSide = 16384;
   const auto w = ParseWhole<int>(value.substr(0, split), 1, kMaxSide);
   const auto h = ParseWhole<int>(value.substr(split + 1), 1, kMaxSide);
   if (!w || !h) {
-    Fail("--size", "width and height must each be 1 to " + std::to_string(kMaxSide) + ", got " +
-                       Quote(value));
+    Fail("--size", "width and height must each be 1 to " + std::to_string(kMaxSide) + ", got " + Quote(value));
   }
   width = *w;
   height = *h;
@@ -95,12 +90,27 @@ std::string ParseAds(std::string_view value) {
   Fail("--ads", "expected fill, nofill, fail or skip, got " + Quote(value));
 }
 
-std::filesystem::path ParsePath(std::string_view value) {
-  return std::filesystem::path(std::string(value));
-}
+std::filesystem::path ParsePath(std::string_view value) { return std::filesystem::path(std::string(value)); }
 
-enum class Id { Headless, Frames, Seed, Dt, Prefs, Settings, Events, Bot, Size, Screenshot,
-                AtFrame, State, Ads, Leaderboard, SkipSplash, Record, Help };
+enum class Id {
+  Headless,
+  Frames,
+  Seed,
+  Dt,
+  Prefs,
+  Settings,
+  Events,
+  Bot,
+  Size,
+  Screenshot,
+  AtFrame,
+  State,
+  Ads,
+  Leaderboard,
+  SkipSplash,
+  Record,
+  Help
+};
 
 struct OptionInfo {
   std::string_view name;
@@ -181,26 +191,58 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     if (!info->valueName.empty() && value.empty()) Fail(name, "missing value");
 
     switch (info->id) {
-      case Id::Headless: opt.headless = true; break;
-      case Id::Frames: opt.frames = ParseFrameNumber(name, value, 1); break;
-      case Id::Seed: opt.seed = ParseSeed(value); break;
-      case Id::Dt: opt.dt = ParseDt(value); break;
-      case Id::Prefs: opt.prefs = ParsePath(value); break;
-      case Id::Leaderboard: opt.leaderboard = ParsePath(value); break;
-      case Id::Settings: opt.settings = ParsePath(value); break;
-      case Id::Events: opt.events = ParsePath(value); break;
-      case Id::Bot: opt.bot = true; break;
+      case Id::Headless:
+        opt.headless = true;
+        break;
+      case Id::Frames:
+        opt.frames = ParseFrameNumber(name, value, 1);
+        break;
+      case Id::Seed:
+        opt.seed = ParseSeed(value);
+        break;
+      case Id::Dt:
+        opt.dt = ParseDt(value);
+        break;
+      case Id::Prefs:
+        opt.prefs = ParsePath(value);
+        break;
+      case Id::Leaderboard:
+        opt.leaderboard = ParsePath(value);
+        break;
+      case Id::Settings:
+        opt.settings = ParsePath(value);
+        break;
+      case Id::Events:
+        opt.events = ParsePath(value);
+        break;
+      case Id::Bot:
+        opt.bot = true;
+        break;
       case Id::Size:
         ParseSize(value, opt.width, opt.height);
         opt.sizeGiven = true;
         break;
-      case Id::Screenshot: opt.screenshot = ParsePath(value); break;
-      case Id::AtFrame: opt.atFrame = ParseFrameNumber(name, value, 0); break;
-      case Id::State: opt.state = true; break;
-      case Id::Ads: opt.ads = ParseAds(value); break;
-      case Id::SkipSplash: opt.skipSplash = true; break;
-      case Id::Record: opt.record = ParsePath(value); break;
-      case Id::Help: opt.help = true; break;
+      case Id::Screenshot:
+        opt.screenshot = ParsePath(value);
+        break;
+      case Id::AtFrame:
+        opt.atFrame = ParseFrameNumber(name, value, 0);
+        break;
+      case Id::State:
+        opt.state = true;
+        break;
+      case Id::Ads:
+        opt.ads = ParseAds(value);
+        break;
+      case Id::SkipSplash:
+        opt.skipSplash = true;
+        break;
+      case Id::Record:
+        opt.record = ParsePath(value);
+        break;
+      case Id::Help:
+        opt.help = true;
+        break;
     }
   }
 
@@ -213,8 +255,7 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
     // so here beats a run that ends "successfully" without the screenshot.
     if (opt.atFrame && opt.frames && *opt.atFrame >= *opt.frames) {
       Fail("--at-frame", "frame " + std::to_string(*opt.atFrame) + " is never reached: --frames " +
-                             std::to_string(*opt.frames) + " runs frames 0 to " +
-                             std::to_string(*opt.frames - 1));
+                             std::to_string(*opt.frames) + " runs frames 0 to " + std::to_string(*opt.frames - 1));
     }
   }
   return opt;

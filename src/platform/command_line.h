@@ -21,18 +21,18 @@ struct UsageError : std::runtime_error {
 };
 
 struct Options {
-  bool headless = false;               // --headless: no window, no audio device
-  std::optional<long long> frames;     // --frames N: stop after N frames (frames 0..N-1)
-  std::uint64_t seed = 1;              // --seed N
-  std::optional<double> dt;            // --dt S: fixed frame time; headless defaults to 1/60 (decided by the app)
+  bool headless = false;            // --headless: no window, no audio device
+  std::optional<long long> frames;  // --frames N: stop after N frames (frames 0..N-1)
+  std::uint64_t seed = 1;           // --seed N
+  std::optional<double> dt;         // --dt S: fixed frame time; headless defaults to 1/60 (decided by the app)
   std::optional<std::filesystem::path> prefs, settings, events, screenshot, leaderboard;
   std::optional<std::filesystem::path> record;  // --record FILE: the run's input as an events script
-  std::optional<long long> atFrame;    // --at-frame N: frame index (0-based) of the screenshot; unset = last frame
+  std::optional<long long> atFrame;  // --at-frame N: frame index (0-based) of the screenshot; unset = last frame
   bool bot = false, state = false, help = false;
-  bool skipSplash = false;             // --skip-splash: open on the game scene, not the splash
-  int width = 540, height = 960;       // --size WxH
-  bool sizeGiven = false;              // --size was given (a window then ignores its remembered size)
-  std::optional<std::string> ads;      // --ads: "fill", "nofill", "fail" or "skip"
+  bool skipSplash = false;         // --skip-splash: open on the game scene, not the splash
+  int width = 540, height = 960;   // --size WxH
+  bool sizeGiven = false;          // --size was given (a window then ignores its remembered size)
+  std::optional<std::string> ads;  // --ads: "fill", "nofill", "fail" or "skip"
 };
 
 // Parses the arguments after argv[0]. Each option may be given once. With --help the

@@ -134,13 +134,15 @@ class ScriptParser {
     } else if (action == "release") {
       ev.kind = InputEvent::Kind::Release;
     } else if (action == "key" || action == "keydown" || action == "keyup") {
-      ev.kind = action == "key" ? InputEvent::Kind::Key
-                : action == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+      ev.kind = action == "key"       ? InputEvent::Kind::Key
+                : action == "keydown" ? InputEvent::Kind::KeyDown
+                                      : InputEvent::Kind::KeyUp;
       wanted = 1;
       if (count < 4) Fail(std::string(action) + " needs a key name");
       ev.key = Lower(tok[3]);
       if (!IsScriptKeyName(ev.key)) Fail("unknown key " + Quote(tok[3]));
-      if (ev.kind != InputEvent::Kind::Key && ev.key == "back") Fail("the back key is pressed, never held: use key back");
+      if (ev.kind != InputEvent::Kind::Key && ev.key == "back")
+        Fail("the back key is pressed, never held: use key back");
     } else if (action == "dt") {
       ev.kind = InputEvent::Kind::Dt;
       wanted = 1;
@@ -164,11 +166,11 @@ class ScriptParser {
     }
     if (count > 3 + wanted) {
       Fail(std::string(action) + " takes " +
-           (wanted == 0                               ? "nothing"
-            : action == "dt"                           ? "one time step"
-            : wanted == 1                              ? "one key name"
-            : action == "size"                         ? "only a width and a height"
-                                                       : "only x and y") +
+           (wanted == 0        ? "nothing"
+            : action == "dt"   ? "one time step"
+            : wanted == 1      ? "one key name"
+            : action == "size" ? "only a width and a height"
+                               : "only x and y") +
            ", got extra " + Quote(tok[3 + wanted]));
     }
 
@@ -187,7 +189,8 @@ class ScriptParser {
         pressLine_ = 0;
         break;
       case InputEvent::Kind::KeyDown:
-        if (std::find(held_.begin(), held_.end(), ev.key) != held_.end()) Fail("keydown " + ev.key + " while it is held");
+        if (std::find(held_.begin(), held_.end(), ev.key) != held_.end())
+          Fail("keydown " + ev.key + " while it is held");
         held_.push_back(ev.key);
         break;
       case InputEvent::Kind::KeyUp:
@@ -207,7 +210,7 @@ class ScriptParser {
   std::string fileName_;  // escaped for messages
   std::size_t line_ = 0;
   long long lastFrame_ = 0;
-  std::size_t pressLine_ = 0;  // line of the press that holds the pointer down, 0 when up
+  std::size_t pressLine_ = 0;      // line of the press that holds the pointer down, 0 when up
   std::vector<std::string> held_;  // keys held by keydown lines
   std::vector<InputEvent> events_;
 };

@@ -30,8 +30,8 @@ std::string NewFileProblem(const std::filesystem::path& path, std::string_view t
 // folder, too large, unreadable) gives an error text; the read never blocks on a FIFO.
 struct FileText {
   std::string text;
-  std::string error;       // empty on success
-  bool tooLarge = false;   // the error is the size limit
+  std::string error;      // empty on success
+  bool tooLarge = false;  // the error is the size limit
 };
 FileText ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes);
 

@@ -98,7 +98,8 @@ void GameObject::SetRotation(float worldDegrees) {
 
 Vec3 GameObject::lossyScale() const {
   Vec3 s = localScale;
-  for (const GameObject* p = parent_; p; p = p->parent_) s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
+  for (const GameObject* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale.x, s.y * p->localScale.y, s.z * p->localScale.z};
   return s;
 }
 

@@ -77,8 +77,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool active_ = true;
   bool destroyPending_ = false;
   bool flushed_ = false;
-  float destroyAt_ = -1;  // scheduled delayed destruction, game time; < 0 when none
-  int updaters_ = 0;      // components with a frame routine: the frame visits only objects with some
+  float destroyAt_ = -1;      // scheduled delayed destruction, game time; < 0 when none
+  int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
   std::uint64_t serial_ = 0;  // creation order within the world
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -15,7 +15,7 @@ struct Input {
   bool pointerHeld = false;  // it is down in this frame (also on the frame it went down)
   bool pointerUp = false;    // it went up in this frame
   Vec2 pointerPosition;
-  bool backDown = false;     // the back key (Escape) went down in this frame
+  bool backDown = false;              // the back key (Escape) went down in this frame
   std::vector<std::string> keysDown;  // other keys that went down in this frame, lower-case names
   std::vector<std::string> keysHeld;  // keys down now (kept across frames), lower-case names
   // The held pointer is the keyboard's or gamepad's virtual finger, not a mouse or touch;

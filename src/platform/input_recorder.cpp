@@ -15,20 +15,31 @@ namespace sc {
 
 void ApplyInputEvent(const InputEvent& e, Input& input) {
   switch (e.kind) {
-    case InputEvent::Kind::Press: input.Press({e.x, e.y}); break;
-    case InputEvent::Kind::Hold: input.Move({e.x, e.y}); break;
-    case InputEvent::Kind::Release: input.Release(); break;
+    case InputEvent::Kind::Press:
+      input.Press({e.x, e.y});
+      break;
+    case InputEvent::Kind::Hold:
+      input.Move({e.x, e.y});
+      break;
+    case InputEvent::Kind::Release:
+      input.Release();
+      break;
     case InputEvent::Kind::Key:
       if (e.key == "back")
         input.backDown = true;
       else
         input.keysDown.push_back(e.key);
       break;
-    case InputEvent::Kind::KeyDown: input.HoldKey(e.key); break;
-    case InputEvent::Kind::KeyUp: input.LiftKey(e.key); break;
+    case InputEvent::Kind::KeyDown:
+      input.HoldKey(e.key);
+      break;
+    case InputEvent::Kind::KeyUp:
+      input.LiftKey(e.key);
+      break;
     case InputEvent::Kind::Dt:
     case InputEvent::Kind::Size:
-    case InputEvent::Kind::Window: break;
+    case InputEvent::Kind::Window:
+      break;
   }
 }
 

@@ -23,7 +23,8 @@ struct LeaderboardEntry {
 std::string LeaderboardDate(std::chrono::sys_seconds when);
 
 // The leaderboard's name and the player's entry, or nothing when they have none.
-using ScoreLoaded = std::function<void(const std::string& leaderboardName, const std::optional<LeaderboardEntry>& entry)>;
+using ScoreLoaded =
+    std::function<void(const std::string& leaderboardName, const std::optional<LeaderboardEntry>& entry)>;
 
 class Leaderboard {
  public:

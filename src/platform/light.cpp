@@ -14,8 +14,8 @@ void VisibleLights(const World& world, std::vector<DrawnLight>& out) {
     for (const auto& c : o->components()) {
       const auto* light = dynamic_cast<const Light*>(c.get());
       if (!light || !light->enabled || light->intensity <= 0 || light->range <= 0) continue;
-      out.push_back({o->position().xy(), light->range, light->color, std::min(light->intensity, 1.0f),
-                     light->sortingOrder});
+      out.push_back(
+          {o->position().xy(), light->range, light->color, std::min(light->intensity, 1.0f), light->sortingOrder});
     }
   }
 }

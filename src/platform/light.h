@@ -15,15 +15,15 @@ class Light : public ComponentOf<Light> {
  public:
   Color color;
   float intensity = 1;
-  float range = 4;        // radius of the glow, world units
-  int sortingOrder = 0;   // drawn among the sprites by this order
+  float range = 4;       // radius of the glow, world units
+  int sortingOrder = 0;  // drawn among the sprites by this order
   bool enabled = true;
 };
 
 // A light as a renderer draws it this frame.
 struct DrawnLight {
-  Vec2 centre;       // world position
-  float range = 0;   // world radius
+  Vec2 centre;      // world position
+  float range = 0;  // world radius
   Color color;
   float strength = 0;  // intensity capped to 0..1
   int sortingOrder = 0;

@@ -35,9 +35,12 @@ Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->G
 
 b2BodyType ToBox2d(RigidBody2D::BodyType t) {
   switch (t) {
-    case RigidBody2D::BodyType::Dynamic: return b2_dynamicBody;
-    case RigidBody2D::BodyType::Kinematic: return b2_kinematicBody;
-    case RigidBody2D::BodyType::Static: return b2_staticBody;
+    case RigidBody2D::BodyType::Dynamic:
+      return b2_dynamicBody;
+    case RigidBody2D::BodyType::Kinematic:
+      return b2_kinematicBody;
+    case RigidBody2D::BodyType::Static:
+      return b2_staticBody;
   }
   return b2_staticBody;
 }
@@ -58,7 +61,6 @@ Geometry Measure(const Collider2D& c, Vec3 scale) {
     g.half = {Extent(std::fabs(c.size.x) * sx * 0.5f), Extent(std::fabs(c.size.y) * sy * 0.5f)};
   return g;
 }
-
 
 // Writes a transform moved by the game (since it was last synced) to its body.
 bool SyncToBody(const GameObject& o, b2Body& b, Vec3& syncedPosition, float& syncedRotation) {
@@ -131,7 +133,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   Physics2D& self;
   World& world;
   b2World b2;
-  std::vector<RigidBody2D*> bodies;   // registration order; null slots until compacted
+  std::vector<RigidBody2D*> bodies;  // registration order; null slots until compacted
   std::vector<Collider2D*> colliders;
   bool bodiesDirty = false, collidersDirty = false;
   std::vector<std::pair<const Collider2D*, const Collider2D*>> ignored;  // sorted pairs (lower first)
@@ -417,9 +419,15 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
         Component& c = *comps[i];
         if (!c.wantsContacts()) continue;
         switch (e.kind) {
-          case Kind::Enter: e.trigger ? c.OnTriggerEnter2D(info) : c.OnCollisionEnter2D(info); break;
-          case Kind::Stay: e.trigger ? c.OnTriggerStay2D(info) : c.OnCollisionStay2D(info); break;
-          case Kind::Exit: e.trigger ? c.OnTriggerExit2D(info) : c.OnCollisionExit2D(info); break;
+          case Kind::Enter:
+            e.trigger ? c.OnTriggerEnter2D(info) : c.OnCollisionEnter2D(info);
+            break;
+          case Kind::Stay:
+            e.trigger ? c.OnTriggerStay2D(info) : c.OnCollisionStay2D(info);
+            break;
+          case Kind::Exit:
+            e.trigger ? c.OnTriggerExit2D(info) : c.OnCollisionExit2D(info);
+            break;
         }
       }
     }
@@ -511,8 +519,8 @@ void Physics2D::SetLayerCollision(int layerA, int layerB, bool collide) {
   auto& masks = impl_->layerMasks;
   const auto set = [&](int a, int b) {
     const std::uint32_t bit = std::uint32_t{1} << b;
-    masks[static_cast<std::size_t>(a)] = collide ? masks[static_cast<std::size_t>(a)] | bit
-                                                 : masks[static_cast<std::size_t>(a)] & ~bit;
+    masks[static_cast<std::size_t>(a)] =
+        collide ? masks[static_cast<std::size_t>(a)] | bit : masks[static_cast<std::size_t>(a)] & ~bit;
   };
   set(layerA, layerB);
   set(layerB, layerA);
@@ -565,8 +573,7 @@ void Physics2D::Unregister(RigidBody2D& rb) {
 
 void Physics2D::Unregister(Collider2D& c) {
   Impl& m = *impl_;
-  if (!m.ignored.empty())
-    std::erase_if(m.ignored, [&](const auto& p) { return p.first == &c || p.second == &c; });
+  if (!m.ignored.empty()) std::erase_if(m.ignored, [&](const auto& p) { return p.first == &c || p.second == &c; });
   if (c.physics != this || c.physicsSlot >= m.colliders.size() || m.colliders[c.physicsSlot] != &c) return;
   if (c.ownBody)
     m.b2.DestroyBody(c.ownBody);

@@ -132,8 +132,8 @@ class Collider2D : public ComponentOf<Collider2D> {
  public:
   enum class Shape { Circle, Box };
   Shape shape = Shape::Box;
-  float radius = 0.5f;   // circle, before the object's scale
-  Vec2 size{1, 1};       // box, before the object's scale
+  float radius = 0.5f;  // circle, before the object's scale
+  Vec2 size{1, 1};      // box, before the object's scale
   Vec2 offset;
   bool isTrigger = false;
   // A collider switched off meets nothing (its touching contacts end after the next step);

@@ -7,19 +7,18 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cerrno>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/file_checks.h"
 #include "platform/log.h"
@@ -44,7 +43,7 @@ std::string ErrnoText(int err) { return std::error_code(err, std::generic_catego
 
 // Owns a POSIX file descriptor.
 class UniqueFd {
-public:
+ public:
   explicit UniqueFd(int fd) : fd_(fd) {}
   ~UniqueFd() {
     if (fd_ >= 0) ::close(fd_);
@@ -59,7 +58,7 @@ public:
     return fd >= 0 && ::close(fd) != 0 ? errno : 0;
   }
 
-private:
+ private:
   int fd_;
 };
 
@@ -92,8 +91,8 @@ ReadResult ReadPrefsFile(const fs::path& file) {
   }
   result.kind = ReadResult::Kind::Unusable;
   if (static_cast<std::uintmax_t>(st.st_size) > kMaxFileBytes) {
-    result.error = "is too large (" + std::to_string(st.st_size) + " bytes, at most " +
-                   std::to_string(kMaxFileBytes) + ")";
+    result.error =
+        "is too large (" + std::to_string(st.st_size) + " bytes, at most " + std::to_string(kMaxFileBytes) + ")";
     return result;
   }
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -303,7 +302,8 @@ std::string WriteAtomically(const fs::path& link, const std::string& text) {
   UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dirFd.valid() && ::fsync(dirFd.get()) != 0) {
     const int err = errno;
-    if (err != EINVAL && err != ENOTSUP) return "written, but cannot sync folder " + QuotePath(dir) + ": " + ErrnoText(err);
+    if (err != EINVAL && err != ENOTSUP)
+      return "written, but cannot sync folder " + QuotePath(dir) + ": " + ErrnoText(err);
   }
   return {};
 }

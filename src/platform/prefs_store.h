@@ -32,7 +32,7 @@ static_assert(sizeof(int) == 4, "preferences hold 32-bit integers");
 
 // The five operations the game uses, by key.
 class PrefsStore {
-public:
+ public:
   virtual ~PrefsStore() = default;
   virtual int GetInt(std::string_view key, int defaultValue = 0) const = 0;
   virtual float GetFloat(std::string_view key, float defaultValue = 0.0f) const = 0;
@@ -49,7 +49,7 @@ namespace detail {
 // The key -> value table both stores share, with the rules above. Setters return true
 // when the table changed (so a store can skip writing when nothing did).
 class PrefsTable {
-public:
+ public:
   using Value = std::variant<std::int32_t, float>;
   using Map = std::map<std::string, Value, std::less<>>;
 
@@ -64,7 +64,7 @@ public:
   // Puts a value read from a file; the caller has already checked key and value.
   void Load(std::string key, Value value) { entries_.insert_or_assign(std::move(key), value); }
 
-private:
+ private:
   bool AcceptKey(std::string_view key);
 
   Map entries_;
@@ -77,7 +77,7 @@ private:
 
 // In-memory store, for tests and runs that must not touch the disk.
 class MemoryPrefsStore final : public PrefsStore {
-public:
+ public:
   int GetInt(std::string_view key, int defaultValue = 0) const override;
   float GetFloat(std::string_view key, float defaultValue = 0.0f) const override;
   void SetInt(std::string_view key, int value) override;
@@ -85,7 +85,7 @@ public:
   void DeleteKey(std::string_view key) override;
   bool HasKey(std::string_view key) const override;
 
-private:
+ private:
   detail::PrefsTable table_;
 };
 
@@ -115,7 +115,7 @@ private:
 // fails with a warning. At construction, temp files "<file>.tmp-<pid>" that a process now
 // gone left beside the file are removed; nothing else in the folder is touched.
 class JsonPrefsStore final : public PrefsStore {
-public:
+ public:
   explicit JsonPrefsStore(std::filesystem::path file);  // loads at once
   ~JsonPrefsStore() override;                           // flushes
   JsonPrefsStore(const JsonPrefsStore&) = delete;
@@ -138,7 +138,7 @@ public:
   // or the write failed.
   void Flush() override;
 
-private:
+ private:
   void Load();
   void HandOver();
   void WriterLoop(std::stop_token stop);
@@ -149,8 +149,8 @@ private:
 
   // Shared with the writer thread, guarded by mutex_.
   std::mutex mutex_;
-  std::condition_variable_any wake_;   // writer: new text or stop
-  std::condition_variable written_;    // Flush: a write finished
+  std::condition_variable_any wake_;  // writer: new text or stop
+  std::condition_variable written_;   // Flush: a write finished
   std::string pendingText_;
   std::uint64_t handedSeq_ = 0;   // number of the newest text handed over
   std::uint64_t writtenSeq_ = 0;  // number of the newest text written (or failed)

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <utility>
 
@@ -74,7 +74,8 @@ void RadialQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w
   add(cx + dx * t, cy + dy * t);
   std::vector<int> indices;
   for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
-  SDL_RenderGeometry(r, texture, v.data(), static_cast<int>(v.size()), indices.data(), static_cast<int>(indices.size()));
+  SDL_RenderGeometry(r, texture, v.data(), static_cast<int>(v.size()), indices.data(),
+                     static_cast<int>(indices.size()));
 }
 
 // One span of a wrapped texture coordinate: the local part [l0, l1] of the quad shows the
@@ -129,7 +130,8 @@ std::size_t SdlRenderer::TextKeyHash::operator()(const TextKey& k) const {
 
 SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets, bool vsync) : assets_(assets) {
   const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_ACCELERATED | sync | SDL_RENDERER_TARGETTEXTURE));
+  renderer_.reset(
+      SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_ACCELERATED | sync | SDL_RENDERER_TARGETTEXTURE));
   if (!renderer_) renderer_.reset(SDL_CreateRenderer(window.handle(), -1, SDL_RENDERER_SOFTWARE));
   if (!renderer_) throw std::runtime_error(std::string("cannot draw into the window: ") + SDL_GetError());
   Init();
@@ -137,7 +139,8 @@ SdlRenderer::SdlRenderer(SdlWindow& window, Assets& assets, bool vsync) : assets
 
 SdlRenderer::SdlRenderer(int width, int height, Assets& assets) : assets_(assets), offscreen_(true) {
   // A software renderer on a plain surface: no video system, so no display is needed.
-  surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32));
+  surface_.reset(
+      SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32, SDL_PIXELFORMAT_RGBA32));
   if (!surface_) throw std::runtime_error(std::string("cannot make the offscreen picture: ") + SDL_GetError());
   renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   if (!renderer_) throw std::runtime_error(std::string("cannot make the offscreen renderer: ") + SDL_GetError());
@@ -163,7 +166,8 @@ void SdlRenderer::Init() {
 void SdlRenderer::PrepareTarget(int width, int height) {
   if (width <= 0 || height <= 0) return;
   if (!target_ || width != targetWidth_ || height != targetHeight_) {
-    target_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    target_.reset(
+        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
     if (!target_) {
       log::Warning(std::string("drawing straight into the window: ") + SDL_GetError());
       targetWidth_ = targetHeight_ = 0;
@@ -265,8 +269,8 @@ void SdlRenderer::DrawWorld(const World& world) {
   };
   // A w x h world rectangle centred on `centre`, turned by `degrees`, showing the texture
   // shifted by `offset` (wrapping).
-  auto drawQuad = [&](SDL_Texture* texture, Vec2 centre, float w, float h, float degrees, SDL_Color colour,
-                      Vec2 offset, Vec2 tiling = {1, 1}) {
+  auto drawQuad = [&](SDL_Texture* texture, Vec2 centre, float w, float h, float degrees, SDL_Color colour, Vec2 offset,
+                      Vec2 tiling = {1, 1}) {
     const float rad = degrees * kPi / 180;
     const float cs = std::cos(rad), sn = std::sin(rad);
     auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
@@ -424,8 +428,8 @@ void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
   const auto frame = [&](float inset, float width, SDL_Color c) {
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
     const float fx = x - inset, fy = y - inset, fw = w + 2 * inset, fh = h + 2 * inset;
-    const SDL_FRect sides[4] = {{fx, fy, fw, width}, {fx, fy + fh - width, fw, width},
-                                {fx, fy, width, fh}, {fx + fw - width, fy, width, fh}};
+    const SDL_FRect sides[4] = {
+        {fx, fy, fw, width}, {fx, fy + fh - width, fw, width}, {fx, fy, width, fh}, {fx + fw - width, fy, width, fh}};
     SDL_RenderFillRectsF(r, sides, 4);
   };
   frame(gap + thick + unit, thick + 2 * unit, SDL_Color{20, 20, 30, 200});
@@ -437,9 +441,9 @@ void SdlRenderer::DrawProfile(const World& world) {
   // One text per line, so a frame renders only the lines whose value changed (the cache
   // keeps the rest) instead of the whole block.
   const std::pair<const char*, double> values[] = {
-      {"input", p.input},     {"starts", p.starts},   {"physics", p.physics}, {"contacts", p.contacts},
-      {"update", p.update},   {"delayed", p.delayed}, {"flush", p.flush},     {"load", p.load},
-      {"render", p.render},   {"total", p.total()}};
+      {"input", p.input},   {"starts", p.starts},   {"physics", p.physics}, {"contacts", p.contacts},
+      {"update", p.update}, {"delayed", p.delayed}, {"flush", p.flush},     {"load", p.load},
+      {"render", p.render}, {"total", p.total()}};
   std::array<const TextEntry*, std::size(values)> lines{};
   int width = 0, height = 0;
   for (std::size_t i = 0; i < std::size(values); ++i) {
@@ -534,8 +538,8 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
   outline = std::clamp(outline, 0, points);
   const SDL_Color c = ToSdl(color);
   const SDL_Color oc = ToSdl(outlineColor);
-  TextKey key{text, points, static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b), align, outline,
-              outline > 0 ? static_cast<std::uint32_t>(oc.r << 16 | oc.g << 8 | oc.b) : 0u};
+  TextKey key{text,  points,  static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b),
+              align, outline, outline > 0 ? static_cast<std::uint32_t>(oc.r << 16 | oc.g << 8 | oc.b) : 0u};
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -543,7 +547,9 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
   TextEntry entry;
   entry.lastUsed = frame_;
   if (TTF_Font* font = Font(points)) {
-    TTF_SetFontWrappedAlign(font, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
+    TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                  : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                               : TTF_WRAPPED_ALIGN_CENTER);
     ++textRenders_;
     SurfacePtr s{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255}, 0)};
     if (s && outline > 0) {
@@ -642,7 +648,8 @@ bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
 
 int SdlRenderer::RegisterTexture(int width, int height) {
   if (width <= 0 || height <= 0) return -1;
-  TexturePtr texture(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height));
+  TexturePtr texture(
+      SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width, height));
   if (!texture) {
     log::Error(std::string("cannot make a ") + std::to_string(width) + "x" + std::to_string(height) +
                " texture: " + SDL_GetError());

@@ -148,9 +148,9 @@ class SdlRenderer final : public Renderer {
 
   Assets& assets_;
   TtfSession ttf_;
-  SurfacePtr surface_;    // the offscreen picture
+  SurfacePtr surface_;  // the offscreen picture
   RendererPtr renderer_;
-  TexturePtr target_;     // the window's frame, kept so it can be read after presenting
+  TexturePtr target_;  // the window's frame, kept so it can be read after presenting
   int targetWidth_ = 0, targetHeight_ = 0;
   bool offscreen_ = false;
   bool framesReadable_ = true;

@@ -115,9 +115,14 @@ void SdlWindow::Button(Input& input, const SDL_ControllerButtonEvent& e, bool do
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
       if (down) input.keysDown.emplace_back("down");
       break;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: Hold(input, "left", kPad, down); break;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: Hold(input, "right", kPad, down); break;
-    default: break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      Hold(input, "left", kPad, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      Hold(input, "right", kPad, down);
+      break;
+    default:
+      break;
   }
 }
 
@@ -146,7 +151,9 @@ bool SdlWindow::Pump(World& world) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT: open = false; break;
+      case SDL_QUIT:
+        open = false;
+        break;
       // Touches also arrive as mouse events marked with SDL_TOUCH_MOUSEID, and mouse
       // clicks may arrive as touches from SDL_MOUSE_TOUCHID: each is taken once. While
       // the virtual finger holds the pointer, only a new press takes it back.
@@ -155,7 +162,8 @@ bool SdlWindow::Pump(World& world) {
           input.Press({e.button.x * sx, e.button.y * sy});
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && !input.virtualPointer) input.Move({e.motion.x * sx, e.motion.y * sy});
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !input.virtualPointer)
+          input.Move({e.motion.x * sx, e.motion.y * sy});
         break;
       case SDL_MOUSEBUTTONUP:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !input.virtualPointer)
@@ -212,9 +220,15 @@ bool SdlWindow::Pump(World& world) {
           stickX_ = stickY_ = 0;
         }
         break;
-      case SDL_CONTROLLERBUTTONDOWN: Button(input, e.cbutton, true); break;
-      case SDL_CONTROLLERBUTTONUP: Button(input, e.cbutton, false); break;
-      case SDL_CONTROLLERAXISMOTION: Axis(input, e.caxis); break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        Button(input, e.cbutton, true);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        Button(input, e.cbutton, false);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        Axis(input, e.caxis);
+        break;
       case SDL_WINDOWEVENT:
         switch (e.window.event) {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -226,8 +240,12 @@ bool SdlWindow::Pump(World& world) {
             world.SetScreenSize(pw, ph);
             NoteWindowed();
             break;
-          case SDL_WINDOWEVENT_MOVED: NoteWindowed(); break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED: world.NotifyFocus(true); break;
+          case SDL_WINDOWEVENT_MOVED:
+            NoteWindowed();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world.NotifyFocus(true);
+            break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // Keys let go while another window has the keyboard never come up here.
             for (auto& [key, mask] : holders_) {
@@ -235,10 +253,12 @@ bool SdlWindow::Pump(World& world) {
             }
             world.NotifyFocus(false);
             break;
-          default: break;
+          default:
+            break;
         }
         break;
-      default: break;
+      default:
+        break;
     }
   }
   return open;

@@ -16,7 +16,7 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer> {
   Color color;
   int sortingOrder = 0;
   bool enabled = true;
-  Vec2 size;  // world size; (0, 0) means the sprite's own size
+  Vec2 size;           // world size; (0, 0) means the sprite's own size
   Vec2 textureOffset;  // scrolls the texture (wraps), for scrolling backgrounds
   Vec2 worldSize() const;
   // The sprite's own size, before the object's scale: `size` when set, else its pixels.

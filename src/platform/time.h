@@ -11,7 +11,7 @@ struct Time {
   float fixedDeltaTime = 1.0f / 60.0f;
   float maximumDeltaTime = 0.1f;
   float timeScale = 1;
-  double time = 0;              // scaled game time since the start, seconds
+  double time = 0;  // scaled game time since the start, seconds
   double realtimeSinceStartup = 0;
   std::int64_t frameCount = 0;
 };

@@ -104,7 +104,8 @@ const UiButton* UiSystem::HandlePointer(World& world) {
     pressed_ = TopButtonAt(world, in.pointerPosition);
   }
   if (UiButton* held = pressed_.get())
-    held->pressed = in.pointerHeld && Clickable(*held) && Hit(world, held->gameObject(), held->size, in.pointerPosition);
+    held->pressed =
+        in.pointerHeld && Clickable(*held) && Hit(world, held->gameObject(), held->size, in.pointerPosition);
   if (!in.pointerUp) return nullptr;
   UiButton* b = pressed_.get();
   pressed_.reset();

@@ -74,7 +74,7 @@ class UiButton : public ComponentOf<UiButton> {
   bool interactable = true;
   bool enabled = true;
   float disabledAlpha = 0.35f;  // opacity of the control and its children while not interactable
-  bool pressed = false;  // held down with the pointer still over it, for a pressed look
+  bool pressed = false;         // held down with the pointer still over it, for a pressed look
 };
 
 // Clips the drawing of everything below its object to its rectangle (a window onto a

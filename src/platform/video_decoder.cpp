@@ -9,8 +9,8 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -51,7 +51,8 @@ std::string AvError(int code) {
 // The containers and codecs a video may use, by file ending.
 const AVInputFormat* ContainerFor(const std::filesystem::path& file) {
   std::string ext = file.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   if (ext == ".mp4" || ext == ".m4v") return av_find_input_format("mp4");
   if (ext == ".webm" || ext == ".mkv") return av_find_input_format("matroska");
   return nullptr;

@@ -49,8 +49,10 @@ void VideoPlayer::Fail(std::string why) {
 }
 
 void VideoPlayer::Update() {
-  if (state_ == State::Preparing) PrepareStep();
-  else if (state_ == State::Playing) PlayStep();
+  if (state_ == State::Preparing)
+    PrepareStep();
+  else if (state_ == State::Playing)
+    PlayStep();
 }
 
 // Opening is one frame's work, the first picture the next one's.
@@ -66,9 +68,14 @@ void VideoPlayer::PrepareStep() {
       state_ = State::Prepared;
       if (std::exchange(playWhenPrepared_, false)) Play();
       break;
-    case VideoDecoder::Step::Busy: break;
-    case VideoDecoder::Step::End: Fail("the video holds no picture"); break;
-    case VideoDecoder::Step::Failed: Fail(decoder_->error()); break;
+    case VideoDecoder::Step::Busy:
+      break;
+    case VideoDecoder::Step::End:
+      Fail("the video holds no picture");
+      break;
+    case VideoDecoder::Step::Failed:
+      Fail(decoder_->error());
+      break;
   }
 }
 
@@ -84,8 +91,11 @@ void VideoPlayer::PlayStep() {
     // Only the picture that will be shown is converted.
     const bool last = shown_ + 1 == due || decoded + 1 == kMaxPicturesPerFrame;
     switch (decoder_->Decode(last ? texture_.get() : nullptr)) {
-      case VideoDecoder::Step::Picture: ++shown_; break;
-      case VideoDecoder::Step::Busy: return;
+      case VideoDecoder::Step::Picture:
+        ++shown_;
+        break;
+      case VideoDecoder::Step::Busy:
+        return;
       case VideoDecoder::Step::End:
         if (isLooping && shown_ > 0 && decoder_->Rewind()) {
           clock_ = std::max(0.0, clock_ - (shown_ + 1) / rate);
@@ -96,7 +106,9 @@ void VideoPlayer::PlayStep() {
         state_ = State::Idle;  // played to its end; the last picture stays in the texture
         decoder_.reset();
         return;
-      case VideoDecoder::Step::Failed: Fail(decoder_->error()); return;
+      case VideoDecoder::Step::Failed:
+        Fail(decoder_->error());
+        return;
     }
   }
 }

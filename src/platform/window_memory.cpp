@@ -53,7 +53,8 @@ bool SaveWindowPlacement(const fs::path& file, const WindowPlacement& p) {
   }
   std::error_code ec;
   fs::create_directories(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
-  const nlohmann::json j = {{"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}, {"fullscreen", p.fullscreen}};
+  const nlohmann::json j = {
+      {"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}, {"fullscreen", p.fullscreen}};
   fs::path temp = target;
   temp += ".tmp-" + std::to_string(::getpid());
   fs::remove(temp, ec);  // never write through a leftover of that name

@@ -14,9 +14,7 @@ double MicrosSince(Clock::time_point t0) {
   return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
 }
 // Min-heap order on (due, sequence): std heaps keep the largest first, so invert.
-bool LaterThan(const auto& a, const auto& b) {
-  return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
-}
+bool LaterThan(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.sequence > b.sequence; }
 // Due times are compared with a little slack so a delay of 0.1 s at 1/60 s frames runs
 // on the sixth frame whatever the rounding of the running sum.
 constexpr double kTimeSlack = 1e-7;
@@ -160,7 +158,8 @@ GameObject* World::Find(std::string_view name) const {
 }
 
 std::size_t World::objectCount() const {
-  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->template_; }));
+  return static_cast<std::size_t>(
+      std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->template_; }));
 }
 
 Camera* World::mainCamera() const {
@@ -244,8 +243,9 @@ void World::Frame(float dt) {
   if (!(dt > 0)) dt = 0;
   time_.unscaledDeltaTime = std::min(dt, time_.maximumDeltaTime);
   time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
-  time_.smoothDeltaTime = time_.frameCount == 0 ? time_.deltaTime
-                                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+  time_.smoothDeltaTime = time_.frameCount == 0
+                              ? time_.deltaTime
+                              : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
   time_.time += time_.deltaTime;
   time_.realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - startedAt_).count();
 
@@ -351,8 +351,8 @@ void World::Invoke(Component& target, std::string_view operation, float delay) {
     log::Error("Invoke: '" + target.gameObject().name + "' has no operation named '" + std::string(operation) + "'");
     return;
   }
-  delayed_.push_back({time_.time + std::max(0.0f, delay), sequence_++, target.gameObject().weak_from_this(), &target,
-                      op->call});
+  delayed_.push_back(
+      {time_.time + std::max(0.0f, delay), sequence_++, target.gameObject().weak_from_this(), &target, op->call});
   std::push_heap(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
 }
 
@@ -371,10 +371,17 @@ void World::RunDelayedCalls() {
     const RunningRoutine& r = routines_[i];
     bool due = false;
     switch (r.routine.wait()) {
-      case WaitKind::Seconds: due = r.due <= time_.time + kTimeSlack; break;
-      case WaitKind::NextFrame: due = r.frame < time_.frameCount; break;
-      case WaitKind::EndOfFrame: break;
-      case WaitKind::None: due = true; break;
+      case WaitKind::Seconds:
+        due = r.due <= time_.time + kTimeSlack;
+        break;
+      case WaitKind::NextFrame:
+        due = r.frame < time_.frameCount;
+        break;
+      case WaitKind::EndOfFrame:
+        break;
+      case WaitKind::None:
+        due = true;
+        break;
     }
     if (due || r.alive.expired()) dueRoutines_.push_back(i);
   }
@@ -486,7 +493,8 @@ void World::Flush() {
 void World::DropGoneWork() {
   const auto gone = [](const auto& entry) { return entry.alive.expired(); };
   if (std::erase_if(delayed_, gone) > 0)
-    std::make_heap(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
+    std::make_heap(delayed_.begin(), delayed_.end(),
+                   [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
   // Frames are destroyed after they left the list: their locals' destructors may reach the world.
   std::vector<RunningRoutine> ended;
   for (auto& r : routines_)

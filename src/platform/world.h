@@ -54,16 +54,16 @@ struct FrameProfile {
 
 // What the app does that the game may ask for. Headless runs and tests use the defaults.
 struct AppHooks {
-  std::function<void()> quit;            // leave the app after this frame
-  std::function<void()> collectMemory;   // hint that much memory was freed
+  std::function<void()> quit;           // leave the app after this frame
+  std::function<void()> collectMemory;  // hint that much memory was freed
 };
 
 struct WorldServices {
-  std::unique_ptr<PrefsStore> prefs;     // required
-  std::unique_ptr<AudioBackend> audio;   // silent when empty
-  std::unique_ptr<AdService> ads;        // no ads (NullAdService) when empty
-  std::shared_ptr<Assets> assets;        // required for scenes that load sprites and clips
-  ExternalServices external;             // social SDK, leaderboard, share sheet, links, 2nd banner
+  std::unique_ptr<PrefsStore> prefs;    // required
+  std::unique_ptr<AudioBackend> audio;  // silent when empty
+  std::unique_ptr<AdService> ads;       // no ads (NullAdService) when empty
+  std::shared_ptr<Assets> assets;       // required for scenes that load sprites and clips
+  ExternalServices external;            // social SDK, leaderboard, share sheet, links, 2nd banner
   AppHooks hooks;
   std::uint64_t seed = 1;
   int screenWidth = 540, screenHeight = 960;
@@ -201,7 +201,7 @@ class World {
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
-  std::vector<GameObject*> updatables_;  // objects with a frame routine, creation order
+  std::vector<GameObject*> updatables_;              // objects with a frame routine, creation order
   bool updatablesUnsorted_ = false;
   std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)

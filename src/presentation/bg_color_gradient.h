@@ -9,9 +9,9 @@ namespace sc {
 class bgColorGradient : public ComponentOf<bgColorGradient> {
  public:
   Color color1, color2, color3, color4;
-  float duration = 1;     // one sweep of the blend, seconds (> 0)
-  float timer = 60;       // countdown that selects the pair
-  float originalTime = 0; // reload value of the countdown, taken at start
+  float duration = 1;      // one sweep of the blend, seconds (> 0)
+  float timer = 60;        // countdown that selects the pair
+  float originalTime = 0;  // reload value of the countdown, taken at start
 
   void Start() override;
   void Update() override;

@@ -17,7 +17,7 @@ class bgMovement : public ComponentOf<bgMovement> {
   Ref<GameObject> SnakeContainer;   // first tile; its sprite's height is the tile height
   Ref<GameObject> SnakeContainer2;  // second tile
   Ref<SnakeMovement> SM;
-  std::int64_t i = 0;               // tile steps taken
+  std::int64_t i = 0;  // tile steps taken
 
   void Start() override;
   void Update() override;

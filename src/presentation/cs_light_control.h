@@ -10,7 +10,7 @@ namespace sc {
 class csLightControl : public ComponentOf<csLightControl> {
  public:
   Ref<Light> _lihgt;
-  float _time = 0;   // since the component was created; never reset
+  float _time = 0;  // since the component was created; never reset
   float Delay = 0.5f;
   float Down = 1.0f;
 

@@ -10,8 +10,8 @@ namespace sc {
 class NewBest : public ComponentOf<NewBest> {
  public:
   Ref<GameObject> badge;
-  float pulse = 0.08f;   // the extra scale at the pulse's top
-  float period = 0.9f;   // seconds of one pulse
+  float pulse = 0.08f;  // the extra scale at the pulse's top
+  float period = 0.9f;  // seconds of one pulse
 
   // The game-over screen opens before the game's best is stored: the stored one is the
   // best to beat.

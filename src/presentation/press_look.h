@@ -9,8 +9,8 @@ namespace sc {
 
 class PressLook : public ComponentOf<PressLook> {
  public:
-  float scale = 0.92f;   // the pressed size, of the size at rest
-  float shade = 0.78f;   // the pressed colour, of the colour at rest
+  float scale = 0.92f;  // the pressed size, of the size at rest
+  float shade = 0.78f;  // the pressed colour, of the colour at rest
 
   void Update() override;
   // A panel hidden by its own button's press shows it at rest when it comes back.

@@ -5,9 +5,9 @@
 
 #include "field/auto_destroy.h"
 #include "field/block_flash.h"
+#include "game/layers.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
-#include "game/layers.h"
 
 namespace sc {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "flow/power_kinds.h"
+#include "game/layers.h"
 #include "platform/physics.h"
 #include "platform/sprite_renderer.h"
-#include "game/layers.h"
 
 namespace sc {
 

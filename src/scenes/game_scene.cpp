@@ -3,6 +3,7 @@
 #include "field/blocks_manager.h"
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
+#include "game/layers.h"
 #include "menus/ad_service_manager.h"
 #include "menus/panel_switch.h"
 #include "menus/share_intent.h"
@@ -23,10 +24,9 @@
 #include "scenes/food_templates.h"
 #include "scenes/menu_controls.h"
 #include "scenes/scenery_builder.h"
-#include "scenes/splash_scene.h"
-#include "game/layers.h"
-#include "scenes/ui_builder.h"
 #include "scenes/skin_builder.h"
+#include "scenes/splash_scene.h"
+#include "scenes/ui_builder.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_movement.h"
 #include "snake/snake_selection.h"
@@ -93,8 +93,8 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
     UiImage& icon = ui.Image(name + " Icon", &root, {x, kRow2}, {50, 50}, kind.sprite, Color{});
     dim.slots[slot] = {kind.countKey, &icon, nullptr};
     if (kind.countText) {
-      UiText& count = ui.Text(name + " Count", &root, {x + 44, kRow2 - 22}, "0", s.ui.textSize * 0.6f, s.ui.text,
-                              {28, 30});
+      UiText& count =
+          ui.Text(name + " Count", &root, {x + 44, kRow2 - 22}, "0", s.ui.textSize * 0.6f, s.ui.text, {28, 30});
       gc.*kind.countText = &count;
       dim.slots[slot].count = &count;
     }
@@ -109,10 +109,12 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   }
 
   // The countdown of the last power taken, labelled with that power's look.
-  countdownIcon.backing = &ui.Image("Power Countdown Backing", &root, {0, kTop - kBarHeight - 44}, {150, 64}, "button", s.ui.scoreBackground);
-  UiImage& countdownLook = ui.Image("Power Countdown Icon", &root, {-38, kTop - kBarHeight - 44}, {50, 50}, "", Color{});
-  UiText& countdown = ui.Text("Power Countdown", &root, {22, kTop - kBarHeight - 44}, "", s.ui.titleSize * 0.6f,
-                              s.ui.text, {80, 60});
+  countdownIcon.backing = &ui.Image("Power Countdown Backing", &root, {0, kTop - kBarHeight - 44}, {150, 64}, "button",
+                                    s.ui.scoreBackground);
+  UiImage& countdownLook =
+      ui.Image("Power Countdown Icon", &root, {-38, kTop - kBarHeight - 44}, {50, 50}, "", Color{});
+  UiText& countdown =
+      ui.Text("Power Countdown", &root, {22, kTop - kBarHeight - 44}, "", s.ui.titleSize * 0.6f, s.ui.text, {80, 60});
   countdownIcon.icon = &countdownLook;
   countdownIcon.countdown = &countdown;
 
@@ -145,9 +147,10 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   gc.ReviveCanvas = &revive;
   ui.Image("Dim", &revive, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
   ui.Image("Panel", &revive, {0, 20}, {460, 420}, "panel", s.ui.panel);
-  gc.reviveText = &ui.Text("Revive Text", &revive, {0, 150}, "Do You Want To Revive?", s.ui.textSize * 0.9f,
-                           s.ui.text, {440, 60});
-  gc.ReviveButton = &ui.Button(std::string(control::kReviveButton), &revive, {0, 20}, {280, 100}, gc, "ShowReviveAd", "button", "REVIVE")
+  gc.reviveText =
+      &ui.Text("Revive Text", &revive, {0, 150}, "Do You Want To Revive?", s.ui.textSize * 0.9f, s.ui.text, {440, 60});
+  gc.ReviveButton = &ui.Button(std::string(control::kReviveButton), &revive, {0, 20}, {280, 100}, gc, "ShowReviveAd",
+                               "button", "REVIVE")
                          .gameObject();
   ui.Secondary(ui.Button(std::string(control::kNoThanks), &revive, {0, -110}, {280, 90}, gc, "SetGameover", "button",
                          "NO THANKS"));
@@ -170,14 +173,15 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   ring.radialFill = true;
   gc.VideoButton = &ring.gameObject();
   ui.Button(std::string(control::kWatchVideo), &ring.gameObject(), {}, {84, 84}, menu, "ShowAd", "icon_video");
-  UiText& left = ui.Text("Video Countdown", &ring.gameObject(), {90, 0}, "10", s.ui.textSize * 0.8f, s.ui.text, {60, 50});
+  UiText& left =
+      ui.Text("Video Countdown", &ring.gameObject(), {90, 0}, "10", s.ui.textSize * 0.8f, s.ui.text, {60, 50});
   GameObject& offer = ui.Node("Video Offer", &over);
   auto& watch = offer.AddComponent<WatchVideo>();
   watch.watchVideoBtn = &ring.gameObject();
   watch.remainingTime = &left;
   watch.startLength = s.snake.initialAmount;
-  watch.rewardLabel = &ui.Text(std::string(control::kVideoReward), &ring.gameObject(), {0, -74}, "", s.ui.textSize * 0.7f,
-                               s.ui.accent, {300, 32});
+  watch.rewardLabel = &ui.Text(std::string(control::kVideoReward), &ring.gameObject(), {0, -74}, "",
+                               s.ui.textSize * 0.7f, s.ui.accent, {300, 32});
   GameObject& note = ui.Node(std::string(control::kRewardNote), &over, {0, -40});
   ui.Image("Reward Note Back", &note, {}, {360, 36}, "button", s.ui.accent);
   watch.rewardNoteText = &ui.Text("Reward Note Text", &note, {}, "", s.ui.textSize * 0.7f, s.ui.buttonText, {360, 36});
@@ -187,14 +191,16 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   gc.VideoButton->SetActive(false);
 
   ui.Button(std::string(control::kContinue), &over, {0, -110}, {300, 86}, gc, "startGame", "button", "CONTINUE");
-  ui.Secondary(ui.Button(std::string(control::kRestart), &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART"));
+  ui.Secondary(
+      ui.Button(std::string(control::kRestart), &over, {0, -210}, {300, 86}, gc, "SetGame1", "button", "RESTART"));
   ui.Secondary(ui.Button("Home", &over, {0, -310}, {300, 86}, gc, "gotoHome", "button", "HOME"));
 
   // Sharing the score, and its note when the text went to the clipboard.
   ui.IconButton(std::string(control::kShareScore), &over, {172, 200}, 64, menu, "ShareScore", "icon_share");
   GameObject& copied = ui.Node("Score Copied Note", &over, {0, 420});
   ui.Image("Score Copied Back", &copied, {}, {380, 56}, "", s.ui.panel);
-  ui.Text("Score Copied Text", &copied, {}, "Score copied to the clipboard", s.ui.textSize * 0.6f, s.ui.text, {370, 50});
+  ui.Text("Score Copied Text", &copied, {}, "Score copied to the clipboard", s.ui.textSize * 0.6f, s.ui.text,
+          {370, 50});
   copied.SetActive(false);
   if (ShareIntent* share = menu.shareIntent.get()) share->scoreCopiedNote = &copied;
 

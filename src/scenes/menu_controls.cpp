@@ -89,15 +89,19 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
     const char* label;
   };
   static constexpr Entry kRow[] = {
-      {"Rate", "RateUs", "icon_star", "RATE"},          {"Share", "ShareUs", "icon_share", "SHARE"},
-      {"Extra Length", "ShowAd", "icon_video", "+LENGTH"}, {"Other Game", "adOpenSnake2", "icon_play", "GAMES"},
+      {"Rate", "RateUs", "icon_star", "RATE"},
+      {"Share", "ShareUs", "icon_share", "SHARE"},
+      {"Extra Length", "ShowAd", "icon_video", "+LENGTH"},
+      {"Other Game", "adOpenSnake2", "icon_play", "GAMES"},
       {"Top 10", "ShowLeaderboard", "", "TOP 10"},
   };
   float x = -200;
   for (const Entry& e : kRow) {
     UiButton& button = e.icon[0] ? ui.IconButton(e.name, &root, {x, -335}, 72, menu, e.op, e.icon)
-                                   : ui.Button(e.name, &root, {x, -335}, {72, 72}, menu, e.op, "circle_button");
-    if (!*e.icon) ui.Text("Top 10 Glyph", &button.gameObject(), {0, 2}, "10", s.ui.buttonTextSize * 0.8f, s.ui.buttonText, {72, 72});
+                                 : ui.Button(e.name, &root, {x, -335}, {72, 72}, menu, e.op, "circle_button");
+    if (!*e.icon)
+      ui.Text("Top 10 Glyph", &button.gameObject(), {0, 2}, "10", s.ui.buttonTextSize * 0.8f, s.ui.buttonText,
+              {72, 72});
     ui.Text(std::string(e.name) + " Label", &root, {x, -392}, e.label, s.ui.textSize * 0.55f, s.ui.text, {100, 26});
     x += 100;
   }
@@ -135,8 +139,8 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
     entry.date = &ui.Text("Date", &row, {columns[3], 0}, "", size * 0.85f, s.ui.text, {160, 40});
     menu.leaderboardRows.push_back(entry);
   }
-  menu.leaderboardEmpty = &ui.Text("No Games", &panel, {0, 60}, "No games yet: play one!", s.ui.textSize * 0.7f,
-                                   s.ui.text, {440, 50});
+  menu.leaderboardEmpty =
+      &ui.Text("No Games", &panel, {0, 60}, "No games yet: play one!", s.ui.textSize * 0.7f, s.ui.text, {440, 50});
   menu.leaderboardPanel = &panel;
   panel.SetActive(false);
 }

@@ -132,8 +132,8 @@ class Reader {
     if (!v.is_number_integer()) Fail(key, "expected a whole number");
     // Unsigned values above the signed range would wrap when read as long long.
     if (v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(max))
-      Fail(key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
-                    v.dump());
+      Fail(key,
+           "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " + v.dump());
     const auto i = v.get<long long>();
     if (i < min || i > max)
       Fail(key, "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", got " +
@@ -266,8 +266,7 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.field.minSpawnDist = r.Integer("field.minSpawnDist", 1, 100);
   s.field.minSpawnTime = r.Number("field.minSpawnTime", 0.05, 600);
   s.field.maxSpawnTime = r.Number("field.maxSpawnTime", 0.05, 600);
-  if (s.field.maxSpawnTime < s.field.minSpawnTime)
-    r.Fail("field.maxSpawnTime", "must not be below field.minSpawnTime");
+  if (s.field.maxSpawnTime < s.field.minSpawnTime) r.Fail("field.maxSpawnTime", "must not be below field.minSpawnTime");
   s.field.blockSize = r.Number("field.blockSize", 0.1, 10);
   s.field.barWidth = r.Number("field.barWidth", 0.01, 2);
   s.field.barLength = r.Number("field.barLength", 0.1, 20);
@@ -307,7 +306,9 @@ Settings ReadSettings(const json& root, const std::string& file) {
                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
                               c == '_' || c == '.';
                      });
-  if (!plain) r.Fail("splash.video", "expected a file name of letters, digits, '-', '_' and '.', got " + json(s.splash.video).dump());
+  if (!plain)
+    r.Fail("splash.video",
+           "expected a file name of letters, digits, '-', '_' and '.', got " + json(s.splash.video).dump());
   s.splash.prepareTimeout = r.Number("splash.prepareTimeout", 0.1, 30);
 
   // Ids are checked by form: a typo must not reach the ad service as someone else's id.
@@ -316,9 +317,12 @@ Settings ReadSettings(const json& root, const std::string& file) {
     std::string v = r.Text(key);
     const auto fits = [form](char c) {
       switch (form) {
-        case Form::Digits: return c >= '0' && c <= '9';
-        case Form::Lower: return c >= 'a' && c <= 'z';
-        case Form::Letters: return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        case Form::Digits:
+          return c >= '0' && c <= '9';
+        case Form::Lower:
+          return c >= 'a' && c <= 'z';
+        case Form::Letters:
+          return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
       }
       return false;
     };

@@ -30,12 +30,12 @@ struct Settings {
   // and the light that fades after the scene opens.
   struct Scenery {
     Color color1, color2, color3, color4;
-    float duration, timer;       // blend sweep; countdown that picks the colour pair
-    Vec2 driftVelocity;          // of the motes' rigid bodies
-    float driftHeight;           // world height of one strip of motes (at least the view's)
+    float duration, timer;  // blend sweep; countdown that picks the colour pair
+    Vec2 driftVelocity;     // of the motes' rigid bodies
+    float driftHeight;      // world height of one strip of motes (at least the view's)
     Color driftTint;
     int driftOrder;
-    float tileHeight;            // world height of one tile
+    float tileHeight;  // world height of one tile
     Color tileTint;
     int tileOrder;
     Color lightColor;
@@ -57,12 +57,12 @@ struct Settings {
     float labelHeight;  // the length label's text height
   } snake;
   struct Field {
-    float distanceSnakeBarrier;  // extra height between the head and every placed block
-    int minSpawnDist;            // climb between two rows
+    float distanceSnakeBarrier;        // extra height between the head and every placed block
+    int minSpawnDist;                  // climb between two rows
     float minSpawnTime, maxSpawnTime;  // single-block interval
-    float blockSize;             // block width and height, world units
-    float barWidth, barLength;   // the vertical bars a block may leave between lanes
-    float labelHeight;           // a block's number, text height
+    float blockSize;                   // block width and height, world units
+    float barWidth, barLength;         // the vertical bars a block may leave between lanes
+    float labelHeight;                 // a block's number, text height
   } field;
   struct Food {
     int appearanceFrequency;     // a column gets a pellet with chance 1 / (100 - this); always from 100 up
@@ -92,8 +92,8 @@ struct Settings {
   } splash;
   // The game's account on the ad service and the local stand-in's timing and chances.
   struct Ads {
-    std::string gameId;                         // seven digits; on platforms other than Android and iOS
-    std::string gameIdForAndroid, gameIdForIOS;  // seven digits
+    std::string gameId;                                 // seven digits; on platforms other than Android and iOS
+    std::string gameIdForAndroid, gameIdForIOS;         // seven digits
     std::string placementId_Video, placementId_Banner;  // six lower-case letters
     std::string placementId_RewardedVideo;
     float readyDelay, bannerDelay;  // seconds until a placement has loaded

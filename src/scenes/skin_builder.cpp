@@ -14,10 +14,10 @@ namespace {
 
 constexpr int kBackgroundOrder = -1000;  // the background draws before anything in the world
 constexpr float kCentreY = (kSkinBandBottom + kSkinBandTop) / 2;
-constexpr float kCard = 184;           // a skin picture, square
-constexpr float kWindowHeight = 196;   // the window the pictures slide through
-constexpr Vec2 kPreview{172, 172};     // the snake drawn over the picture
-constexpr float kArrow = 76;           // the forward and back buttons
+constexpr float kCard = 184;          // a skin picture, square
+constexpr float kWindowHeight = 196;  // the window the pictures slide through
+constexpr Vec2 kPreview{172, 172};    // the snake drawn over the picture
+constexpr float kArrow = 76;          // the forward and back buttons
 constexpr float kArrowX = 178;
 
 std::string Numbered(const char* name, int i) { return name + std::to_string(i); }
@@ -62,10 +62,13 @@ void BuildSkins(World& world, UiBuilder& ui, const Settings& s, GameObject& menu
   UiImage& preview = ui.Image("Snake Preview", &carousel, {}, kPreview, "preview_0", Color{});
   preview.raycastTarget = false;
   selection.snakeOnMainMenu = &preview;
-  for (int i = 0; i < kSkinCount; ++i) selection.sankePreview.push_back(&world.assets().GetSprite(Numbered("preview_", i)));
+  for (int i = 0; i < kSkinCount; ++i)
+    selection.sankePreview.push_back(&world.assets().GetSprite(Numbered("preview_", i)));
 
-  selection.BackBtn = &ui.IconButton(std::string(kSkinBackName), &carousel, {-kArrowX, 0}, kArrow, selection, "Back", "icon_arrow_left");
-  selection.NextBtn = &ui.IconButton(std::string(kSkinNextName), &carousel, {kArrowX, 0}, kArrow, selection, "Next", "icon_arrow_right");
+  selection.BackBtn = &ui.IconButton(std::string(kSkinBackName), &carousel, {-kArrowX, 0}, kArrow, selection, "Back",
+                                     "icon_arrow_left");
+  selection.NextBtn = &ui.IconButton(std::string(kSkinNextName), &carousel, {kArrowX, 0}, kArrow, selection, "Next",
+                                     "icon_arrow_right");
 }
 
 }  // namespace sc

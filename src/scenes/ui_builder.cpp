@@ -40,7 +40,8 @@ UiButton& UiBuilder::Button(std::string name, GameObject* parent, Vec2 position,
   button.operation = std::move(operation);
   button.size = size;
   o.AddComponent<PressLook>();
-  if (!label.empty()) Text(o.name + " Label", &o, {}, std::move(label), settings_.ui.buttonTextSize, settings_.ui.buttonText, size);
+  if (!label.empty())
+    Text(o.name + " Label", &o, {}, std::move(label), settings_.ui.buttonTextSize, settings_.ui.buttonText, size);
   return button;
 }
 
@@ -54,8 +55,8 @@ UiButton& UiBuilder::Secondary(UiButton& button) {
 
 UiButton& UiBuilder::IconButton(std::string name, GameObject* parent, Vec2 position, float diameter, Component& target,
                                 std::string operation, std::string_view iconName) {
-  UiButton& button = Button(std::move(name), parent, position, {diameter, diameter}, target, std::move(operation),
-                            "circle_button");
+  UiButton& button =
+      Button(std::move(name), parent, position, {diameter, diameter}, target, std::move(operation), "circle_button");
   GameObject& o = button.gameObject();
   Image(o.name + " Icon", &o, {}, {diameter * 0.55f, diameter * 0.55f}, iconName, settings_.ui.buttonText);
   return button;

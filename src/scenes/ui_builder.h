@@ -24,8 +24,8 @@ class UiBuilder {
   // A picture; a plain rectangle of `color` when spriteName is empty.
   UiImage& Image(std::string name, GameObject* parent, Vec2 position, Vec2 size, std::string_view spriteName,
                  Color color = {});
-  UiText& Text(std::string name, GameObject* parent, Vec2 position, std::string text, float fontSize,
-               Color color, Vec2 size = {480, 70});
+  UiText& Text(std::string name, GameObject* parent, Vec2 position, std::string text, float fontSize, Color color,
+               Vec2 size = {480, 70});
   // A control that calls `operation` on `target`: a picture with an optional label.
   UiButton& Button(std::string name, GameObject* parent, Vec2 position, Vec2 size, Component& target,
                    std::string operation, std::string_view spriteName, std::string label = {});

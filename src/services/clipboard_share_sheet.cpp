@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/text_escape.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 

@@ -7,10 +7,10 @@
 #include <span>
 
 #include "platform/game_object.h"
-#include "services/ad_controls.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 #include "platform/world.h"
+#include "services/ad_controls.h"
 
 namespace sc {
 
@@ -136,8 +136,8 @@ UiImage& AddImage(World& world, GameObject& parent, std::string name, Vec2 at, V
   return image;
 }
 
-void AddControl(World& world, GameObject& parent, std::string name, Vec2 at, Vec2 size, std::string label,
-                AdCard& card, std::string operation, bool interactable) {
+void AddControl(World& world, GameObject& parent, std::string name, Vec2 at, Vec2 size, std::string label, AdCard& card,
+                std::string operation, bool interactable) {
   UiImage& image = AddImage(world, parent, name, at, size, kControl);
   auto& button = image.gameObject().AddComponent<UiButton>();
   button.target = Ref<Component>(&card);
@@ -150,13 +150,20 @@ void AddControl(World& world, GameObject& parent, std::string name, Vec2 at, Vec
 Vec2 BannerAt(BannerPosition position, Vec2 size) {
   const float x = kCanvasWidth * 0.5f - size.x * 0.5f, y = kCanvasHeight * 0.5f - size.y * 0.5f;
   switch (position) {
-    case BannerPosition::TopLeft: return {-x, y};
-    case BannerPosition::TopCenter: return {0, y};
-    case BannerPosition::TopRight: return {x, y};
-    case BannerPosition::Center: return {0, 0};
-    case BannerPosition::BottomLeft: return {-x, -y};
-    case BannerPosition::BottomCenter: return {0, -y};
-    case BannerPosition::BottomRight: return {x, -y};
+    case BannerPosition::TopLeft:
+      return {-x, y};
+    case BannerPosition::TopCenter:
+      return {0, y};
+    case BannerPosition::TopRight:
+      return {x, y};
+    case BannerPosition::Center:
+      return {0, 0};
+    case BannerPosition::BottomLeft:
+      return {-x, -y};
+    case BannerPosition::BottomCenter:
+      return {0, -y};
+    case BannerPosition::BottomRight:
+      return {x, -y};
   }
   return {0, -y};
 }
@@ -252,11 +259,17 @@ void LocalAdService::Refresh(Placement& p) {
   if (p.state == PlacementState::Ready || !world_ || Now() + kSlack < p.loadAt) return;
   bool filled = false;
   switch (config_.mode) {
-    case AdMode::NoFill: filled = false; break;
+    case AdMode::NoFill:
+      filled = false;
+      break;
     case AdMode::Fill:
     case AdMode::Fail:
-    case AdMode::Skip: filled = true; break;
-    case AdMode::Chance: filled = Draw(*world_, config_.fillChance); break;
+    case AdMode::Skip:
+      filled = true;
+      break;
+    case AdMode::Chance:
+      filled = Draw(*world_, config_.fillChance);
+      break;
   }
   if (!filled) {
     p.state = PlacementState::NoFill;
@@ -308,10 +321,18 @@ void LocalAdService::show(const std::string& placementId) {
 
   AdCard::Plan plan = AdCard::Plan::Finish;
   switch (config_.mode) {
-    case AdMode::Fill: plan = AdCard::Plan::Finish; break;
-    case AdMode::Fail: plan = AdCard::Plan::Fail; break;
-    case AdMode::Skip: plan = AdCard::Plan::Skip; break;
-    case AdMode::NoFill: plan = AdCard::Plan::Fail; break;  // never ready, so never here
+    case AdMode::Fill:
+      plan = AdCard::Plan::Finish;
+      break;
+    case AdMode::Fail:
+      plan = AdCard::Plan::Fail;
+      break;
+    case AdMode::Skip:
+      plan = AdCard::Plan::Skip;
+      break;
+    case AdMode::NoFill:
+      plan = AdCard::Plan::Fail;
+      break;  // never ready, so never here
     case AdMode::Chance:
       if (Draw(world, config_.failChance))
         plan = AdCard::Plan::Fail;
@@ -339,15 +360,16 @@ void LocalAdService::show(const std::string& placementId) {
   AddText(world, root, "Ad Title", {0, 170}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 40, kText);
   // What a player sees of an ad, never the game's placement ids.
   AddText(world, root, "Ad Sponsor", {0, 115}, testMode_ ? "Sponsored (test ad)" : "Sponsored", 24, kText);
-  card.countdown = &AddText(world, root, std::string(adcard::kCountdown), {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
-  card.caption = &AddText(world, root, "Ad Caption", {0, -90}, rewarded ? "Watch to the end for the reward" : "",
-                          24, kText);
+  card.countdown =
+      &AddText(world, root, std::string(adcard::kCountdown), {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
+  card.caption =
+      &AddText(world, root, "Ad Caption", {0, -90}, rewarded ? "Watch to the end for the reward" : "", 24, kText);
   const bool player = plan == AdCard::Plan::Player;
-  AddControl(world, root, std::string(adcard::kClose), {kCanvasWidth * 0.5f - 50, kCanvasHeight * 0.5f - 50}, {70, 70}, "X", card,
-             "Close", player);
+  AddControl(world, root, std::string(adcard::kClose), {kCanvasWidth * 0.5f - 50, kCanvasHeight * 0.5f - 50}, {70, 70},
+             "X", card, "Close", player);
   if (!rewarded)
-    AddControl(world, root, std::string(adcard::kSkip), {kCanvasWidth * 0.5f - 110, -kCanvasHeight * 0.5f + 170}, {180, 70}, "SKIP",
-               card, "Skip", player);
+    AddControl(world, root, std::string(adcard::kSkip), {kCanvasWidth * 0.5f - 110, -kCanvasHeight * 0.5f + 170},
+               {180, 70}, "SKIP", card, "Skip", player);
   card_ = Ref<GameObject>(&root);
   log::Info("ads: showing '" + placementId + "'");
   ForEachListener([&](AdServiceListener& l) { l.OnAdsDidStart(placementId); });

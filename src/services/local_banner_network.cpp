@@ -33,7 +33,8 @@ void LocalBanner::Show() {
     return;
   }
   if (!strip_) {
-    const Vec2 size{static_cast<float>(size_.width) * kCanvasPerPoint, static_cast<float>(size_.height) * kCanvasPerPoint};
+    const Vec2 size{static_cast<float>(size_.width) * kCanvasPerPoint,
+                    static_cast<float>(size_.height) * kCanvasPerPoint};
     const float y = (kCanvasHeight - size.y) * 0.5f;
     GameObject& root = world->CreateObject("Second Banner");
     root.localPosition = {0, position_ == AdPosition::Top ? y : -y, 0};

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/text_escape.h"
 #include "platform/log.h"
+#include "platform/text_escape.h"
 
 namespace sc {
 
@@ -120,9 +120,7 @@ void SqliteLeaderboard::StatementFinalizer::operator()(sqlite3_stmt* statement) 
   sqlite3_finalize(statement);
 }
 
-fs::path SqliteLeaderboard::PathBeside(const fs::path& prefsFile) {
-  return prefsFile.parent_path() / "leaderboard.db";
-}
+fs::path SqliteLeaderboard::PathBeside(const fs::path& prefsFile) { return prefsFile.parent_path() / "leaderboard.db"; }
 
 SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Options options)
     : file_(std::move(file)), options_(std::move(options)) {
@@ -167,10 +165,16 @@ SqliteLeaderboard::Failure SqliteLeaderboard::Open(const std::string& location, 
     Failure f;
     switch (rc & 0xff) {
       case SQLITE_NOTADB:
-      case SQLITE_CORRUPT: f.kind = Opened::Broken; break;
+      case SQLITE_CORRUPT:
+        f.kind = Opened::Broken;
+        break;
       case SQLITE_BUSY:
-      case SQLITE_LOCKED: f.kind = Opened::Locked; break;
-      default: f.kind = Opened::Unusable; break;
+      case SQLITE_LOCKED:
+        f.kind = Opened::Locked;
+        break;
+      default:
+        f.kind = Opened::Unusable;
+        break;
     }
     f.why = std::move(what) + ": " + Why(db_.get(), rc);
     return f;
@@ -258,7 +262,8 @@ bool SqliteLeaderboard::SetAside(const std::string& why) {
     sideBad += suffix;
     if (fs::exists(side, ec)) fs::rename(side, sideBad, ec);
   }
-  log::Warning("leaderboard " + QuotePath(file_) + ": " + why + "; moved it to " + QuotePath(bad) + " and started afresh");
+  log::Warning("leaderboard " + QuotePath(file_) + ": " + why + "; moved it to " + QuotePath(bad) +
+               " and started afresh");
   return true;
 }
 

@@ -12,9 +12,9 @@ namespace sc {
 
 class BGScroller : public ComponentOf<BGScroller> {
  public:
-  float scrollSpeed = 0;                // texture lengths a second
-  Ref<QuadRenderer> renderer;           // the object's own, found at start
-  std::vector<const Sprite*> gameBG;    // by skin number
+  float scrollSpeed = 0;              // texture lengths a second
+  Ref<QuadRenderer> renderer;         // the object's own, found at start
+  std::vector<const Sprite*> gameBG;  // by skin number
   // Copies of the texture across the view, with as many up the view as keep them square;
   // 0 leaves the material's tiling as it is.
   float tilesAcross = 0;

@@ -51,9 +51,7 @@ void HitBoxBehavior::Start() {
   for (GameObject* o = &gameObject(); o && !SM; o = o->parent()) SM = o->GetComponent<SnakeMovement>();
 }
 
-bool HitBoxBehavior::IsHead() const {
-  return SM && !SM->BodyParts.empty() && SM->BodyParts[0].get() == &gameObject();
-}
+bool HitBoxBehavior::IsHead() const { return SM && !SM->BodyParts.empty() && SM->BodyParts[0].get() == &gameObject(); }
 
 // ---- every frame -----------------------------------------------------------------------
 

@@ -43,7 +43,7 @@ class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
   void NormalHit(AutoDestroy& box);
   void SingleHit(AutoDestroy& box, const char* logLine, bool keepLife);
   void HeavyHit(AutoDestroy& box, std::int64_t size);
-  Ref<UiText> countdown_;            // the text of the snake's countdown display
+  Ref<UiText> countdown_;  // the text of the snake's countdown display
 };
 
 }  // namespace sc

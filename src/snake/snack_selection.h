@@ -15,13 +15,13 @@ namespace sc {
 
 class SnackSelection : public ComponentOf<SnackSelection> {
  public:
-  bool isMoving = false;      // sliding forward (to the left)
-  bool isMovingBack = false;  // sliding back (to the right)
+  bool isMoving = false;            // sliding forward (to the left)
+  bool isMovingBack = false;        // sliding back (to the right)
   Ref<GameObject> countyFlagPanel;  // the strip of skin pictures, moved by its local x
   Ref<UiButton> NextBtn, BackBtn;
-  int count = 0;              // the position, 0 to 2
-  float imgSetSize = 200;     // slide per position, panel units
-  int value = 0;              // the panel's local x at start: 0, -200 or -400
+  int count = 0;           // the position, 0 to 2
+  float imgSetSize = 200;  // slide per position, panel units
+  int value = 0;           // the panel's local x at start: 0, -200 or -400
   Ref<BGScroller> bGScroller;
   Ref<UiImage> snakeOnMainMenu;
   std::vector<const Sprite*> sankePreview;  // by skin number

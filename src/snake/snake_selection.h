@@ -11,7 +11,7 @@ namespace sc {
 
 class SnakeSelection : public ComponentOf<SnakeSelection> {
  public:
-  Ref<SpriteRenderer> headRef, bodyRef;  // taken from the segment's head and body looks when it is created
+  Ref<SpriteRenderer> headRef, bodyRef;               // taken from the segment's head and body looks when it is created
   std::vector<const Sprite*> headVerity, bodyVerity;  // by skin number
 
   void Awake() override;

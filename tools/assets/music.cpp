@@ -150,8 +150,7 @@ struct Chord {
 // Am F C G | Am F C G | F G Em Am | Dm G C E (the E leads back to the Am at the top).
 constexpr Chord kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}}, kC{48, {55, 60, 64}}, kG{43, {55, 59, 62}},
     kEm{40, {55, 59, 64}}, kDm{38, {57, 62, 65}}, kE{40, {56, 59, 64}};
-constexpr std::array<Chord, kMusicBars> kChords = {kAm, kF, kC, kG, kAm, kF, kC, kG,
-                                                   kF,  kG, kEm, kAm, kDm, kG, kC, kE};
+constexpr std::array<Chord, kMusicBars> kChords = {kAm, kF, kC, kG, kAm, kF, kC, kG, kF, kG, kEm, kAm, kDm, kG, kC, kE};
 
 struct Note {
   float beat, beats, pitch;  // beat within its bar
@@ -180,7 +179,8 @@ const std::array<Bar, kMusicBars> kMelody = {{
 }};
 
 // The bass under each bar: root, a pushed root, the fifth and the octave.
-constexpr std::array<Note, 5> kBassLine = {{{0, 0.8f, 0}, {1.5f, 0.4f, 0}, {2, 0.8f, 7}, {3, 0.4f, 0}, {3.5f, 0.4f, 12}}};
+constexpr std::array<Note, 5> kBassLine = {
+    {{0, 0.8f, 0}, {1.5f, 0.4f, 0}, {2, 0.8f, 7}, {3, 0.4f, 0}, {3.5f, 0.4f, 12}}};
 
 // The pluck plays the chord upwards in eighths, from the fifth bar on.
 constexpr std::array<int, 8> kArpOrder = {0, 1, 2, 1, 0, 1, 2, 1};

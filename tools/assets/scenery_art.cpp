@@ -73,7 +73,7 @@ Canvas make_scenery_tile() {
     V2 at;
     float size, alpha;
   };
-  const Chevron chevrons[] = {{{48, 40}, 26, 0.8f},  {{152, 112}, 20, 0.6f}, {{52, 190}, 18, 0.55f},
+  const Chevron chevrons[] = {{{48, 40}, 26, 0.8f},    {{152, 112}, 20, 0.6f}, {{52, 190}, 18, 0.55f},
                               {{146, 262}, 28, 0.85f}, {{44, 340}, 22, 0.65f}, {{156, 404}, 16, 0.5f}};
   for (const Chevron& ch : chevrons) {
     c.shade(

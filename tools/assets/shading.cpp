@@ -28,8 +28,11 @@ void draw_block(Canvas& c, V2 centre, float size, float radius, Rgba colour, flo
   const float h = size * 0.5f;
   const float top = centre.y - h;
   const float bottom = centre.y + h;
-  c.shade([=](V2 p) { return sd_round_box(p, centre, {h, h}, radius); },
-          vertical(colour, top, bottom, rim_top, rim_bottom));
+  c.shade(
+      [=](V2 p) {
+        return sd_round_box(p, centre, {h, h}, radius);
+      },
+      vertical(colour, top, bottom, rim_top, rim_bottom));
   const float side = size * 0.025f;
   const float base = size * 0.075f;
   const V2 face_c{centre.x, centre.y - (base - side) * 0.5f};

@@ -14,13 +14,13 @@ enum class Pattern { Spots, Stripes, Stars };
 enum class Eyes { Round, Slit, Sparkle };
 
 struct Skin {
-  Rgba body;      // the segment's colour
-  Rgba mark;      // its pattern
-  Rgba eye;       // the eye's iris
+  Rgba body;  // the segment's colour
+  Rgba mark;  // its pattern
+  Rgba eye;   // the eye's iris
   Pattern pattern;
   Eyes eyes;
-  Rgba field;     // the background's ground: a light tint, so the backdrop's colours show through
-  Rgba fieldMark; // the background's pattern
+  Rgba field;      // the background's ground: a light tint, so the backdrop's colours show through
+  Rgba fieldMark;  // the background's pattern
 };
 
 // Meadow: green with moss spots on a dotted green field. Ember: orange with dark tiger
@@ -53,12 +53,14 @@ void draw_marks(Canvas& c, const Skin& s, V2 m, float r, bool head) {
     case Pattern::Stripes:
       for (const float y : {-0.42f, 0.05f, 0.52f}) {
         // A band across the segment that bends down at its ends, like a tiger's stripe.
-        c.fill([=](V2 p) {
-          const float dx = (p.x - m.x) / r;
-          const float centre = m.y + (y + 0.18f * dx * dx) * r;
-          const float half = r * (0.12f - 0.05f * std::abs(dx));
-          return std::max(std::abs(p.y - centre) - half, inside(p));
-        }, s.mark);
+        c.fill(
+            [=](V2 p) {
+              const float dx = (p.x - m.x) / r;
+              const float centre = m.y + (y + 0.18f * dx * dx) * r;
+              const float half = r * (0.12f - 0.05f * std::abs(dx));
+              return std::max(std::abs(p.y - centre) - half, inside(p));
+            },
+            s.mark);
       }
       break;
     case Pattern::Stars: {
@@ -99,8 +101,11 @@ void draw_eyes(Canvas& c, const Skin& s, V2 m, float r, V2 dir) {
         break;
       case Eyes::Slit:
         c.fill([=](V2 p) { return sd_circle(p, iris, er * 0.62f); }, s.eye);
-        c.fill([=](V2 p) { return sd_ellipse(p, iris, {er * 0.16f, er * 0.52f}, std::atan2(dir.y, dir.x) + kPi / 2); },
-               hex(0x1B1D2A));
+        c.fill(
+            [=](V2 p) {
+              return sd_ellipse(p, iris, {er * 0.16f, er * 0.52f}, std::atan2(dir.y, dir.x) + kPi / 2);
+            },
+            hex(0x1B1D2A));
         break;
       case Eyes::Sparkle:
         c.fill([=](V2 p) { return sd_circle(p, iris, er * 0.62f); }, s.eye);
@@ -139,11 +144,14 @@ Canvas make_preview(const Skin& s) {
   const V2 head = at(1.0f);
   const float hr = 25;
   // A forked tongue ahead of the head.
-  c.fill([head, hr](V2 p) {
-    const V2 a = head - V2{0, hr * 0.8f};
-    const V2 b = a - V2{0, 11};
-    return std::min({sd_segment(p, a, b, 1.6f), sd_segment(p, b, b + V2{-4, -5}, 1.4f), sd_segment(p, b, b + V2{4, -5}, 1.4f)});
-  }, hex(0xE8413C));
+  c.fill(
+      [head, hr](V2 p) {
+        const V2 a = head - V2{0, hr * 0.8f};
+        const V2 b = a - V2{0, 11};
+        return std::min(
+            {sd_segment(p, a, b, 1.6f), sd_segment(p, b, b + V2{-4, -5}, 1.4f), sd_segment(p, b, b + V2{4, -5}, 1.4f)});
+      },
+      hex(0xE8413C));
   draw_bead(c, s, head, hr, true);
   draw_eyes(c, s, head, hr, {0, -1});
   return c;
@@ -189,8 +197,11 @@ Canvas make_card(const Skin& s) {
   Canvas c(192, 192);
   const V2 m{96, 96};
   c.shade([=](V2 p) { return sd_round_box(p, m, {95, 95}, 28); }, vertical(s.body, 0, 192, 1.05f, 0.75f));
-  c.shade([=](V2 p) { return sd_round_box(p, m, {87, 87}, 22); },
-          [&s](V2 p) { return with_alpha(field_at(s, p * 0.75f), 1.0f); });
+  c.shade(
+      [=](V2 p) {
+        return sd_round_box(p, m, {87, 87}, 22);
+      },
+      [&s](V2 p) { return with_alpha(field_at(s, p * 0.75f), 1.0f); });
   return c;
 }
 

@@ -164,8 +164,8 @@ Samples make_gameover() {
   struct Tone {
     float start, gate, note, slide;
   };
-  constexpr std::array<Tone, 4> kTones = {{{0.0f, 0.2f, 72, 0}, {0.22f, 0.2f, 67, 0}, {0.44f, 0.2f, 63, 0},
-                                           {0.66f, 0.75f, 60, -1}}};
+  constexpr std::array<Tone, 4> kTones = {
+      {{0.0f, 0.2f, 72, 0}, {0.22f, 0.2f, 67, 0}, {0.44f, 0.2f, 63, 0}, {0.66f, 0.75f, 60, -1}}};
   for (const Tone& tone : kTones) {
     const Adsr env{0.008f, 0.15f, 0.45f, 0.3f};
     const std::size_t first = static_cast<std::size_t>(samples_for(tone.start));
@@ -202,15 +202,9 @@ Samples make_gameover() {
 
 std::vector<SoundRecipe> sound_recipes() {
   return {
-      {"hit", {}, make_hit},
-      {"food", {}, make_food_sound},
-      {"pickup", {}, make_pickup_sound},
-      {"spent", {}, make_spent},
-      {"bomb", {}, make_bomb},
-      {"power_loop", {}, make_power_loop},
-      {"click", {}, make_click},
-      {"gameover", {}, make_gameover},
-      {"music", {}, make_music, 0.2f},
+      {"hit", {}, make_hit},     {"food", {}, make_food_sound},   {"pickup", {}, make_pickup_sound},
+      {"spent", {}, make_spent}, {"bomb", {}, make_bomb},         {"power_loop", {}, make_power_loop},
+      {"click", {}, make_click}, {"gameover", {}, make_gameover}, {"music", {}, make_music, 0.2f},
   };
 }
 

@@ -45,11 +45,13 @@ Canvas make_glow() {
 
 Canvas make_bar() {
   Canvas c(16, 128);
-  c.shade([](V2 p) { return sd_round_box(p, {8, 64}, {7.5f, 63.5f}, 7.5f); },
-          [](V2 p) { return grey(1.0f - 0.12f * std::pow(std::abs(p.x - 7.0f) / 8.0f, 2.0f)); });
+  c.shade(
+      [](V2 p) {
+        return sd_round_box(p, {8, 64}, {7.5f, 63.5f}, 7.5f);
+      },
+      [](V2 p) { return grey(1.0f - 0.12f * std::pow(std::abs(p.x - 7.0f) / 8.0f, 2.0f)); });
   return c;
 }
-
 
 // The logo's snake wears the first skin's green.
 constexpr Rgba kLogoSkin = hex(0x4CD964);
@@ -63,11 +65,14 @@ Canvas make_food() {
             const float t = std::clamp(length(p - V2{19, 17}) / 30.0f, 0.0f, 1.0f);
             return mix(hex(0xFFF27A), hex(0xF2A900), t);
           });
-  c.shade([](V2 p) { return sd_ellipse(p, {17.5f, 15.5f}, {7, 4.5f}, deg(-35)); },
-          [](V2 p) {
-            const float t = std::clamp(1.0f - length(p - V2{17.5f, 15.5f}) / 7.5f, 0.0f, 1.0f);
-            return grey(1.0f, 0.35f + 0.55f * t);
-          });
+  c.shade(
+      [](V2 p) {
+        return sd_ellipse(p, {17.5f, 15.5f}, {7, 4.5f}, deg(-35));
+      },
+      [](V2 p) {
+        const float t = std::clamp(1.0f - length(p - V2{17.5f, 15.5f}) / 7.5f, 0.0f, 1.0f);
+        return grey(1.0f, 0.35f + 0.55f * t);
+      });
   return c;
 }
 
@@ -76,8 +81,11 @@ Canvas make_pickup_bomb() {
   const V2 body{29, 37};
   c.fill([](V2 p) { return sd_segment(p, {34, 28}, {38.5f, 23.5f}, 4.2f); }, hex(0x5A5F6B));
   c.shade([=](V2 p) { return sd_circle(p, body, 14); }, ball(hex(0x3A3F4C), body, 14, 1.2f, 0.45f));
-  c.shade([](V2 p) { return sd_ellipse(p, {23.5f, 31}, {4.5f, 2.6f}, deg(-40)); },
-          [](V2) { return grey(1.0f, 0.55f); });
+  c.shade(
+      [](V2 p) {
+        return sd_ellipse(p, {23.5f, 31}, {4.5f, 2.6f}, deg(-40));
+      },
+      [](V2) { return grey(1.0f, 0.55f); });
   std::vector<V2> fuse{{38.5f, 23.5f}};
   append_bezier(fuse, {38.5f, 23.5f}, {40, 15}, {45.5f, 16}, 8);
   c.fill([fuse](V2 p) { return sd_polyline(p, fuse, 1.6f); }, hex(0x9C7A48));
@@ -139,8 +147,11 @@ Canvas make_pickup_speed() {
 Canvas make_pickup_score() {
   const Rgba green = hex(0x2DB552);
   Canvas c = pickup_badge(green);
-  c.shade([](V2 p) { return std::min(sd_segment(p, {15.5f, 29}, {26.5f, 41}, 2.8f), sd_segment(p, {26.5f, 29}, {15.5f, 41}, 2.8f)); },
-          vertical(green, 26, 44, 1.05f, 0.85f));
+  c.shade(
+      [](V2 p) {
+        return std::min(sd_segment(p, {15.5f, 29}, {26.5f, 41}, 2.8f), sd_segment(p, {26.5f, 29}, {15.5f, 41}, 2.8f));
+      },
+      vertical(green, 26, 44, 1.05f, 0.85f));
   std::vector<V2> two = arc_points({40, 26}, 6.5f, deg(195), deg(385), 24);
   two.push_back({32.5f, 43});
   two.push_back({47.5f, 43});
@@ -162,8 +173,11 @@ Canvas make_round_rect(int w, int h, float radius) {
   Canvas c(w, h);
   const float fw = static_cast<float>(w);
   const float fh = static_cast<float>(h);
-  c.shade([=](V2 p) { return sd_round_box(p, {fw * 0.5f, fh * 0.5f}, {fw * 0.5f - 1.0f, fh * 0.5f - 1.0f}, radius); },
-          vertical(kWhite, 0, fh, 1.0f, 0.93f));
+  c.shade(
+      [=](V2 p) {
+        return sd_round_box(p, {fw * 0.5f, fh * 0.5f}, {fw * 0.5f - 1.0f, fh * 0.5f - 1.0f}, radius);
+      },
+      vertical(kWhite, 0, fh, 1.0f, 0.93f));
   return c;
 }
 
@@ -193,8 +207,8 @@ Canvas make_icon_play() {
 Canvas make_icon_home() {
   const std::vector<V2> roof{{11, 31}, {32, 11}, {53, 31}};
   return icon([roof](V2 p) {
-    const float house = std::min({sd_polygon(p, roof) - 2.0f, sd_round_box(p, {32, 41}, {14, 12}, 2),
-                                  sd_round_box(p, {44, 19}, {3.5f, 7}, 1)});
+    const float house = std::min(
+        {sd_polygon(p, roof) - 2.0f, sd_round_box(p, {32, 41}, {14, 12}, 2), sd_round_box(p, {44, 19}, {3.5f, 7}, 1)});
     const float door = sd_round_box(p, {32, 47}, {4.5f, 8}, 1.5f);
     return std::max(house, -door);
   });
@@ -222,7 +236,8 @@ Canvas make_icon_star() {
 
 Canvas make_icon_share() {
   return icon([](V2 p) {
-    const float nodes = std::min({sd_circle(p, {44, 17}, 7.5f), sd_circle(p, {20, 32}, 7.5f), sd_circle(p, {44, 47}, 7.5f)});
+    const float nodes =
+        std::min({sd_circle(p, {44, 17}, 7.5f), sd_circle(p, {20, 32}, 7.5f), sd_circle(p, {44, 47}, 7.5f)});
     const float links = std::min(sd_segment(p, {20, 32}, {44, 17}, 2.6f), sd_segment(p, {20, 32}, {44, 47}, 2.6f));
     return std::min(nodes, links);
   });
@@ -240,8 +255,10 @@ Canvas make_icon_finger() {
 
 // Beamed pair of eighth notes, centred on a 96x96 switch.
 float sd_music_note(V2 p) {
-  const float heads = std::min(sd_ellipse(p, {37, 66}, {8.5f, 6.3f}, deg(-22)), sd_ellipse(p, {63, 60}, {8.5f, 6.3f}, deg(-22)));
-  const float stems = std::min(sd_segment(p, {43.8f, 63}, {43.8f, 30}, 1.9f), sd_segment(p, {69.8f, 57}, {69.8f, 24}, 1.9f));
+  const float heads =
+      std::min(sd_ellipse(p, {37, 66}, {8.5f, 6.3f}, deg(-22)), sd_ellipse(p, {63, 60}, {8.5f, 6.3f}, deg(-22)));
+  const float stems =
+      std::min(sd_segment(p, {43.8f, 63}, {43.8f, 30}, 1.9f), sd_segment(p, {69.8f, 57}, {69.8f, 24}, 1.9f));
   const std::vector<V2> beam{{42, 25}, {71.6f, 18.5f}, {71.6f, 26}, {42, 32.5f}};
   return std::min({heads, stems, sd_polygon(p, beam)});
 }
@@ -249,13 +266,18 @@ float sd_music_note(V2 p) {
 float sd_speaker(V2 p) {
   const std::vector<V2> cone{{36, 39}, {50, 27}, {50, 69}, {36, 57}};
   const float body = std::min(sd_round_box(p, {30, 48}, {7, 9}, 2), sd_polygon(p, cone) - 1.5f);
-  const float waves = std::min(sd_arc(p, {51, 48}, 11, deg(-45), deg(45), 2.4f), sd_arc(p, {51, 48}, 20, deg(-50), deg(50), 2.4f));
+  const float waves =
+      std::min(sd_arc(p, {51, 48}, 11, deg(-45), deg(45), 2.4f), sd_arc(p, {51, 48}, 20, deg(-50), deg(50), 2.4f));
   return std::min(body, waves);
 }
 
 Canvas make_switch(float (*glyph)(V2), bool on) {
   Canvas c(96, 96);
-  c.shade([](V2 p) { return sd_circle(p, {48, 48}, 46.5f); }, vertical(kWhite, 0, 96, on ? 1.0f : 0.84f, on ? 0.92f : 0.76f));
+  c.shade(
+      [](V2 p) {
+        return sd_circle(p, {48, 48}, 46.5f);
+      },
+      vertical(kWhite, 0, 96, on ? 1.0f : 0.84f, on ? 0.92f : 0.76f));
   if (on) {
     c.fill(glyph, kGlyph);
     return c;
@@ -375,10 +397,13 @@ Canvas make_logo() {
   const V2 side{-dir.y, dir.x};
   const V2 tongue0 = head + dir * 13.0f;
   const V2 tongue1 = head + dir * 20.0f;
-  c.fill([=](V2 p) {
-    return std::min({sd_segment(p, tongue0, tongue1, 1.4f), sd_segment(p, tongue1, tongue1 + dir * 3.5f + side * 3.0f, 1.2f),
-                     sd_segment(p, tongue1, tongue1 + dir * 3.5f - side * 3.0f, 1.2f)});
-  }, hex(0xE8413C));
+  c.fill(
+      [=](V2 p) {
+        return std::min({sd_segment(p, tongue0, tongue1, 1.4f),
+                         sd_segment(p, tongue1, tongue1 + dir * 3.5f + side * 3.0f, 1.2f),
+                         sd_segment(p, tongue1, tongue1 + dir * 3.5f - side * 3.0f, 1.2f)});
+      },
+      hex(0xE8413C));
   c.shade([head](V2 p) { return sd_circle(p, head, 14); }, ball(skin, head, 14, 1.15f, 0.85f));
   for (const float sgn : {-1.0f, 1.0f}) {
     const V2 eye = head + dir * 3.0f + side * (5.8f * sgn);

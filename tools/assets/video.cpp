@@ -64,12 +64,16 @@ void blit(Canvas& dst, const Canvas& src, V2 centre, float width, float alpha) {
   const float left = centre.x - w / 2, top = centre.y - h / 2;
   const int x0 = static_cast<int>(std::floor(left)) - 1, y0 = static_cast<int>(std::floor(top)) - 1;
   const int x1 = static_cast<int>(std::ceil(left + w)) + 1, y1 = static_cast<int>(std::ceil(top + h)) + 1;
-  dst.shade_region(x0, y0, x1, y1, [=](V2 p) { return sd_round_box(p, centre, {w / 2 + 1, h / 2 + 1}, 0); },
-            [&](V2 p) {
-              const Rgba s = sample(src, (p.x - left) / scale, (p.y - top) / scale);
-              if (s.a <= 0) return Rgba{};
-              return Rgba{s.r / s.a, s.g / s.a, s.b / s.a, s.a * alpha};
-            });
+  dst.shade_region(
+      x0, y0, x1, y1,
+      [=](V2 p) {
+        return sd_round_box(p, centre, {w / 2 + 1, h / 2 + 1}, 0);
+      },
+      [&](V2 p) {
+        const Rgba s = sample(src, (p.x - left) / scale, (p.y - top) / scale);
+        if (s.a <= 0) return Rgba{};
+        return Rgba{s.r / s.a, s.g / s.a, s.b / s.a, s.a * alpha};
+      });
 }
 
 Canvas field_background(int w, int h) {
@@ -107,8 +111,7 @@ Canvas splash_frame(const VideoRecipe& recipe, int index) {
 
   // The logo drops in and grows to its size.
   const float logo = smooth((t - 0.8f) / 0.6f);
-  if (logo > 0)
-    blit(c, sprite("logo"), {W / 2, H * 0.34f - (1 - logo) * H * 0.05f}, W * (0.7f + 0.18f * logo), logo);
+  if (logo > 0) blit(c, sprite("logo"), {W / 2, H * 0.34f - (1 - logo) * H * 0.05f}, W * (0.7f + 0.18f * logo), logo);
 
   // The last moments fade to black, where the game's menu comes in.
   const float fade = smooth((t - 2.1f) / 0.4f);
@@ -136,7 +139,9 @@ struct PacketFreer {
 
 // BT.601 limited range in integer arithmetic, so the planes do not depend on the CPU.
 void to_yuv420(const std::vector<std::uint8_t>& rgba, int w, int h, AVFrame& f) {
-  const auto px = [&](int x, int y, int k) { return static_cast<int>(rgba[(static_cast<std::size_t>(y) * w + x) * 4 + k]); };
+  const auto px = [&](int x, int y, int k) {
+    return static_cast<int>(rgba[(static_cast<std::size_t>(y) * w + x) * 4 + k]);
+  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int r = px(x, y, 0), g = px(x, y, 1), b = px(x, y, 2);
@@ -228,7 +233,8 @@ bool save_video(const VideoRecipe& recipe, const std::filesystem::path& path) {
     // Opaque: the frame is drawn over a solid background, so no bleed applies.
     to_yuv420(to_rgba8(splash_frame(recipe, i)), recipe.width, recipe.height, *frame);
     frame->pts = i;
-    if (!drain(*codec, *out, *stream, frame.get(), *packet)) return fail(path, "cannot encode frame " + std::to_string(i));
+    if (!drain(*codec, *out, *stream, frame.get(), *packet))
+      return fail(path, "cannot encode frame " + std::to_string(i));
   }
   if (!drain(*codec, *out, *stream, nullptr, *packet)) return fail(path, "cannot finish the encoding");
   if (av_write_trailer(out.get()) < 0) return fail(path, "cannot finish the file");
