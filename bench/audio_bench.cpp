@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_world.h"
 #include "flow/class_wide_state.h"
 #include "platform/prefs_store.h"
 #include "platform/sdl_audio.h"
@@ -35,16 +36,7 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
-  sc::ResetClassWideState();
-  sc::WorldServices services;
-  services.prefs = std::make_unique<sc::MemoryPrefsStore>();
-  services.assets = std::make_shared<sc::Assets>(SNAKE_SOURCE_DIR "/assets");
-  services.ads = std::make_unique<sc::LocalAdService>();
-  auto world = std::make_unique<sc::World>(std::move(services));
-  sc::RegisterScenes(*world, settings);
-  return world;
-}
+using sc::bench::MakeWorld;
 
 void BM_MixerPerAudioSecond(benchmark::State& state) {
   setenv("SDL_AUDIODRIVER", "dummy", 0);

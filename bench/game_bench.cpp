@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench_world.h"
 #include "bot/bot.h"
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
@@ -97,17 +98,7 @@ sc::Settings BenchSettings() {
   return s;
 }
 
-// Every benchmark starts from the class-wide state of a fresh process.
-std::unique_ptr<sc::World> MakeWorld(const sc::Settings& settings) {
-  sc::ResetClassWideState();
-  sc::WorldServices services;
-  services.prefs = std::make_unique<sc::MemoryPrefsStore>();
-  services.assets = std::make_shared<sc::Assets>(SNAKE_SOURCE_DIR "/assets");
-  services.ads = std::make_unique<sc::LocalAdService>();
-  auto world = std::make_unique<sc::World>(std::move(services));
-  sc::RegisterScenes(*world, settings);
-  return world;
-}
+using sc::bench::MakeWorld;
 
 // A running game: the snake of `segments` segments stands below six full rows of blocks
 // (with the bars they kept), its speed 0 so the frame stays the same frame after frame.

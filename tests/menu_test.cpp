@@ -21,6 +21,7 @@
 #include "menus/ui_manager.h"
 #include "platform/audio.h"
 #include "platform/link_opener.h"
+#include "recording_audio.h"
 #include "services/clipboard_share_sheet.h"
 #include "services/local_banner_network.h"
 #include "services/local_social_sdk.h"
@@ -31,37 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using State = GameController::GameState;
-
-// Counts every clip started, and knows which still sound (one-shots until stopped).
-class RecordingAudio final : public AudioBackend {
- public:
-  struct Voice {
-    std::string clip;
-    bool loop, sounding;
-  };
-  std::vector<Voice> voices;
-  int Play(const AudioClip& clip, float, bool loop) override {
-    voices.push_back({clip.name, loop, true});
-    return static_cast<int>(voices.size()) - 1;
-  }
-  void Stop(int channel) override {
-    if (channel >= 0 && channel < static_cast<int>(voices.size()))
-      voices[static_cast<std::size_t>(channel)].sounding = false;
-  }
-  bool IsPlaying(int channel) const override {
-    return channel >= 0 && channel < static_cast<int>(voices.size()) &&
-           voices[static_cast<std::size_t>(channel)].sounding;
-  }
-  void Preload(const AudioClip& clip) override { preloaded.push_back(clip.name); }
-  int Started(const std::string& clip) const {
-    return static_cast<int>(
-        std::count_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.clip == clip; }));
-  }
-  bool Sounding(const std::string& clip) const {
-    return std::any_of(voices.begin(), voices.end(), [&](const Voice& v) { return v.clip == clip && v.sounding; });
-  }
-  std::vector<std::string> preloaded;
-};
 
 class MenuTest : public GameFixture {
  protected:

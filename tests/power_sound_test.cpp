@@ -14,43 +14,14 @@
 #include "platform/prefs_store.h"
 #include "platform/world.h"
 #include "presentation/power_sound_manager.h"
+#include "recording_audio.h"
 
 namespace sc {
 namespace {
 
 using State = GameController::GameState;
 
-// Every sound started, kept with its loop flag and whether it has been stopped since.
-// One-shots count as sounding until stopped, so a replaced bomb sound shows as stopped.
-class RecordingAudio final : public AudioBackend {
- public:
-  struct Voice {
-    std::string clip;
-    bool loop = false;
-    bool sounding = true;
-  };
-  std::vector<Voice> voices;
-
-  int Play(const AudioClip& clip, float, bool loop) override {
-    voices.push_back({clip.name, loop, true});
-    return static_cast<int>(voices.size()) - 1;
-  }
-  void Stop(int channel) override {
-    if (channel >= 0 && channel < static_cast<int>(voices.size()))
-      voices[static_cast<std::size_t>(channel)].sounding = false;
-  }
-  bool IsPlaying(int channel) const override {
-    return channel >= 0 && channel < static_cast<int>(voices.size()) &&
-           voices[static_cast<std::size_t>(channel)].sounding;
-  }
-  // "clip" or "clip (loop)" for each voice still sounding.
-  std::vector<std::string> Sounding() const {
-    std::vector<std::string> out;
-    for (const Voice& v : voices)
-      if (v.sounding) out.push_back(v.clip + (v.loop ? " (loop)" : ""));
-    return out;
-  }
-};
+using sc::testing::RecordingAudio;
 
 const AudioClip kBomb{"bomb", "sounds/bomb.ogg"};
 const AudioClip kLoop{"power_loop", "sounds/power_loop.ogg"};
