@@ -47,7 +47,8 @@ TEST_F(FieldLayout, RowsFillTheirLanesOnNarrowAndWideScreens) {
     gc.SM->speed = 0;
     Frame(30);
     std::size_t standing = 0;
-    const float u = BlocksManager::ColumnUnit(5, screen.width, screen.height);
+    const PlayArea area = world.playArea();  // the lanes are the play area's, whatever the window
+    const float u = BlocksManager::ColumnUnit(5, area.width, area.height);
     for (const auto& b : blocks.BodyParts) {
       if (!b) continue;
       ++standing;

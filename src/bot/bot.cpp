@@ -21,7 +21,7 @@ namespace sc {
 
 namespace {
 using State = GameController::GameState;
-constexpr float kFingerY = 0.8f;    // the finger rests at 80 % of the screen's height
+constexpr float kFingerY = 0.8f;    // the finger rests at 80 % of the play area's height
 constexpr float kMaxSideSpeed = 5;  // world units a second the finger moves at most
 }  // namespace
 
@@ -108,12 +108,14 @@ void Bot::Steer(const World& world, Input& input) {
   const SnakeMovement* snake = gc ? gc->SM.get() : nullptr;
   GameObject* head = snake ? snake->head() : nullptr;
   const Camera* camera = world.mainCamera();
-  if (!head || !camera || world.screenHeight() <= 0) {
+  // The finger steers over the play area, where the field and its lanes are.
+  const PlayArea area = world.playArea();
+  if (!head || !camera || area.height <= 0) {
     if (pressing_) input.Release();
     pressing_ = false;
     return;
   }
-  const float u = BlocksManager::ColumnUnit(camera->orthographicSize, world.screenWidth(), world.screenHeight());
+  const float u = BlocksManager::ColumnUnit(camera->orthographicSize, area.width, area.height);
   const Vec3 at = head->position();
   lane_ = ChooseLane(world, at, u, static_cast<int>(snake->BodyParts.size()));
 
@@ -128,17 +130,17 @@ void Bot::Steer(const World& world, Input& input) {
   const float reach = kMaxSideSpeed * dt;
   const float moveWorld = std::clamp(std::min(1.0f, 10 * dt) * (2 * lane_ * u - rest), -reach, reach);
   const float pixelsPerUnit = 1 / std::max(camera->UnitsPerPixel(), 1e-6f);
-  const float width = static_cast<float>(world.screenWidth());
-  const float y = kFingerY * static_cast<float>(world.screenHeight());
+  const float left = static_cast<float>(area.x), width = static_cast<float>(area.width);
+  const float y = static_cast<float>(area.y) + kFingerY * static_cast<float>(area.height);
 
   if (!pressing_) {
-    fingerX_ = width / 2;
+    fingerX_ = left + width / 2;
     input.Press({fingerX_, y});
     pressing_ = true;
     return;
   }
   const float next = fingerX_ + moveWorld * pixelsPerUnit;
-  if (next < 10 || next > width - 10) {  // the finger reached the screen's edge: lift it
+  if (next < left + 10 || next > left + width - 10) {  // the finger reached the play area's edge: lift it
     input.Release();
     pressing_ = false;
     return;

@@ -46,7 +46,8 @@ float BlocksManager::PlacementHeight(float distanceSnakeBarrier, float u, bool h
 float BlocksManager::ColumnUnit() const {
   const Camera* camera = world().mainCamera();
   if (!camera) return 0;
-  return ColumnUnit(camera->orthographicSize, world().screenWidth(), world().screenHeight());
+  const PlayArea area = world().playArea();  // the lanes are the play area's, not the window's
+  return ColumnUnit(camera->orthographicSize, area.width, area.height);
 }
 
 float BlocksManager::PlacementHeight() const {

@@ -79,9 +79,8 @@ void FoodManager::Update() {
 
 Vec3 FoodManager::Slot(int column) const {
   const Camera* camera = world().mainCamera();
-  const float u =
-      camera ? BlocksManager::ColumnUnit(camera->orthographicSize, world().screenWidth(), world().screenHeight())
-             : 0.0f;
+  const PlayArea area = world().playArea();
+  const float u = camera ? BlocksManager::ColumnUnit(camera->orthographicSize, area.width, area.height) : 0.0f;
   const GameObject* head = SM ? SM->gameObject().child(0) : nullptr;
   const float h = BlocksManager::PlacementHeight(kLead, u, head != nullptr, head ? head->position().y : 0.0f);
   return {2.0f * static_cast<float>(column) * u, h, 0};

@@ -1,6 +1,11 @@
 #pragma once
 // An orthographic camera. The main camera is the first active Camera whose object is
 // tagged "MainCamera". World y points up; screen y points down from the top.
+//
+// The camera sees the world through the world's play area (World::playArea()): its
+// orthographic size is half the play area's height, and its position lies at the play
+// area's centre. Whatever of the world falls in the bands beside the play area is seen
+// too, at the same scale, so a backdrop can fill the whole screen.
 #include "platform/component.h"
 #include "platform/math.h"
 
@@ -8,7 +13,7 @@ namespace sc {
 
 class Camera : public ComponentOf<Camera> {
  public:
-  float orthographicSize = 5;  // half the visible height in world units
+  float orthographicSize = 5;  // half the play area's height in world units
   Color backgroundColor = Color::FromBytes(20, 24, 36);
 
   // Screen pixels <-> world units for a screen of the world's current size.
@@ -16,6 +21,9 @@ class Camera : public ComponentOf<Camera> {
   Vec2 WorldToScreenPoint(Vec3 world) const;
   // World units per screen pixel (0 when the screen has no height).
   float UnitsPerPixel() const;
+  // Width and height in world units of the smallest rectangle centred on the camera that
+  // covers the whole screen, bands included (0 x 0 without a screen).
+  Vec2 ViewSize() const;
 };
 
 }  // namespace sc

@@ -223,9 +223,9 @@ void SdlRenderer::DrawWorld(const World& world) {
   // Only what reaches into the view is drawn (and its text rendered): a field keeps many
   // objects far off screen, and each would otherwise cost a draw call every frame.
   const Vec3 eye = camera.gameObject().position();
-  const float viewUpp = camera.UnitsPerPixel();
-  const float halfW = 0.5f * static_cast<float>(world.screenWidth()) * viewUpp;
-  const float halfH = 0.5f * static_cast<float>(world.screenHeight()) * viewUpp;
+  // The view is the whole window, the bands beside the play area included.
+  const Vec2 view = camera.ViewSize();
+  const float halfW = 0.5f * view.x, halfH = 0.5f * view.y;
   auto inView = [&](Vec2 centre, float radius) {
     return std::fabs(centre.x - eye.x) <= halfW + radius && std::fabs(centre.y - eye.y) <= halfH + radius;
   };
@@ -381,7 +381,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
       ScreenRectQuad(r, texture, x, y, w, h, ToSdl(raw->color, alpha));
     } else if (auto* text = dynamic_cast<const UiText*>(c.get()); text && text->enabled && !text->text.empty()) {
       if (!UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) continue;
-      const float scale = world.screenHeight() / kCanvasHeight;
+      const float scale = UiSystem::Scale(world);
       const int points = static_cast<int>(std::lround(text->fontSize * scale * object.lossyScale().y));
       if (points < 1) continue;
       const int align = static_cast<int>(text->align);
@@ -418,12 +418,12 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
 }
 
 // A light ring with a dark edge just outside the focused control, readable on any colour;
-// its width follows the screen's height so it keeps its look at any pixel density.
+// its width follows the UI's scale so it keeps its look at any size and pixel density.
 void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
   float x, y, w, h;
   if (!UiSystem::ScreenRect(world, button.gameObject(), button.size, x, y, w, h)) return;
   SDL_Renderer* r = renderer_.get();
-  const float unit = std::max(1.0f, static_cast<float>(world.screenHeight()) / kCanvasHeight);
+  const float unit = std::max(1.0f, UiSystem::Scale(world));
   const float thick = 4 * unit, gap = 3 * unit;
   const auto frame = [&](float inset, float width, SDL_Color c) {
     SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);

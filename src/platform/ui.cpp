@@ -1,20 +1,45 @@
 #include "platform/ui.h"
 
+#include <algorithm>
+
 #include "platform/world.h"
 
 namespace sc {
+
+UiAnchor& UiAnchor::Pin(GameObject& object, Vec2 point) {
+  UiAnchor* anchor = object.GetComponent<UiAnchor>();
+  if (!anchor) anchor = &object.AddComponent<UiAnchor>();
+  anchor->point = point;
+  return *anchor;
+}
+
+Vec2 UiAnchor::PointFor(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* a = o->GetComponent<UiAnchor>()) return a->point;
+  return kCentre;
+}
+
+float UiSystem::Scale(const World& world) {
+  const int sw = world.screenWidth(), sh = world.screenHeight();
+  if (sw <= 0 || sh <= 0) return 0;
+  return std::min(static_cast<float>(sw) / kCanvasWidth, static_cast<float>(sh) / kCanvasHeight);
+}
 
 bool UiSystem::ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
                           float& h) {
   const int sw = world.screenWidth(), sh = world.screenHeight();
   if (sw <= 0 || sh <= 0) return false;
-  const float scale = sh / kCanvasHeight;
+  const float scale = Scale(world);
+  const Vec2 anchor = UiAnchor::PointFor(object);
   const Vec3 p = object.position();
   const Vec3 s = object.lossyScale();
   w = size.x * s.x * scale;
   h = size.y * s.y * scale;
-  x = sw * 0.5f + p.x * scale - w * 0.5f;
-  y = sh * 0.5f - p.y * scale - h * 0.5f;
+  // The anchor's point on the screen, and the object's offset from that point of the canvas.
+  const float ax = static_cast<float>(sw) * 0.5f * (1 + anchor.x), ay = static_cast<float>(sh) * 0.5f * (1 - anchor.y);
+  const float dx = p.x - anchor.x * kCanvasWidth * 0.5f, dy = p.y - anchor.y * kCanvasHeight * 0.5f;
+  x = ax + dx * scale - w * 0.5f;
+  y = ay - dy * scale - h * 0.5f;
   return true;
 }
 

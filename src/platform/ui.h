@@ -1,8 +1,12 @@
 #pragma once
 // The screen-space user interface. UI objects place themselves in canvas units: a
 // reference canvas of 540 x 960 with the origin at the screen's centre and y up, scaled
-// to the screen's height (and centred horizontally). Their transform's position is the
-// centre of the element; `size` is its width and height in canvas units.
+// by the largest factor at which the whole canvas fits the screen (UiSystem::Scale), so
+// nothing of it is cut on a screen of any shape. Their transform's position is the
+// centre of the element; `size` is its width and height in canvas units. A UiAnchor pins
+// an object (and what lies below it) to an edge or corner of the screen instead of its
+// centre, so a top bar stays at the top of a tall window and a corner control in its
+// corner of a wide one.
 //
 // Drawing order is the hierarchy order (depth-first from the roots, in creation order).
 // Canvas groups multiply the opacity of everything below them and can make their
@@ -20,6 +24,26 @@
 namespace sc {
 
 constexpr float kCanvasWidth = 540, kCanvasHeight = 960;
+// The size of a backdrop that covers any window (a dim behind a panel, an ad's screen):
+// eight canvases each way is beyond every screen shape up to 4.5:1 either way round.
+constexpr Vec2 kCoverSize{kCanvasWidth * 8, kCanvasHeight * 8};
+
+// Where an object's canvas position is measured from: a point given in -1..1 across the
+// screen and the canvas alike, (0, 0) the centre (the default, for objects without an
+// anchor), (-1, 1) the top-left corner, (0, -1) the middle of the bottom edge. The
+// object's offset from that point of the canvas is kept from the same point of the screen.
+// Objects below an anchored one without an anchor of their own follow it.
+class UiAnchor : public ComponentOf<UiAnchor> {
+ public:
+  Vec2 point;
+
+  static constexpr Vec2 kCentre{0, 0}, kTop{0, 1}, kBottom{0, -1}, kLeft{-1, 0}, kRight{1, 0};
+  static constexpr Vec2 kTopLeft{-1, 1}, kTopRight{1, 1}, kBottomLeft{-1, -1}, kBottomRight{1, -1};
+  // Pins `object` at `point`; returns its anchor.
+  static UiAnchor& Pin(GameObject& object, Vec2 point);
+  // The anchor point in force for `object`: its own or its nearest anchored ancestor's.
+  static Vec2 PointFor(const GameObject& object);
+};
 
 class CanvasGroup : public ComponentOf<CanvasGroup> {
  public:
@@ -92,7 +116,10 @@ class UiSystem {
  public:
   // Returns the button clicked this frame (its operation has run), or null.
   const UiButton* HandlePointer(World& world);
-  // Canvas-unit rectangle of a UI object (centre and size) in screen pixels.
+  // Screen pixels per canvas unit: the whole canvas fits the screen (0 without a screen).
+  static float Scale(const World& world);
+  // Canvas-unit rectangle of a UI object (centre and size) in screen pixels, placed from
+  // its anchor point.
   static bool ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
                          float& h);
   // Combined opacity / interactivity of the canvas groups above and on an object.

@@ -14,7 +14,10 @@ int VirtualFinger::Direction(const Input& input) {
 }
 
 void VirtualFinger::Step(const World& world, Input& input, float dt) {
-  const float w = static_cast<float>(world.screenWidth()), h = static_cast<float>(world.screenHeight());
+  // The finger works over the play area, where the field is, whatever the window's shape.
+  const PlayArea area = world.playArea();
+  const float left = static_cast<float>(area.x), top = static_cast<float>(area.y);
+  const float w = static_cast<float>(area.width), h = static_cast<float>(area.height);
   const int direction = Direction(input);
   if (active_ && !input.virtualPointer) active_ = false;  // a device took the pointer, or a script lifted it
 
@@ -25,12 +28,12 @@ void VirtualFinger::Step(const World& world, Input& input, float dt) {
       return;
     }
     x_ += static_cast<float>(direction) * kRate * w * std::clamp(dt, 0.0f, world.time().maximumDeltaTime);
-    if (x_ <= 0 || x_ >= w) {  // the edge: lift, and take a new grip at the middle next frame
+    if (x_ <= left || x_ >= left + w) {  // the edge: lift, and take a new grip at the middle next frame
       input.Release();
       active_ = false;
       return;
     }
-    input.Move({x_, kFingerY * h});
+    input.Move({x_, top + kFingerY * h});
     return;
   }
 
@@ -43,7 +46,7 @@ void VirtualFinger::Step(const World& world, Input& input, float dt) {
     if (fresh) input.Release();
     return;
   }
-  const Vec2 at{0.5f * w, kFingerY * h};
+  const Vec2 at{left + 0.5f * w, top + kFingerY * h};
   if (w <= 0 || h <= 0 || UiSystem::ButtonAt(world, at)) return;
   input.Press(at);
   input.virtualPointer = true;

@@ -3,8 +3,9 @@
 // stick and d-pad as held left/right) move a virtual finger across the screen, which the
 // game sees as a drag, the way a thumb steers on a phone. Releasing lifts the finger.
 //
-// The finger presses at the middle of the screen's width, at 80 % of its height, only
-// where no control would take the press; reaching the screen's edge it lifts and presses
+// The finger presses at the middle of the play area's width (World::playArea(), the whole
+// screen on a 9:16 one), at 80 % of its height, only where no control would take the
+// press; reaching the play area's edge it lifts and presses
 // again at the middle in a later frame (a thumb taking a new grip). A mouse or touch press
 // takes the pointer back (Input::virtualPointer goes false) and the keys wait for a new
 // press of a direction; a direction pressed while a mouse button is held lifts the mouse's
@@ -17,10 +18,10 @@ class World;
 
 class VirtualFinger {
  public:
-  // Screen widths a second that a held direction moves the finger: about 330 px/s on the
-  // 540 px wide reference screen, close to an unhurried thumb on a phone.
+  // Play-area widths a second that a held direction moves the finger: about 330 px/s on
+  // the 540 px wide reference screen, close to an unhurried thumb on a phone.
   static constexpr float kRate = 0.6f;
-  static constexpr float kFingerY = 0.8f;  // share of the screen's height
+  static constexpr float kFingerY = 0.8f;  // share of the play area's height
 
   // Call after this frame's other input was applied, with the time step the frame will
   // run (seconds).

@@ -34,6 +34,7 @@
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/physics.h"
+#include "platform/play_area.h"
 #include "platform/random.h"
 #include "platform/routine.h"
 #include "platform/time.h"
@@ -132,6 +133,9 @@ class World {
   Camera* mainCamera() const;
   int screenWidth() const { return services_.screenWidth; }
   int screenHeight() const { return services_.screenHeight; }
+  // The field's letterboxed rectangle in the screen: the camera, the lanes and the
+  // pointer's steering use it; the UI is placed against the whole screen.
+  PlayArea playArea() const { return FitPlayArea(services_.screenWidth, services_.screenHeight); }
   void SetScreenSize(int width, int height);
   const FrameProfile& profile() const { return profile_; }
   FrameProfile& profile() { return profile_; }

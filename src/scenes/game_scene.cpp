@@ -53,7 +53,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   BuildSkins(ui.world(), ui, s, root);  // the carousel, under the quit panel
   GameObject& quit = ui.Node("Quit Panel", &root);
   gc.quitPanel = &quit;
-  ui.Image("Dim", &quit, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Dim", &quit, {}, kCoverSize, "", s.ui.dim);
   ui.Image("Panel", &quit, {}, {440, 300}, "panel", s.ui.panel);
   ui.Text("Question", &quit, {0, 70}, "Quit the game?", s.ui.textSize, s.ui.text);
   ui.Secondary(ui.Button("Quit Yes", &quit, {-100, -60}, {170, 80}, gc, "quiteYesBtn", "button", "YES"));
@@ -70,15 +70,27 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   GameObject& root = game.gameObject();
   gc.GAME_CG = &game;
   constexpr float kBarHeight = 178, kRow1 = kTop - 50, kRow2 = kTop - 134;
-  // Opaque, and wider than any window, so nothing of the field reads through the HUD.
-  ui.Image("HUD Bar", &root, {0, kTop - kBarHeight / 2}, {kCanvasWidth * 4, kBarHeight}, "", s.ui.hudBar);
-  gc.scoreBG = &ui.Image("Score Background", &root, {0, kRow1}, {220, 76}, "panel", s.ui.scoreBackground).gameObject();
-  UiText& score = ui.Text("Score", &root, {0, kRow1}, "0", s.ui.titleSize * 0.8f, s.ui.text, {220, 76});
+  // Opaque, and wider than any window, so nothing of the field reads through the HUD. The
+  // bar keeps to the window's top edge, the best score to its top-left corner and the
+  // pause control to its top-right one.
+  const auto top = [](auto& element, Vec2 anchor = UiAnchor::kTop) -> auto& {
+    UiAnchor::Pin(element.gameObject(), anchor);
+    return element;
+  };
+  top(ui.Image("HUD Bar", &root, {0, kTop - kBarHeight / 2}, {kCoverSize.x, kBarHeight}, "", s.ui.hudBar));
+  gc.scoreBG =
+      &top(ui.Image("Score Background", &root, {0, kRow1}, {220, 76}, "panel", s.ui.scoreBackground)).gameObject();
+  UiText& score = top(ui.Text("Score", &root, {0, kRow1}, "0", s.ui.titleSize * 0.8f, s.ui.text, {220, 76}));
   score.gameObject().AddComponent<ScorePop>();
   gc.ScoreText = &score;
-  ui.Text("Best Label", &root, {-200, kRow1 + 16}, "BEST", s.ui.textSize * 0.6f, s.ui.accent, {120, 30});
-  gc.BestScoreText = &ui.Text("Best Score", &root, {-200, kRow1 - 16}, "0", s.ui.textSize * 0.8f, s.ui.text, {120, 40});
-  gc.pauseInGameBttn = &ui.IconButton("Pause", &root, {220, kRow1}, 76, gc, "gamePause", "icon_pause").gameObject();
+  top(ui.Text("Best Label", &root, {-200, kRow1 + 16}, "BEST", s.ui.textSize * 0.6f, s.ui.accent, {120, 30}),
+      UiAnchor::kTopLeft);
+  gc.BestScoreText =
+      &top(ui.Text("Best Score", &root, {-200, kRow1 - 16}, "0", s.ui.textSize * 0.8f, s.ui.text, {120, 40}),
+           UiAnchor::kTopLeft);
+  gc.pauseInGameBttn =
+      &top(ui.IconButton("Pause", &root, {220, kRow1}, 76, gc, "gamePause", "icon_pause"), UiAnchor::kTopRight)
+           .gameObject();
 
   // The inventory row: each kind's look with its held count (dimmed at 0), and over it the
   // kind's radial display, shown while it runs: a ring in the kind's colour around a
@@ -90,15 +102,15 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   for (const PowerKind& kind : kPowerKinds) {
     const auto slot = static_cast<std::size_t>(kind.id);
     const std::string name(kind.displayName);
-    UiImage& icon = ui.Image(name + " Icon", &root, {x, kRow2}, {50, 50}, kind.sprite, Color{});
+    UiImage& icon = top(ui.Image(name + " Icon", &root, {x, kRow2}, {50, 50}, kind.sprite, Color{}));
     dim.slots[slot] = {kind.countKey, &icon, nullptr};
     if (kind.countText) {
       UiText& count =
-          ui.Text(name + " Count", &root, {x + 44, kRow2 - 22}, "0", s.ui.textSize * 0.6f, s.ui.text, {28, 30});
+          top(ui.Text(name + " Count", &root, {x + 44, kRow2 - 22}, "0", s.ui.textSize * 0.6f, s.ui.text, {28, 30}));
       gc.*kind.countText = &count;
       dim.slots[slot].count = &count;
     }
-    UiImage& fill = ui.Image(name, &root, {x, kRow2}, {72, 72}, "circle_button", kind.tint);
+    UiImage& fill = top(ui.Image(name, &root, {x, kRow2}, {72, 72}, "circle_button", kind.tint));
     fill.radialFill = true;
     gc.*kind.display = &fill.gameObject();
     UiButton& button =
@@ -109,12 +121,12 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   }
 
   // The countdown of the last power taken, labelled with that power's look.
-  countdownIcon.backing = &ui.Image("Power Countdown Backing", &root, {0, kTop - kBarHeight - 44}, {150, 64}, "button",
-                                    s.ui.scoreBackground);
+  countdownIcon.backing = &top(ui.Image("Power Countdown Backing", &root, {0, kTop - kBarHeight - 44}, {150, 64},
+                                        "button", s.ui.scoreBackground));
   UiImage& countdownLook =
-      ui.Image("Power Countdown Icon", &root, {-38, kTop - kBarHeight - 44}, {50, 50}, "", Color{});
-  UiText& countdown =
-      ui.Text("Power Countdown", &root, {22, kTop - kBarHeight - 44}, "", s.ui.titleSize * 0.6f, s.ui.text, {80, 60});
+      top(ui.Image("Power Countdown Icon", &root, {-38, kTop - kBarHeight - 44}, {50, 50}, "", Color{}));
+  UiText& countdown = top(
+      ui.Text("Power Countdown", &root, {22, kTop - kBarHeight - 44}, "", s.ui.titleSize * 0.6f, s.ui.text, {80, 60}));
   countdownIcon.icon = &countdownLook;
   countdownIcon.countdown = &countdown;
 
@@ -133,7 +145,7 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
 
   GameObject& pause = ui.Node("Pause Indicator", &root);
   gc.PuaseText = &pause;
-  ui.Image("Dim", &pause, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Dim", &pause, {}, kCoverSize, "", s.ui.dim);
   ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
   ui.Button(std::string(control::kResume), &pause, {0, -10}, {280, 100}, gc, "GameResume", "button", "RESUME");
   ui.Secondary(ui.Button("Home", &pause, {0, -130}, {280, 100}, gc, "gotoHome", "button", "HOME"));
@@ -145,7 +157,7 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   GameObject& revive = ui.Node("Revive Canvas", nullptr);
   revive.AddComponent<CanvasGroup>();
   gc.ReviveCanvas = &revive;
-  ui.Image("Dim", &revive, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Dim", &revive, {}, kCoverSize, "", s.ui.dim);
   ui.Image("Panel", &revive, {0, 20}, {460, 420}, "panel", s.ui.panel);
   gc.reviveText =
       &ui.Text("Revive Text", &revive, {0, 150}, "Do You Want To Revive?", s.ui.textSize * 0.9f, s.ui.text, {440, 60});
@@ -159,7 +171,7 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   GameObject& over = ui.Node("Game Over Canvas", nullptr);
   over.AddComponent<CanvasGroup>();
   gc.gameoverCanvas = &over;
-  ui.Image("Dim", &over, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Dim", &over, {}, kCoverSize, "", s.ui.dim);
   ui.Image("Panel", &over, {0, 0}, {480, 770}, "panel", s.ui.panel);
   ui.Text("Title", &over, {0, 320}, "GAME OVER", s.ui.titleSize * 0.8f, s.ui.text, {440, 80});
   ui.Text("Score Label", &over, {0, 250}, "SCORE", s.ui.textSize * 0.7f, s.ui.accent);

@@ -26,11 +26,13 @@ AudioSource& Source(World& world, const char* name, const AudioClip& clip, float
 // A switch with its label under it: a button whose own look is the "on" one until the
 // manager sets its look.
 UiButton& Switch(UiBuilder& ui, const Settings& s, const char* name, GameObject& parent, Vec2 at, UIManager& menu,
-                 const char* op, const char* look, const char* label) {
+                 const char* op, const char* look, const char* label, Vec2 anchor = UiAnchor::kCentre) {
   UiButton& button = ui.Button(name, &parent, at, {kSwitchSize, kSwitchSize}, menu, op, look);
   button.gameObject().GetComponent<UiImage>()->color = kPlain;
-  ui.Text(std::string(name) + " Label", &parent, {at.x, at.y - kSwitchSize / 2 - 14}, label, s.ui.textSize * 0.5f,
-          s.ui.text, {110, 24});
+  UiText& text = ui.Text(std::string(name) + " Label", &parent, {at.x, at.y - kSwitchSize / 2 - 14}, label,
+                         s.ui.textSize * 0.5f, s.ui.text, {110, 24});
+  UiAnchor::Pin(button.gameObject(), anchor);
+  UiAnchor::Pin(text.gameObject(), anchor);
   return button;
 }
 
@@ -76,12 +78,16 @@ void BuildMenuServices(World& world, const Settings& s, UIManager& menu) {
 }
 
 void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIManager& menu) {
-  menu.MusicBtn = &Switch(ui, s, "Music Switch", root, {-205, kTop - 54}, menu, "soundMute", "On", "MUSIC");
-  menu.SFXBtn = &Switch(ui, s, "SFX Switch", root, {205, kTop - 54}, menu, "SFXMute", "SFXOn", "EFFECTS");
+  // The switches keep to the window's top corners, the icon row to its bottom edge.
+  menu.MusicBtn =
+      &Switch(ui, s, "Music Switch", root, {-205, kTop - 54}, menu, "soundMute", "On", "MUSIC", UiAnchor::kTopLeft);
+  menu.SFXBtn =
+      &Switch(ui, s, "SFX Switch", root, {205, kTop - 54}, menu, "SFXMute", "SFXOn", "EFFECTS", UiAnchor::kTopRight);
 
   // The icon row below the start control, on a panel of its own: each round control with its
   // label under it.
-  ui.Image("Icon Row Back", &root, {0, -343}, {520, 136}, "panel", s.ui.panel);
+  UiAnchor::Pin(ui.Image("Icon Row Back", &root, {0, -343}, {520, 136}, "panel", s.ui.panel).gameObject(),
+                UiAnchor::kBottom);
   struct Entry {
     const char* name;
     const char* op;
@@ -102,7 +108,10 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
     if (!*e.icon)
       ui.Text("Top 10 Glyph", &button.gameObject(), {0, 2}, "10", s.ui.buttonTextSize * 0.8f, s.ui.buttonText,
               {72, 72});
-    ui.Text(std::string(e.name) + " Label", &root, {x, -392}, e.label, s.ui.textSize * 0.55f, s.ui.text, {100, 26});
+    UiText& label =
+        ui.Text(std::string(e.name) + " Label", &root, {x, -392}, e.label, s.ui.textSize * 0.55f, s.ui.text, {100, 26});
+    UiAnchor::Pin(button.gameObject(), UiAnchor::kBottom);
+    UiAnchor::Pin(label.gameObject(), UiAnchor::kBottom);
     x += 100;
   }
 
@@ -115,7 +124,7 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
 
   // The top-10 panel, above everything else on the menu.
   GameObject& panel = ui.Node("Leaderboard Panel", &root);
-  ui.Image("Dim", &panel, {}, {kCanvasWidth * 4, kCanvasHeight}, "", s.ui.dim);
+  ui.Image("Dim", &panel, {}, kCoverSize, "", s.ui.dim);
   Color opaque = s.ui.panel;
   opaque.a = 1;  // the menu must not show through the list
   ui.Image("Panel", &panel, {0, 25}, {480, 620}, "panel", opaque);

@@ -25,8 +25,10 @@ void BuildScenery(World& world, const Settings& s, GameObject& cameraObject, Sna
   backdrop.duration = sc.duration;
   backdrop.timer = sc.timer;
 
-  // The strips and tiles span the view's width with a margin; the camera never moves sideways.
-  const float aspect = world.screenHeight() > 0 ? static_cast<float>(world.screenWidth()) / world.screenHeight() : 1;
+  // The strips and tiles span the window's width with a margin (the bands beside the play
+  // area too); the camera never moves sideways.
+  const PlayArea area = world.playArea();
+  const float aspect = area.height > 0 ? static_cast<float>(world.screenWidth()) / static_cast<float>(area.height) : 1;
   const float width = 2 * s.camera.orthographicSize * aspect * 1.1f;
   const auto sprite = [&](GameObject& object, const char* name, float height, Color tint, int order) {
     auto& sr = object.AddComponent<SpriteRenderer>();

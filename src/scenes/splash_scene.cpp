@@ -24,7 +24,7 @@ void BuildSplashScene(World& world, const Settings& s) {
   GameObject& video = ui.Node("Video", &canvas);
   auto& raw = video.AddComponent<UiRawImage>();
   raw.size = {kCanvasWidth, kCanvasHeight};
-  UiImage& black = ui.Image("Black Background", &canvas, {}, {kCanvasWidth * 4, kCanvasHeight}, "", Color{0, 0, 0, 1});
+  UiImage& black = ui.Image("Black Background", &canvas, {}, kCoverSize, "", Color{0, 0, 0, 1});
 
   auto& player = world.CreateObject("Video Player").AddComponent<VideoPlayer>();
   player.url = world.assets().VideoPath(s.splash.video);

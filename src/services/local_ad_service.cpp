@@ -355,7 +355,7 @@ void LocalAdService::show(const std::string& placementId) {
   card.length = config_.cardLength;
   card.skipAfter = config_.skipAfter;
   // A raycast target over the whole window: nothing below it can be pressed.
-  AddImage(world, root, "Ad Screen", {}, {kCanvasWidth * 4, kCanvasHeight}, kScreen);
+  AddImage(world, root, "Ad Screen", {}, kCoverSize, kScreen);
   AddImage(world, root, "Ad Panel", {0, 40}, {440, 360}, kPanel).raycastTarget = false;
   AddText(world, root, "Ad Title", {0, 170}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 40, kText);
   // What a player sees of an ad, never the game's placement ids.
@@ -367,9 +367,13 @@ void LocalAdService::show(const std::string& placementId) {
   const bool player = plan == AdCard::Plan::Player;
   AddControl(world, root, std::string(adcard::kClose), {kCanvasWidth * 0.5f - 50, kCanvasHeight * 0.5f - 50}, {70, 70},
              "X", card, "Close", player);
-  if (!rewarded)
+  // The close and skip controls keep to the window's corners, as a phone ad's do.
+  UiAnchor::Pin(*root.children().back(), UiAnchor::kTopRight);
+  if (!rewarded) {
     AddControl(world, root, std::string(adcard::kSkip), {kCanvasWidth * 0.5f - 110, -kCanvasHeight * 0.5f + 170},
                {180, 70}, "SKIP", card, "Skip", player);
+    UiAnchor::Pin(*root.children().back(), UiAnchor::kBottomRight);
+  }
   card_ = Ref<GameObject>(&root);
   log::Info("ads: showing '" + placementId + "'");
   ForEachListener([&](AdServiceListener& l) { l.OnAdsDidStart(placementId); });
@@ -404,6 +408,9 @@ void LocalAdService::showBanner(const std::string& placementId) {
   }
   const Vec2 at = BannerAt(bannerPosition_, kBannerSize);
   banner_->localPosition = {at.x, at.y, 0};
+  // Along the window's edge or in its corner, whatever the window's shape.
+  const auto side = [](float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; };
+  UiAnchor::Pin(*banner_, {side(at.x), side(at.y)});
   banner_->SetActive(true);
 }
 

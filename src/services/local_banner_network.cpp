@@ -38,6 +38,7 @@ void LocalBanner::Show() {
     const float y = (kCanvasHeight - size.y) * 0.5f;
     GameObject& root = world->CreateObject("Second Banner");
     root.localPosition = {0, position_ == AdPosition::Top ? y : -y, 0};
+    UiAnchor::Pin(root, position_ == AdPosition::Top ? UiAnchor::kTop : UiAnchor::kBottom);  // at the window's edge
     GameObject& back = world->CreateObject("Second Banner Strip", &root);
     auto& image = back.AddComponent<UiImage>();
     image.size = size;

@@ -25,13 +25,13 @@ void BGScroller::Awake() {
   log::Error(std::to_string(s.x) + " : " + std::to_string(s.y));
 }
 
-// The view's height is twice the orthographic size; its width follows the screen's shape.
+// The quad covers the whole window, the bands beside the play area included.
 void BGScroller::FitToView() {
   const Camera* camera = world().mainCamera();
   const int sw = world().screenWidth(), sh = world().screenHeight();
   if (!camera || sh <= 0) return;
-  const float h = 2 * camera->orthographicSize;
-  const float w = h * static_cast<float>(sw) / static_cast<float>(sh);
+  const Vec2 view = camera->ViewSize();
+  const float w = view.x, h = view.y;
   gameObject().localScale = {w, h, 1};
   fittedWidth_ = sw;
   fittedHeight_ = sh;

@@ -193,7 +193,8 @@ void SnakeMovement::Move() {
   if (h) h->Translate({0, speed * world().time().smoothDeltaTime, 0});
 
   const Camera* camera = world().mainCamera();
-  const float L = camera ? SideLimit(camera->orthographicSize, world().screenWidth(), world().screenHeight()) : 0;
+  const PlayArea area = world().playArea();  // the field's sides are the play area's, not the window's
+  const float L = camera ? SideLimit(camera->orthographicSize, area.width, area.height) : 0;
   // With no visible field (a minimised window) there is no side limit and no steering.
   if (L > 0) {
     if (h) {
