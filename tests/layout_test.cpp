@@ -1,0 +1,313 @@
+// The layout on windows of any size and shape: the field in its 9:16 play area, the UI
+// pinned to the window's edges and scaled to fit, and the pointer, the keys' virtual
+// finger and the bot mapped through both, for a table of window sizes. Pictures of a few
+// sizes are kept as test outputs (build/*/test-output/layout_*.png) and checked for cut
+// controls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bot/bot.h"
+#include "field/blocks_manager.h"
+#include "game_fixture.h"
+#include "platform/camera.h"
+#include "platform/play_area.h"
+#include "platform/sdl_renderer.h"
+#include "platform/ui.h"
+#include "platform/virtual_finger.h"
+#include "scenes/control_names.h"
+
+namespace sc::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using State = GameController::GameState;
+
+struct WindowSize {
+  int width, height;
+};
+std::string Name(WindowSize s) { return std::to_string(s.width) + "x" + std::to_string(s.height); }
+void PrintTo(WindowSize s, std::ostream* os) { *os << Name(s); }
+
+// Phones both ways round, a square, desktop windows, and the extremes of a very wide and
+// a very narrow window.
+constexpr WindowSize kSizes[] = {{360, 640},   {400, 900},   {540, 960},  {720, 1280}, {1080, 1080},
+                                 {1280, 720},  {1920, 1080}, {1080, 1920}, {2560, 1080}, {300, 1000}};
+
+TEST(PlayAreaFit, IsTheLargestCentredNineBySixteenRectangle) {
+  for (const WindowSize s : kSizes) {
+    SCOPED_TRACE(Name(s));
+    const PlayArea a = FitPlayArea(s.width, s.height);
+    EXPECT_GE(a.x, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(a.x + a.width, s.width);
+    EXPECT_LE(a.y + a.height, s.height);
+    EXPECT_TRUE(a.width == s.width || a.height == s.height) << "it fills the window one way";
+    EXPECT_LE(std::abs(2 * a.x + a.width - s.width), 1) << "centred across";
+    EXPECT_LE(std::abs(2 * a.y + a.height - s.height), 1) << "centred up and down";
+    EXPECT_LE(std::abs(a.width * 16.0 - a.height * 9.0), 9.0) << "9:16 to the pixel";
+  }
+  // A screen of the field's shape is its own play area; no screen has none.
+  for (const WindowSize s : {WindowSize{540, 960}, WindowSize{360, 640}, WindowSize{1080, 1920}}) {
+    const PlayArea a = FitPlayArea(s.width, s.height);
+    EXPECT_TRUE(a.x == 0 && a.y == 0 && a.width == s.width && a.height == s.height) << Name(s);
+  }
+  for (const WindowSize s : {WindowSize{0, 960}, WindowSize{540, 0}, WindowSize{-5, 10}}) {
+    const PlayArea a = FitPlayArea(s.width, s.height);
+    EXPECT_TRUE(a.width == 0 && a.height == 0) << Name(s);
+  }
+}
+
+class LayoutTest : public GameFixture, public ::testing::WithParamInterface<WindowSize> {
+ protected:
+  void Configure(WorldServices& services) override {
+    services.screenWidth = GetParam().width;
+    services.screenHeight = GetParam().height;
+  }
+  void Open() {
+    Start();
+    FramesFor(0.2f);
+  }
+  void StartGame() {
+    Open();
+    ClickNamed(control::kStart);  // a click through the layout's mapping
+    ASSERT_EQ(GameController::gameState, State::GAME);
+  }
+
+  // Names of the visible UI elements that reach outside the window, and how many were
+  // looked at. Backdrops larger than the canvas (dims, the top bar's band, an ad's screen)
+  // cover the window on purpose and are left out; a mask's rectangle stands for what it clips.
+  struct Check {
+    std::vector<std::string> cut;
+    int seen = 0;
+  };
+  Check Inside() {
+    Check check;
+    const float sw = static_cast<float>(GetParam().width), sh = static_cast<float>(GetParam().height);
+    auto visit = [&](auto& self, const GameObject& o) -> void {
+      if (!o.activeSelf() || o.isTemplate() || UiSystem::GroupAlpha(o) <= 0) return;
+      const auto test = [&](const char* what, Vec2 size) {
+        const Vec3 s = o.lossyScale();
+        if (size.x * s.x > kCanvasWidth || size.y * s.y > kCanvasHeight) return;
+        float x, y, w, h;
+        ASSERT_TRUE(UiSystem::ScreenRect(world(), o, size, x, y, w, h));
+        ++check.seen;
+        constexpr float kSlack = 0.5f;  // rounding
+        if (x < -kSlack || y < -kSlack || x + w > sw + kSlack || y + h > sh + kSlack)
+          check.cut.push_back(o.name + " (" + what + ")");
+      };
+      if (auto* i = o.GetComponent<UiImage>(); i && i->enabled) test("image", i->size);
+      if (auto* r = o.GetComponent<UiRawImage>(); r && r->enabled) test("picture", r->size);
+      if (auto* t = o.GetComponent<UiText>(); t && t->enabled && !t->text.empty()) test("text", t->size);
+      if (auto* b = o.GetComponent<UiButton>(); b && b->enabled) test("control", b->size);
+      if (auto* m = o.GetComponent<UiRectMask>(); m && m->enabled) {
+        test("mask", m->size);
+        return;
+      }
+      for (const GameObject* c : o.children()) self(self, *c);
+    };
+    for (const auto& o : world().objects())
+      if (!o->parent()) visit(visit, *o);
+    return check;
+  }
+  void ExpectAllInside(const char* screen, int atLeast) {
+    const Check c = Inside();
+    EXPECT_GE(c.seen, atLeast) << screen << ": fewer elements than the screen has";
+    std::string cut;
+    for (const std::string& name : c.cut) cut += " " + name;
+    EXPECT_TRUE(c.cut.empty()) << screen << " cut at the window's edge:" << cut;
+  }
+
+  struct Rect {
+    float x, y, w, h;
+  };
+  Rect RectOf(std::string_view name) {
+    Rect r{};
+    const GameObject* o = world().Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    if (!o) return r;
+    const auto* b = o->GetComponent<UiButton>();
+    const auto* i = o->GetComponent<UiImage>();
+    EXPECT_TRUE(UiSystem::ScreenRect(world(), *o, b ? b->size : i->size, r.x, r.y, r.w, r.h));
+    return r;
+  }
+};
+
+// Every control of the menu, its quit panel, the game's top bar and pause control, the
+// pause panel, the revive offer and the game-over screen lies fully inside the window.
+TEST_P(LayoutTest, EveryVisibleControlLiesInsideTheWindow) {
+  Open();
+  ExpectAllInside("menu", 25);
+  BackKey();
+  ASSERT_TRUE(gc().quitPanel->activeSelf());
+  ExpectAllInside("quit panel", 30);
+  ClickNamed("Quit No");
+  ASSERT_FALSE(gc().quitPanel->activeSelf()) << "NO is pressed where it is drawn";
+
+  ClickNamed(control::kStart);
+  ASSERT_EQ(GameController::gameState, State::GAME);
+  ExpectAllInside("game", 15);
+  // The top bar runs along the window's top edge, the pause control sits in its top-right corner.
+  const float sw = static_cast<float>(GetParam().width), scale = UiSystem::Scale(world());
+  const Rect bar = RectOf("HUD Bar");
+  EXPECT_NEAR(bar.y, 0, 0.5f);
+  EXPECT_LE(bar.x, 0);
+  EXPECT_GE(bar.x + bar.w, sw);
+  const Rect pause = RectOf("Pause");
+  EXPECT_LT(sw - (pause.x + pause.w), 20 * scale) << "at the right edge";
+  EXPECT_LT(pause.y, 20 * scale) << "at the top edge";
+
+  ClickNamed("Pause");
+  ASSERT_TRUE(gc().paused());
+  ExpectAllInside("pause panel", 8);
+  ClickNamed(control::kResume);
+  ASSERT_FALSE(gc().paused()) << "RESUME is pressed where it is drawn";
+
+  gc().OpenRevieveScreen();
+  FramesFor(0.5f);
+  ASSERT_EQ(GameController::gameState, State::REVIVE);
+  ExpectAllInside("revive offer", 5);
+
+  GameController::SCORE = 1234;
+  gc().SetGameover();
+  Frame();
+  ASSERT_EQ(GameController::gameState, State::GAMEOVER);
+  ExpectAllInside("game over", 12);
+}
+
+// The five columns span the play area edge to edge, the side limit lies inside them, and
+// a drag of a share of the play area's width moves the head as far in the field as it does
+// on the reference screen: the pointer maps through the same transform as the drawing.
+TEST_P(LayoutTest, FieldAndPointerMapThroughThePlayArea) {
+  StartGame();
+  const PlayArea a = world().playArea();
+  const Camera& camera = *world().mainCamera();
+  const float u = BlocksManager::ColumnUnit(camera.orthographicSize, a.width, a.height);
+  EXPECT_NEAR(u, 0.5625f, 0.001f) << "the same lanes as on 540 x 960, to a pixel's rounding";
+  const float y = camera.gameObject().position().y;
+  const float left = camera.WorldToScreenPoint({-5 * u, y, 0}).x;
+  const float right = camera.WorldToScreenPoint({5 * u, y, 0}).x;
+  EXPECT_NEAR(left, static_cast<float>(a.x), 1.0f) << "the first column's outer edge";
+  EXPECT_NEAR(right, static_cast<float>(a.x + a.width), 1.0f) << "the last column's outer edge";
+  const float limit = SnakeMovement::SideLimit(camera.orthographicSize, a.width, a.height);
+  EXPECT_GT(limit, 4 * u);
+  EXPECT_LT(limit, 5 * u) << "the head stays in the outer columns";
+  // World to screen and back is the identity, and a pixel is as tall as it is wide.
+  const Vec2 p = camera.WorldToScreenPoint({1.5f, y + 2, 0});
+  const Vec3 back = camera.ScreenToWorldPoint(p);
+  EXPECT_NEAR(back.x, 1.5f, 1e-3f);
+  EXPECT_NEAR(back.y, y + 2, 1e-3f);
+
+  // A drag of a tenth of the play area's width: one column unit in the field.
+  GameObject& head = *snake().BodyParts[0];
+  Input& input = world().input();
+  const Vec2 start{a.centreX(), static_cast<float>(a.y) + 0.83f * static_cast<float>(a.height)};
+  input.Press(start);
+  Frame();
+  const float x0 = head.position().x;
+  input.Move({start.x + 0.1f * static_cast<float>(a.width), start.y});
+  FramesFor(1);
+  EXPECT_NEAR(head.position().x - x0, u, 0.05f * u);
+  input.Release();
+  Frame();
+
+  // The keys' finger presses in the play area, clear of the controls, and drags at its rate.
+  VirtualFinger finger;
+  input.HoldKey("right");
+  finger.Step(world(), input, 1.0f / 60);
+  EXPECT_TRUE(input.pointerDown && input.virtualPointer);
+  EXPECT_FLOAT_EQ(input.pointerPosition.x, a.centreX());
+  EXPECT_FLOAT_EQ(input.pointerPosition.y, static_cast<float>(a.y) + VirtualFinger::kFingerY * a.height);
+  EXPECT_EQ(UiSystem::ButtonAt(world(), input.pointerPosition), nullptr);
+  Frame();
+  for (int i = 0; i < 30; ++i) {
+    finger.Step(world(), input, 1.0f / 60);
+    Frame();
+  }
+  EXPECT_NEAR(input.pointerPosition.x, a.centreX() + 0.3f * static_cast<float>(a.width), 1.0f)
+      << "half a second at 0.6 play-area widths a second";
+  input.LiftKey("right");
+  finger.Step(world(), input, 1.0f / 60);
+  Frame();
+}
+
+// The bot, through the same pointer input, starts a game from the menu and plays it at
+// every size: it scores and keeps the head inside the field.
+TEST_P(LayoutTest, TheBotPlays) {
+  Open();
+  Bot bot;
+  std::int64_t best = 0;
+  const PlayArea a = world().playArea();
+  const float limit = SnakeMovement::SideLimit(world().mainCamera()->orthographicSize, a.width, a.height);
+  for (int i = 0; i < 60 * 25; ++i) {
+    bot.Step(world(), world().input());
+    Frame();
+    best = std::max(best, GameController::SCORE);
+    if (GameController::gameState == State::GAME && !snake().BodyParts.empty()) {
+      ASSERT_LE(std::fabs(snake().BodyParts[0]->position().x), limit + 0.05f);
+    }
+  }
+  EXPECT_GT(best, 0) << "the bot pressed PLAY and hit blocks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return "w" + Name(info.param); });
+
+// Pictures of the menu, a game, the pause panel and the game-over screen at a few sizes,
+// kept as test outputs; the main control of each is drawn whole inside the picture.
+class LayoutPictures : public LayoutTest {
+ protected:
+  // Share of the control's rectangle drawn in the primary buttons' yellow; a control cut
+  // by the window's edge has part of its rectangle outside the picture, which counts as
+  // not drawn.
+  double Drawn(const RgbaImage& image, std::string_view name) {
+    const Rect r = RectOf(name);
+    int yellow = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
+      for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x) {
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height) continue;
+        const auto p = image.At(x, y);
+        if (p[0] > 200 && p[1] > 150 && p[2] < 90) ++yellow;
+      }
+    return yellow / std::max(1.0, static_cast<double>(r.w) * r.h);
+  }
+  RgbaImage Picture(const std::string& moment) {
+    SdlRenderer renderer(world().screenWidth(), world().screenHeight(), world().assets());
+    renderer.Draw(world());
+    const fs::path dir = fs::path(SNAKE_BUILD_DIR) / "test-output";
+    fs::create_directories(dir);
+    EXPECT_TRUE(renderer.SaveScreenshot(dir / ("layout_" + moment + "_" + Name(GetParam()) + ".png")));
+    std::optional<RgbaImage> frame = renderer.ReadFrame();
+    EXPECT_TRUE(frame.has_value());
+    return frame ? *frame : RgbaImage{};
+  }
+};
+
+TEST_P(LayoutPictures, ControlsAreDrawnWhole) {
+  Open();
+  // PLAY is a rounded bar, the pause control a disc: each fills well over half its rectangle.
+  EXPECT_GT(Drawn(Picture("menu"), control::kStart), 0.6) << "PLAY";
+  ClickNamed(control::kStart);
+  ASSERT_EQ(GameController::gameState, State::GAME);
+  FramesFor(2);
+  EXPECT_GT(Drawn(Picture("game"), "Pause"), 0.6) << "the pause control";
+  ClickNamed("Pause");
+  EXPECT_GT(Drawn(Picture("pause"), control::kResume), 0.6) << "RESUME";
+  ClickNamed(control::kResume);
+  GameController::SCORE = 1234;
+  gc().SetGameover();
+  FramesFor(0.5f);
+  EXPECT_GT(Drawn(Picture("gameover"), control::kContinue), 0.6) << "CONTINUE";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LayoutPictures,
+                         ::testing::Values(WindowSize{360, 640}, WindowSize{400, 900}, WindowSize{1080, 1080},
+                                           WindowSize{1920, 1080}, WindowSize{1280, 720}),
+                         [](const auto& info) { return "w" + Name(info.param); });
+
+}  // namespace
+}  // namespace sc::testing
