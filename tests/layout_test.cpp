@@ -5,7 +5,11 @@
 // controls.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -16,6 +20,8 @@
 #include "game_fixture.h"
 #include "platform/camera.h"
 #include "platform/play_area.h"
+#include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
 #include "platform/sdl_renderer.h"
 #include "platform/ui.h"
 #include "platform/virtual_finger.h"
@@ -59,6 +65,53 @@ TEST(PlayAreaFit, IsTheLargestCentredNineBySixteenRectangle) {
   for (const WindowSize s : {WindowSize{0, 960}, WindowSize{540, 0}, WindowSize{-5, 10}}) {
     const PlayArea a = FitPlayArea(s.width, s.height);
     EXPECT_TRUE(a.width == 0 && a.height == 0) << Name(s);
+  }
+}
+
+// The camera draws the world through the play area: a square a column unit wide at the
+// field's edge lands at the play area's edge, and on a wider window the bands beside the
+// play area are shaded (a designer colour) while a 9:16 window has no band to shade.
+TEST(PlayAreaDrawing, TheFieldLandsInThePlayAreaAndTheBandsAreShaded) {
+  const Color background = Color::FromBytes(10, 20, 30), shade = Color::FromBytes(200, 0, 0), green{0, 1, 0, 1};
+  for (const WindowSize s : {WindowSize{1280, 720}, WindowSize{540, 960}, WindowSize{400, 900}}) {
+    SCOPED_TRACE(Name(s));
+    WorldServices services;
+    services.assets = std::make_shared<Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.screenWidth = s.width;
+    services.screenHeight = s.height;
+    World world(std::move(services));
+    GameObject& eye = world.CreateObject("Main Camera");
+    eye.tag = "MainCamera";
+    eye.localPosition = {0, 0, -10};
+    auto& camera = eye.AddComponent<Camera>();
+    camera.orthographicSize = 5;
+    camera.backgroundColor = background;
+    camera.bandShade = shade;
+    // The field is 10 units high and 5.625 wide: a unit square at its right edge, inside it.
+    GameObject& square = world.CreateObject("Square");
+    square.localPosition = {5.625f / 2 - 0.5f, 0, 0};
+    auto& sprite = square.AddComponent<SpriteRenderer>();
+    sprite.size = {1, 1};
+    sprite.color = green;
+    SdlRenderer renderer(s.width, s.height, world.assets());
+    renderer.Draw(world);
+    const std::optional<RgbaImage> image = renderer.ReadFrame();
+    ASSERT_TRUE(image.has_value());
+    const auto is = [](std::array<std::uint8_t, 4> p, Color c) {
+      return std::abs(p[0] - c.r * 255) < 3 && std::abs(p[1] - c.g * 255) < 3 && std::abs(p[2] - c.b * 255) < 3;
+    };
+    const PlayArea a = world.playArea();
+    const int mid = a.y + a.height / 2, unit = a.height / 10;
+    const int right = a.x + a.width;
+    EXPECT_TRUE(is(image->At(right - 3, mid), green)) << "the square reaches the play area's edge";
+    EXPECT_TRUE(is(image->At(right - unit + 3, mid), green));
+    EXPECT_TRUE(is(image->At(right - unit - 3, mid), background)) << "and is a unit wide";
+    EXPECT_TRUE(is(image->At(a.x + 3, mid), background)) << "inside the play area";
+    const bool bands = a.width < s.width;
+    EXPECT_EQ(is(image->At(1, mid), shade), bands) << "the left band";
+    EXPECT_EQ(is(image->At(s.width - 2, mid), shade), bands) << "the right band";
+    EXPECT_TRUE(is(image->At(s.width / 2, 1), background)) << "a band above the field stays clear";
   }
 }
 

@@ -15,6 +15,9 @@ class Camera : public ComponentOf<Camera> {
  public:
   float orthographicSize = 5;  // half the play area's height in world units
   Color backgroundColor = Color::FromBytes(20, 24, 36);
+  // Laid over the bands left and right of the play area on a wider screen, so the field's
+  // sides show; transparent (nothing drawn) by default.
+  Color bandShade = Color{0, 0, 0, 0};
 
   // Screen pixels <-> world units for a screen of the world's current size.
   Vec3 ScreenToWorldPoint(Vec2 screen) const;

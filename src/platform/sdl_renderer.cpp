@@ -203,7 +203,10 @@ void SdlRenderer::Draw(const World& world) {
   SDL_RenderClear(r);
 
   drawnWorldItems_ = 0;
-  if (camera && camera->UnitsPerPixel() > 0) DrawWorld(world);
+  if (camera && camera->UnitsPerPixel() > 0) {
+    DrawWorld(world);
+    ShadeBands(world, *camera);
+  }
   for (const auto& o : world.objects())
     if (!o->parent() && !o->isTemplate()) DrawUi(world, *o, 1);
   if (world.focus().ringShown()) DrawFocusRing(world, *world.focus().focused());
@@ -353,6 +356,23 @@ void SdlRenderer::DrawWorld(const World& world) {
       }
     }
   }
+}
+
+// The bands beside the play area hold only the backdrop: a shade over them marks where
+// the field ends. Bands above and below (a narrower screen) show more of the field itself
+// and stay clear.
+void SdlRenderer::ShadeBands(const World& world, const Camera& camera) {
+  const PlayArea area = world.playArea();
+  const SDL_Color c = ToSdl(camera.bandShade);
+  if (c.a == 0 || area.width <= 0 || area.width >= world.screenWidth()) return;
+  SDL_Renderer* r = renderer_.get();
+  const float h = static_cast<float>(world.screenHeight());
+  const float right = static_cast<float>(area.x + area.width);
+  const SDL_FRect bands[2] = {{0, 0, static_cast<float>(area.x), h},
+                              {right, 0, static_cast<float>(world.screenWidth()) - right, h}};
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
+  SDL_RenderFillRectsF(r, bands, 2);
 }
 
 void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alpha) {

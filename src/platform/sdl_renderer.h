@@ -29,6 +29,7 @@
 namespace sc {
 
 class Assets;
+class Camera;
 class Component;
 class GameObject;
 class SdlWindow;
@@ -136,6 +137,7 @@ class SdlRenderer final : public Renderer {
   void Init();
   void PrepareTarget(int width, int height);
   void DrawWorld(const World& world);
+  void ShadeBands(const World& world, const Camera& camera);
   void DrawUi(const World& world, const GameObject& object, float alpha);
   void DrawFocusRing(const World& world, const UiButton& button);
   void DrawProfile(const World& world);

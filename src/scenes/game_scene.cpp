@@ -331,6 +331,7 @@ void BuildGameScene(World& world, const Settings& s) {
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.orthographicSize = s.camera.orthographicSize;
   camera.backgroundColor = s.camera.background;
+  camera.bandShade = s.camera.bandShade;
   SetCollisionLayers(world.physics());
 
   GameObject& snakeManager = world.CreateObject("Snake Manager");

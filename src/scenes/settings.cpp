@@ -219,6 +219,7 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.camera.orthographicSize = r.Number("camera.orthographicSize", 0.5, 100);
   s.camera.background = r.Colour("camera.background");
   s.camera.startHeight = r.Number("camera.startHeight", -100, 100);
+  s.camera.bandShade = r.Colour("camera.bandShade");
 
   s.scenery.color1 = r.Colour("scenery.backdrop.color1");
   s.scenery.color2 = r.Colour("scenery.backdrop.color2");

@@ -25,6 +25,7 @@ struct Settings {
     float orthographicSize;
     Color background;
     float startHeight;  // the camera's start y: the head then sits this far below the middle, plus half the view
+    Color bandShade;    // over the backdrop beside the field on windows wider than 9:16
   } camera;
   // Behind the field: the four backdrop colours, the drifting motes, the climbing tiles
   // and the light that fades after the scene opens.
