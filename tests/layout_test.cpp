@@ -8,9 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
-#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,8 +21,8 @@
 #include "platform/camera.h"
 #include "platform/play_area.h"
 #include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
 #include "platform/sdl_renderer.h"
+#include "platform/sprite_renderer.h"
 #include "platform/ui.h"
 #include "platform/virtual_finger.h"
 #include "scenes/control_names.h"
@@ -41,8 +41,8 @@ void PrintTo(WindowSize s, std::ostream* os) { *os << Name(s); }
 
 // Phones both ways round, a square, desktop windows, and the extremes of a very wide and
 // a very narrow window.
-constexpr WindowSize kSizes[] = {{360, 640},   {400, 900},   {540, 960},  {720, 1280}, {1080, 1080},
-                                 {1280, 720},  {1920, 1080}, {1080, 1920}, {2560, 1080}, {300, 1000}};
+constexpr WindowSize kSizes[] = {{360, 640},  {400, 900},   {540, 960},   {720, 1280},  {1080, 1080},
+                                 {1280, 720}, {1920, 1080}, {1080, 1920}, {2560, 1080}, {300, 1000}};
 
 TEST(PlayAreaFit, IsTheLargestCentredNineBySixteenRectangle) {
   for (const WindowSize s : kSizes) {

@@ -27,9 +27,7 @@ TEST_F(LayoutWindowTest, ThePauseControlSitsWholeInTheTopRightCorner) {
   env.replace(env.find("600x1000x24"), 11, "2000x2000x24");
   const fs::path outputs = fs::path(SNAKE_BUILD_DIR) / "test-output";
   fs::create_directories(outputs);
-  const struct {
-    int width, height;
-  } sizes[] = {{400, 900}, {1920, 1080}};
+  const struct { int width, height; } sizes[] = {{400, 900}, {1920, 1080}};
   for (const auto& s : sizes) {
     const std::string name = std::to_string(s.width) + "x" + std::to_string(s.height);
     SCOPED_TRACE(name);
