@@ -26,6 +26,7 @@
 #include "platform/ui.h"
 #include "platform/virtual_finger.h"
 #include "scenes/control_names.h"
+#include "services/ad_controls.h"
 
 namespace sc::testing {
 namespace {
@@ -120,6 +121,22 @@ class LayoutTest : public GameFixture, public ::testing::WithParamInterface<Wind
   void Configure(WorldServices& services) override {
     services.screenWidth = GetParam().width;
     services.screenHeight = GetParam().height;
+    // Ads that fill after two seconds (so the quit panel comes without its interstitial),
+    // for an ad's card shown over the game.
+    const Settings s = DefaultSettings();
+    LocalAdService::Config c;
+    c.ids = {s.ads.gameId,
+             s.ads.gameIdForAndroid,
+             s.ads.gameIdForIOS,
+             s.ads.placementId_Video,
+             s.ads.placementId_RewardedVideo,
+             s.ads.placementId_Banner};
+    c.readyDelay = c.bannerDelay = 2;
+    c.cardLength = 5;
+    c.skipAfter = 3;
+    c.fillChance = 1;
+    c.mode = AdMode::Fill;
+    services.ads = std::make_unique<LocalAdService>(std::move(c));
   }
   void Open() {
     Start();
@@ -230,6 +247,16 @@ TEST_P(LayoutTest, EveryVisibleControlLiesInsideTheWindow) {
   Frame();
   ASSERT_EQ(GameController::gameState, State::GAMEOVER);
   ExpectAllInside("game over", 12);
+
+  // An ad's card over everything, its close control in the window's top-right corner.
+  FramesFor(2);
+  world().ads().show(DefaultSettings().ads.placementId_Video);
+  Frame();
+  ASSERT_NE(world().Find(adcard::kCard), nullptr);
+  ExpectAllInside("ad card", 20);
+  const Rect close = RectOf(adcard::kClose);
+  EXPECT_LT(sw - (close.x + close.w), 30 * scale) << "at the right edge";
+  EXPECT_LT(close.y, 30 * scale) << "at the top edge";
 }
 
 // The five columns span the play area edge to edge, the side limit lies inside them, and
@@ -314,6 +341,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest, ::testing::ValuesIn(kSizes),
 // kept as test outputs; the main control of each is drawn whole inside the picture.
 class LayoutPictures : public LayoutTest {
  protected:
+  // No ads: no card comes over the moments pictured.
+  void Configure(WorldServices& services) override {
+    services.screenWidth = GetParam().width;
+    services.screenHeight = GetParam().height;
+  }
   // Share of the control's rectangle drawn in the primary buttons' yellow; a control cut
   // by the window's edge has part of its rectangle outside the picture, which counts as
   // not drawn.
