@@ -31,6 +31,7 @@ void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, st
 
 World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
+  playArea_ = FitPlayArea(services_.screenWidth, services_.screenHeight);
   if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
   if (!services_.ads) services_.ads = std::make_unique<NullAdService>();
   services_.ads->attach(*this);
@@ -172,6 +173,7 @@ Camera* World::mainCamera() const {
 void World::SetScreenSize(int width, int height) {
   services_.screenWidth = std::max(0, width);
   services_.screenHeight = std::max(0, height);
+  playArea_ = FitPlayArea(services_.screenWidth, services_.screenHeight);
 }
 
 // ---- scenes --------------------------------------------------------------------------

@@ -135,7 +135,7 @@ class World {
   int screenHeight() const { return services_.screenHeight; }
   // The field's letterboxed rectangle in the screen: the camera, the lanes and the
   // pointer's steering use it; the UI is placed against the whole screen.
-  PlayArea playArea() const { return FitPlayArea(services_.screenWidth, services_.screenHeight); }
+  const PlayArea& playArea() const { return playArea_; }
   void SetScreenSize(int width, int height);
   const FrameProfile& profile() const { return profile_; }
   FrameProfile& profile() { return profile_; }
@@ -193,6 +193,7 @@ class World {
   void DoPendingSceneLoad();
 
   WorldServices services_;
+  PlayArea playArea_;  // follows the screen's size (every world-to-screen mapping reads it)
   Time time_;
   Input input_;
   Random random_;
