@@ -25,10 +25,11 @@ void BuildScenery(World& world, const Settings& s, GameObject& cameraObject, Sna
   backdrop.duration = sc.duration;
   backdrop.timer = sc.timer;
 
-  // The strips and tiles span the window's width with a margin (the bands beside the play
-  // area too); the camera never moves sideways.
-  const PlayArea area = world.playArea();
-  const float aspect = area.height > 0 ? static_cast<float>(world.screenWidth()) / static_cast<float>(area.height) : 1;
+  // The strips and tiles span the play area's width with a margin; the camera never moves
+  // sideways. They are pictures, so they keep the field's proportions rather than stretch
+  // over a wider window's bands.
+  const PlayArea& area = world.playArea();
+  const float aspect = area.height > 0 ? static_cast<float>(area.width) / static_cast<float>(area.height) : 1;
   const float width = 2 * s.camera.orthographicSize * aspect * 1.1f;
   const auto sprite = [&](GameObject& object, const char* name, float height, Color tint, int order) {
     auto& sr = object.AddComponent<SpriteRenderer>();

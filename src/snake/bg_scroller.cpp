@@ -39,8 +39,15 @@ void BGScroller::FitToView() {
   if (QuadRenderer* quad = renderer ? renderer.get() : gameObject().GetComponent<QuadRenderer>()) {
     const Sprite* texture = quad->sharedMaterial ? quad->sharedMaterial->mainTexture() : nullptr;
     const float aspect = texture && texture->height > 0 ? static_cast<float>(texture->width) / texture->height : 1;
-    const float up = w > 0 ? tilesAcross * h / w * aspect : 1;
-    quad->material().SetTextureScale(Material::kMainTexture, {tilesAcross, up});
+    // tilesAcross copies span the play area; the bands beside it continue the pattern at
+    // the same size.
+    const PlayArea& area = world().playArea();
+    const float field = area.height > 0 ? 2 * camera->orthographicSize * static_cast<float>(area.width) /
+                                              static_cast<float>(area.height)
+                                        : w;
+    const float across = field > 0 ? tilesAcross * (w / field) : tilesAcross;
+    const float up = w > 0 ? across * h / w * aspect : 1;
+    quad->material().SetTextureScale(Material::kMainTexture, {across, up});
   }
 }
 
