@@ -116,6 +116,44 @@ TEST(PlayAreaDrawing, TheFieldLandsInThePlayAreaAndTheBandsAreShaded) {
   }
 }
 
+// An anchored object keeps its offset from its point of the canvas at the same point of
+// the window, at the UI's scale; children follow their anchored parent; without an anchor
+// an object is placed from the centre.
+TEST(UiAnchorPlacement, KeepsTheOffsetFromItsPointOfTheWindow) {
+  const struct {
+    Vec2 anchor;
+    Vec2 at;        // canvas position: 20 units in from the anchor's corner or edge
+    Vec2 expected;  // the 40 x 40 element's top-left corner on a 1920 x 1080 window (scale 1.125)
+  } cases[] = {
+      {UiAnchor::kTopLeft, {-250, 460}, {22.5f - 22.5f, 0}},
+      {UiAnchor::kTopRight, {250, 460}, {1920 - 22.5f - 22.5f, 0}},
+      {UiAnchor::kBottomLeft, {-250, -460}, {0, 1080 - 45}},
+      {UiAnchor::kBottomRight, {250, -460}, {1920 - 45, 1080 - 45}},
+      {UiAnchor::kTop, {0, 460}, {960 - 22.5f, 0}},
+      {UiAnchor::kCentre, {250, 460}, {960 + 281.25f - 22.5f, 0}},
+  };
+  WorldServices services;
+  services.prefs = std::make_unique<MemoryPrefsStore>();
+  services.screenWidth = 1920;
+  services.screenHeight = 1080;
+  World world(std::move(services));
+  EXPECT_FLOAT_EQ(UiSystem::Scale(world), 1.125f);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.anchor.x << "," << c.anchor.y);
+    GameObject& parent = world.CreateObject("Parent");
+    parent.localPosition = {c.at.x - 10, c.at.y, 0};
+    if (c.anchor != UiAnchor::kCentre) UiAnchor::Pin(parent, c.anchor);
+    GameObject& child = world.CreateObject("Child", &parent);
+    child.localPosition = {10, 0, 0};
+    float x, y, w, h;
+    ASSERT_TRUE(UiSystem::ScreenRect(world, child, {40, 40}, x, y, w, h));
+    EXPECT_NEAR(x, c.expected.x, 0.01f);
+    EXPECT_NEAR(y, c.expected.y, 0.01f);
+    EXPECT_FLOAT_EQ(w, 45);
+    EXPECT_FLOAT_EQ(h, 45);
+  }
+}
+
 class LayoutTest : public GameFixture, public ::testing::WithParamInterface<WindowSize> {
  protected:
   void Configure(WorldServices& services) override {
