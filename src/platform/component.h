@@ -98,11 +98,14 @@ class Component {
 
   virtual std::unique_ptr<Component> Clone() const = 0;
 
-  bool wantsUpdate() const { return hooks_ & kUpdate; }
+  // Whether Update() runs. A component with nothing to do for a while switches it off, so
+  // the frame does not visit it, and on again when it has work (a burst that plays).
+  void EnableUpdate(bool on);
+  bool wantsUpdate() const { return (hooks_ & (kUpdate | kAsleep)) == kUpdate; }
   bool wantsContacts() const { return hooks_ & kContacts; }
 
  protected:
-  static constexpr std::uint8_t kUpdate = 1, kContacts = 2;
+  static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4;
   std::uint8_t hooks_ = 0;
 
  private:

@@ -20,6 +20,8 @@ bool LaterThan(const auto& a, const auto& b) { return a.due != b.due ? a.due > b
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
+bool World::CreatedLater(const GameObject* a, const GameObject* b) { return a->serial_ > b->serial_; }
+
 const NamedOp* Component::FindOperation(std::string_view name) const {
   for (const NamedOp& op : Operations())
     if (op.name == name) return &op;
@@ -28,6 +30,16 @@ const NamedOp* Component::FindOperation(std::string_view name) const {
 
 void Component::Invoke(std::string_view operation, float delay) { world().Invoke(*this, operation, delay); }
 void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
+
+void Component::EnableUpdate(bool on) {
+  if (owner_) {
+    owner_->world().SetUpdating(*this, on);
+  } else if (on) {
+    hooks_ &= static_cast<std::uint8_t>(~kAsleep);
+  } else {
+    hooks_ |= kAsleep;
+  }
+}
 
 World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
@@ -58,7 +70,7 @@ GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent)
     o.parent_ = parent;
     parent->children_.push_back(&o);
   }
-  if (!o.template_) startsPending_ = true;
+  NoteStarts(o);
   return o;
 }
 
@@ -304,12 +316,21 @@ void World::Frame(float dt) {
   }
 }
 
+// Only the objects noted since the last pass are visited, in creation order: one noted
+// during the pass starts in it when it comes later than the one starting now, and in the
+// next frame otherwise (as a walk over every object would have it).
 void World::RunStarts() {
-  if (!startsPending_) return;
-  startsPending_ = false;
-  // Index loop: starts may create objects, which start in this same pass.
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
+  if (pendingStarts_.empty()) return;
+  std::uint64_t cursor = 0;
+  while (!pendingStarts_.empty()) {
+    std::pop_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+    GameObject* o = pendingStarts_.back();
+    pendingStarts_.pop_back();
+    if (o->serial_ < cursor) {
+      startsLater_.push_back(o);
+      continue;
+    }
+    cursor = o->serial_;
     if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
     for (std::size_t c = 0; c < o->components_.size(); ++c) {
       Component* comp = o->components_[c].get();
@@ -318,31 +339,95 @@ void World::RunStarts() {
       comp->Start();
     }
   }
+  for (GameObject* o : startsLater_) NoteStarts(*o);
+  startsLater_.clear();
+}
+
+// An object that was created, gained a component or became active may have components to
+// start; an inactive one is dropped at the pass and noted again when it becomes active.
+void World::NoteStarts(GameObject& object) {
+  if (object.template_) return;
+  pendingStarts_.push_back(&object);
+  std::push_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+}
+
+void World::NoteStartsTree(GameObject& object) {
+  NoteStarts(object);
+  for (GameObject* child : object.children_)
+    if (child->active_) NoteStartsTree(*child);
 }
 
 // Objects with a frame routine, kept in creation order; an object that gained its first one
-// late is put in its place before the next pass.
+// late is put in its place before the next pass. One that gains it during the pass runs in
+// it when it comes after the object being updated, as if it had been in the list all along.
 void World::NoteUpdater(GameObject& object) {
-  if (!updatables_.empty() && updatables_.back()->serial_ > object.serial_) updatablesUnsorted_ = true;
+  if (!updatables_.empty() && (!updatables_.back() || updatables_.back()->serial_ > object.serial_))
+    updatablesUnsorted_ = true;
   updatables_.push_back(&object);
+  if (inUpdatePass_ && object.serial_ > updateCursor_) {
+    lateUpdaters_.push_back(&object);
+    std::push_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
+  }
+}
+
+// The object's last frame routine went to sleep: it leaves the list (compacted after a pass).
+void World::DropUpdater(GameObject& object) {
+  const auto it = std::find(updatables_.begin(), updatables_.end(), &object);
+  if (it != updatables_.end()) *it = nullptr;
+}
+
+void World::SetUpdating(Component& component, bool on) {
+  const bool was = component.wantsUpdate();
+  if (on)
+    component.hooks_ &= static_cast<std::uint8_t>(~Component::kAsleep);
+  else
+    component.hooks_ |= Component::kAsleep;
+  GameObject& o = *component.owner_;
+  if (component.wantsUpdate() == was || o.template_ || o.flushed_) return;
+  if (on) {
+    if (++o.updaters_ == 1) NoteUpdater(o);
+  } else if (--o.updaters_ == 0) {
+    DropUpdater(o);
+  }
+}
+
+void World::RunUpdatesOf(GameObject& o) {
+  updateCursor_ = o.serial_;
+  if (o.flushed_ || !o.activeInHierarchy()) return;
+  for (std::size_t c = 0; c < o.components_.size(); ++c) {
+    Component* comp = o.components_[c].get();
+    if (comp->started_ && comp->wantsUpdate()) comp->Update();
+  }
 }
 
 void World::RunUpdates() {
   if (updatablesUnsorted_) {
+    std::erase(updatables_, nullptr);
     std::sort(updatables_.begin(), updatables_.end(),
               [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
     updatablesUnsorted_ = false;
   }
   // Objects created during this pass have not started and wait for the next frame.
+  inUpdatePass_ = true;
+  updateCursor_ = 0;
+  const auto runLate = [this](std::uint64_t before) {
+    while (!lateUpdaters_.empty() && lateUpdaters_.front()->serial_ < before) {
+      std::pop_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
+      GameObject* o = lateUpdaters_.back();
+      lateUpdaters_.pop_back();
+      if (o->serial_ > updateCursor_) RunUpdatesOf(*o);
+    }
+  };
   const std::size_t count = updatables_.size();
   for (std::size_t i = 0; i < count; ++i) {
     GameObject* o = updatables_[i];
-    if (o->flushed_ || !o->activeInHierarchy()) continue;
-    for (std::size_t c = 0; c < o->components_.size(); ++c) {
-      Component* comp = o->components_[c].get();
-      if (comp->started_ && comp->wantsUpdate()) comp->Update();
-    }
+    if (!o) continue;
+    runLate(o->serial_);
+    RunUpdatesOf(*o);
   }
+  runLate(UINT64_MAX);
+  inUpdatePass_ = false;
+  std::erase(updatables_, nullptr);
 }
 
 void World::Invoke(Component& target, std::string_view operation, float delay) {
@@ -480,7 +565,9 @@ void World::Flush() {
   }
   for (GameObject* o : gone)
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
-  std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
+  std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
+  if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
+    std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
   gone.clear();

@@ -112,6 +112,8 @@ class World {
   void StartRoutine(Component& owner, Routine routine);
   std::size_t pendingDelayedCalls() const { return delayed_.size(); }
   std::size_t runningRoutines() const { return routines_.size(); }
+  // Objects the frame visits for frame routines (those with one awake), after a pass.
+  std::size_t updatingObjects() const { return updatables_.size(); }
 
   // Services.
   Time& time() { return time_; }
@@ -152,6 +154,7 @@ class World {
 
  private:
   friend class GameObject;
+  friend class Component;
   struct Delayed {
     double due;
     std::uint64_t sequence;
@@ -176,9 +179,16 @@ class World {
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
   void AwakeTree(GameObject& object);
+  // Min-heap order on creation number, for the lists of objects with work to do.
+  static bool CreatedLater(const GameObject* a, const GameObject* b);
   void RunStarts();
+  void NoteStarts(GameObject& object);
+  void NoteStartsTree(GameObject& object);
   void RunUpdates();
+  void RunUpdatesOf(GameObject& object);
   void NoteUpdater(GameObject& object);
+  void DropUpdater(GameObject& object);
+  void SetUpdating(Component& component, bool on);
   void RunDelayedCalls();
   void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
@@ -201,8 +211,16 @@ class World {
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
-  std::vector<GameObject*> updatables_;              // objects with a frame routine, creation order
+  // Objects with a frame routine, creation order; an entry is nulled when its last routine
+  // sleeps and the list is compacted after the pass.
+  std::vector<GameObject*> updatables_;
   bool updatablesUnsorted_ = false;
+  bool inUpdatePass_ = false;
+  std::vector<GameObject*> lateUpdaters_;  // a heap on creation order: woken during the pass
+  std::uint64_t updateCursor_ = 0;         // creation number of the object the pass is at
+  // Objects that may have components to start: a heap on creation order, duplicates allowed.
+  std::vector<GameObject*> pendingStarts_;
+  std::vector<GameObject*> startsLater_;
   std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
   std::vector<Delayed> dueNow_;
@@ -218,7 +236,6 @@ class World {
   std::vector<std::pair<int, SceneBuilder>> builders_;
   int sceneIndex_ = -1;
   int pendingScene_ = -1;
-  bool startsPending_ = false;
   bool quitRequested_ = false;
   double physicsAccumulator_ = 0;
   std::chrono::steady_clock::time_point startedAt_;
