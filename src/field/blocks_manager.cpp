@@ -72,6 +72,7 @@ void BlocksManager::Start() {
 }
 
 void BlocksManager::Update() {
+  if (const GameObject* head = HeadOf(SM)) cull.Wake(head->position().y);
   std::erase_if(BodyParts, [](const Ref<GameObject>& block) { return !block; });
   if (GameController::gameState != GameController::GameState::GAME) return;
 

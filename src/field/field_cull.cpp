@@ -1,0 +1,35 @@
+#include "field/field_cull.h"
+
+#include <algorithm>
+
+#include "field/blocks_manager.h"
+#include "platform/game_object.h"
+
+namespace sc {
+
+namespace {
+bool Higher(const auto& a, const auto& b) { return a.height > b.height; }
+}  // namespace
+
+FieldCull* FieldCull::Of(const GameObject& object) {
+  for (const GameObject* o = object.parent(); o; o = o->parent()) {
+    if (auto* blocks = o->GetComponent<BlocksManager>()) return &blocks->cull;
+  }
+  return nullptr;
+}
+
+void FieldCull::Add(Component& component, float height, void (*wake)(Component&)) {
+  entries_.push_back({height, Ref<Component>(component), wake});
+  std::push_heap(entries_.begin(), entries_.end(), Higher<Entry, Entry>);
+}
+
+void FieldCull::Wake(float headY) {
+  while (!entries_.empty() && entries_.front().height <= headY - kWakeBelow) {
+    std::pop_heap(entries_.begin(), entries_.end(), Higher<Entry, Entry>);
+    const Entry e = std::move(entries_.back());
+    entries_.pop_back();
+    if (Component* c = e.target.get()) e.wake(*c);
+  }
+}
+
+}  // namespace sc
