@@ -1,7 +1,9 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/prefs_store.h"
@@ -28,6 +30,42 @@ const NamedOp* Component::FindOperation(std::string_view name) const {
   return nullptr;
 }
 
+namespace detail {
+BlockPool* RoutineFramesOf(const Component& owner) { return &owner.world().routineFrames(); }
+
+void* TakeFrame(BlockPool* pool, std::size_t size) {
+  const std::size_t total = size + kFrameHeader;
+  void* block = pool ? pool->Take(total) : ::operator new(total);
+  std::memcpy(block, &pool, sizeof pool);
+  std::memcpy(static_cast<std::byte*>(block) + sizeof pool, &total, sizeof total);
+  return static_cast<std::byte*>(block) + kFrameHeader;
+}
+
+void GiveFrame(void* frame) {
+  std::byte* block = static_cast<std::byte*>(frame) - kFrameHeader;
+  BlockPool* pool = nullptr;
+  std::size_t total = 0;
+  std::memcpy(&pool, block, sizeof pool);
+  std::memcpy(&total, block + sizeof pool, sizeof total);
+  if (pool)
+    pool->Give(block, total);
+  else
+    ::operator delete(block);
+}
+}  // namespace detail
+
+// Flushed copies of recycled template parts, waiting for the next copy of their part.
+struct World::Recycler {
+  std::unordered_map<const GameObject*, std::vector<std::unique_ptr<GameObject>>> spares;
+};
+
+// The owner of a recycled copy: when the world lets go of it (its Refs expire as for any
+// flushed object), it goes back to its part's spares, or away when the part has gone.
+struct World::RecycleOnRelease {
+  std::shared_ptr<Recycler> recycler;
+  void operator()(GameObject* object) const { Release(*recycler, object); }
+};
+
 void Component::Invoke(std::string_view operation, float delay) { world().Invoke(*this, operation, delay); }
 void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
 
@@ -41,7 +79,11 @@ void Component::EnableUpdate(bool on) {
   }
 }
 
-World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
+World::World(WorldServices services)
+    : services_(std::move(services)),
+      random_(services_.seed),
+      blocks_(std::make_shared<BlockPool>()),
+      recycler_(std::make_shared<Recycler>()) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
   if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
   if (!services_.ads) services_.ads = std::make_unique<NullAdService>();
@@ -85,23 +127,75 @@ GameObject& World::CreateTemplate(std::string name) {
 }
 
 GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
-  GameObject& copy = Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
+  GameObject& copy = NewCopy(original, parent);
   copy.tag = original.tag;
   copy.layer = original.layer;
   copy.active_ = original.active_;
   copy.localPosition = original.localPosition;
   copy.localScale = original.localScale;
   copy.localRotation = original.localRotation;
-  for (const auto& c : original.components_) {
-    auto clone = c->Clone();
-    clone->owner_ = &copy;
-    clone->started_ = false;
-    if (clone->wantsUpdate()) ++copy.updaters_;
-    copy.components_.push_back(std::move(clone));
+  const bool refitted = !copy.components_.empty();  // a spare, its components remade already
+  for (std::size_t i = 0; i < original.components_.size(); ++i) {
+    if (!refitted) copy.components_.push_back(original.components_[i]->Clone());
+    Component& clone = *copy.components_[i];
+    clone.owner_ = &copy;
+    clone.started_ = false;
+    if (clone.wantsUpdate()) ++copy.updaters_;
   }
   if (copy.updaters_ > 0) NoteUpdater(copy);
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
   return copy;
+}
+
+void World::Release(Recycler& recycler, GameObject* object) {
+  std::unique_ptr<GameObject> owned(object);
+  const auto it = recycler.spares.find(object->origin_);
+  if (it != recycler.spares.end()) it->second.push_back(std::move(owned));
+}
+
+void World::RecycleCopiesOf(const GameObject& templ) {
+  recycler_->spares.try_emplace(&templ);
+  for (const GameObject* child : templ.children_) RecycleCopiesOf(*child);
+}
+
+// A fresh object for a copy of `original`: a spare of its part when there is one that fits.
+GameObject& World::NewCopy(const GameObject& original, GameObject* parent) {
+  const auto found = recycler_->spares.find(&original);
+  if (found == recycler_->spares.end())
+    return Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
+  auto& spares = found->second;
+  std::unique_ptr<GameObject> object;
+  while (!spares.empty() && !object) {
+    std::unique_ptr<GameObject> spare = std::move(spares.back());
+    spares.pop_back();
+    if (Refit(*spare, original)) object = std::move(spare);
+  }
+  if (!object) object = std::make_unique<GameObject>(*this, original.name, false);
+  object->origin_ = &original;
+  return Adopt(std::shared_ptr<GameObject>(object.release(), RecycleOnRelease{recycler_},
+                                           PoolAllocator<GameObject>(blocks_)),
+               parent);
+}
+
+// Remakes a flushed copy as a new one of `original`, keeping the memory of its component
+// objects, its lists and its strings. A spare whose components no longer match (one was
+// added in its life) does not fit.
+bool World::Refit(GameObject& spare, const GameObject& original) {
+  if (spare.components_.size() != original.components_.size()) return false;
+  for (std::size_t i = 0; i < original.components_.size(); ++i)
+    if (typeid(*spare.components_[i]) != typeid(*original.components_[i])) return false;
+  auto components = std::move(spare.components_);
+  auto children = std::move(spare.children_);
+  std::string name = std::move(spare.name), tag = std::move(spare.tag);
+  std::destroy_at(&spare);  // every field back to a new object's, whatever fields it has
+  std::construct_at(&spare, *this, std::move(name), false);
+  spare.name = original.name;
+  spare.tag = std::move(tag);
+  children.clear();
+  spare.children_ = std::move(children);
+  for (std::size_t i = 0; i < original.components_.size(); ++i) components[i]->Recopy(*original.components_[i]);
+  spare.components_ = std::move(components);
+  return true;
 }
 
 // Only the copied parts: an Awake may add components or children, which woke as they were
@@ -219,6 +313,8 @@ void World::UnloadScene() {
       toFlush_.push_back(o.get());
     }
   Flush();
+  for (auto& [part, spares] : recycler_->spares) spares.clear();
+  recycler_->spares.clear();
   physicsAccumulator_ = 0;
 }
 
@@ -583,10 +679,11 @@ void World::DropGoneWork() {
     std::make_heap(delayed_.begin(), delayed_.end(),
                    [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
   // Frames are destroyed after they left the list: their locals' destructors may reach the world.
-  std::vector<RunningRoutine> ended;
+  std::vector<RunningRoutine>& ended = endedRoutines_;
   for (auto& r : routines_)
     if (gone(r)) ended.push_back(std::move(r));
   if (!ended.empty()) std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
+  ended.clear();
 }
 
 // ---- the app -------------------------------------------------------------------------

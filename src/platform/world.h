@@ -28,6 +28,7 @@
 #include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/block_pool.h"
 #include "platform/camera.h"
 #include "platform/external_services.h"
 #include "platform/focus.h"
@@ -84,6 +85,11 @@ class World {
   // given world position and rotation, under `parent` (a root object when null).
   GameObject& Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Copies of this template (and of each of its children) keep their memory when they
+  // are flushed, and a later copy of the same part takes it back, remade as a new copy
+  // would be: for objects made over and over in play, so play allocates nothing. Ends
+  // with the scene.
+  void RecycleCopiesOf(const GameObject& templ);
   // Marks for destruction at the end of this frame, or after `delay` seconds. A second
   // delayed request does not move the first.
   void Destroy(GameObject& object, float delay = 0);
@@ -138,6 +144,7 @@ class World {
   const FrameProfile& profile() const { return profile_; }
   FrameProfile& profile() { return profile_; }
   const Focus& focus() const { return focus_; }
+  BlockPool& routineFrames() { return *blocks_; }
 
   // The app.
   void Quit();
@@ -176,8 +183,13 @@ class World {
     std::weak_ptr<GameObject> alive;
   };
 
+  struct Recycler;
+  struct RecycleOnRelease;
+  static void Release(Recycler& recycler, GameObject* object);
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
+  GameObject& NewCopy(const GameObject& original, GameObject* parent);
+  bool Refit(GameObject& spare, const GameObject& original);
   void AwakeTree(GameObject& object);
   // Min-heap order on creation number, for the lists of objects with work to do.
   static bool CreatedLater(const GameObject* a, const GameObject* b);
@@ -208,6 +220,8 @@ class World {
   std::function<void(const UiButton&)> onButtonClick_;
   FrameProfile profile_;
 
+  std::shared_ptr<BlockPool> blocks_;    // routine frames and recycled objects' control blocks
+  std::shared_ptr<Recycler> recycler_;  // flushed copies kept for reuse, by template part
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
@@ -228,6 +242,7 @@ class World {
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> startedRoutines_;  // started during a routine pass
   std::vector<std::size_t> dueRoutines_;         // indices into routines_ due in this pass
+  std::vector<RunningRoutine> endedRoutines_;    // routines of flushed objects, kept for capacity
   bool inRoutinePass_ = false;
   bool inEndPass_ = false;
   bool inFrame_ = false;      // a frame, scene build or notification runs: scene loads wait

@@ -152,6 +152,7 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
   flashSprite.sortingOrder = kFlashOrder;
   flashSprite.enabled = false;
   block.AddComponent<BlockFlash>();
+  world.RecycleCopiesOf(block);  // rows of five climb past all game long
   return block;
 }
 

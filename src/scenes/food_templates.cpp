@@ -47,10 +47,14 @@ void BuildFoodTemplates(World& world, const Settings& s, FoodManager& food) {
   text.color = Color::FromBytes(30, 30, 46);
   text.sortingOrder = kFoodOrder + 1;
   food.FoodPrefab = &pellet;
+  world.RecycleCopiesOf(pellet);  // a row of them every second of play
 
   const float pickupSize = s.food.pickupSize;
-  for (const PowerKind& kind : kPowerKinds)
-    food.*kind.prefab = &Collectable(world, kind.templateName, kind.tag, kind.sprite, pickupSize);
+  for (const PowerKind& kind : kPowerKinds) {
+    GameObject& pickup = Collectable(world, kind.templateName, kind.tag, kind.sprite, pickupSize);
+    food.*kind.prefab = &pickup;
+    world.RecycleCopiesOf(pickup);
+  }
 }
 
 }  // namespace sc
