@@ -951,6 +951,59 @@ TEST_F(WorldTest, InstantiateCopiesTheTreeInOrderWithComponents) {
   EXPECT_THAT(Take(), ElementsAre("t.Start", "c1.Start", "t.Update", "c1.Update"));
 }
 
+// A recycled copy comes back as a new copy would be: the references to its last life stay
+// expired, its memory and component objects are reused and every change of that life is
+// undone. A copy that gained a component no longer fits and is made anew.
+TEST_F(WorldTest, RecycledCopiesComeBackAsNewCopies) {
+  GameObject& t = world().CreateTemplate("t");
+  t.tag = "Food";
+  AddProbe(t, "t").value = 7;
+  Object("child", &t).AddComponent<ParticleBurst>();
+  world().RecycleCopiesOf(t);
+
+  GameObject& first = world().Instantiate(t, {1, 2, 0}, 0);
+  const GameObject* const address = &first;
+  const Component* const probe = first.GetComponent<Probe>();
+  first.name = "a name too long to be kept inside the string itself";
+  first.tag = "Other";
+  first.layer = 3;
+  first.GetComponent<Probe>()->value = 99;
+  Object("grown", first.child(0));
+  first.child(0)->GetComponent<ParticleBurst>()->Play();
+  first.SetActive(false);
+  const Ref<GameObject> old(first);
+  world().Destroy(first);
+  Frame();
+  EXPECT_FALSE(old);
+  EXPECT_EQ(world().objectCount(), 0u);
+
+  Take();
+  GameObject& second = world().Instantiate(t, {3, 4, 0}, 0);
+  EXPECT_EQ(&second, address);
+  EXPECT_EQ(second.GetComponent<Probe>(), probe);
+  EXPECT_FALSE(old) << "a reference to the last life stays expired";
+  EXPECT_EQ(second.name, "t");
+  EXPECT_EQ(second.tag, "Food");
+  EXPECT_EQ(second.layer, 0);
+  EXPECT_TRUE(second.activeSelf());
+  EXPECT_FALSE(second.destroyPending());
+  EXPECT_EQ(second.position(), (Vec3{3, 4, 0}));
+  EXPECT_EQ(second.GetComponent<Probe>()->value, 7);
+  ASSERT_EQ(second.childCount(), 1u);
+  EXPECT_EQ(second.child(0)->childCount(), 0u);
+  EXPECT_TRUE(second.child(0)->GetComponent<ParticleBurst>()->isStopped());
+  EXPECT_EQ(world().objectCount(), 2u);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("t.Awake", "t.Start", "t.Update"));
+
+  AddProbe(second, "more");
+  world().Destroy(second);
+  Frame();
+  GameObject& third = world().Instantiate(t);
+  EXPECT_EQ(third.components().size(), 1u);
+  EXPECT_EQ(third.GetComponent<Probe>()->value, 7);
+}
+
 TEST_F(WorldTest, InstantiateAtAPositionRotationAndParent) {
   GameObject& t = world().CreateTemplate("t");
   Object("c", &t).localPosition = {1, 0, 0};

@@ -68,6 +68,8 @@ void BlocksManager::Start() {
   randomTime = world().random().Range(minSpawnTime, maxSpawnTime);
   BodyParts.clear();
   Col4.clear();
+  BodyParts.reserve(16);  // a row, and room: the lists keep their memory through play
+  Col4.reserve(16);
   SpawnBarrier();
 }
 

@@ -47,9 +47,13 @@ class Routine {
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
 
-    // A component's own routine without parameters (the common kind started in play)
-    // takes its frame from the world's pool; every other one from the heap.
+    // A component's own routine without parameters or with one number (the kinds started
+    // in play) takes its frame from the world's pool; every other one from the heap.
+    // (Plain overloads: GCC takes a template here for a mismatched new and delete.)
     static void* operator new(std::size_t size, const Component& owner) {
+      return detail::TakeFrame(detail::RoutineFramesOf(owner), size);
+    }
+    static void* operator new(std::size_t size, const Component& owner, float) {
       return detail::TakeFrame(detail::RoutineFramesOf(owner), size);
     }
     static void* operator new(std::size_t size) { return detail::TakeFrame(nullptr, size); }

@@ -92,8 +92,17 @@ World::World(WorldServices services)
   physics_ = std::make_unique<Physics2D>(*this);
   services_.external.attach(*this);
   startedAt_ = Clock::now();
+  // The frame's lists at a size play rarely passes, so their growth does not land in play.
   delayed_.reserve(256);
   dueNow_.reserve(256);
+  objects_.reserve(1024);
+  for (auto* list : {&toFlush_, &flushBatch_, &flushGone_, &updatables_, &pendingStarts_, &startsLater_})
+    list->reserve(256);
+  lateUpdaters_.reserve(64);
+  delayedDestroys_.reserve(128);
+  endedRoutines_.reserve(32);
+  routines_.reserve(1024);
+  startedRoutines_.reserve(32);
 }
 
 World::~World() {
@@ -148,14 +157,42 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
 }
 
 void World::Release(Recycler& recycler, GameObject* object) {
+  if (!object) return;  // a control block made ahead of need
   std::unique_ptr<GameObject> owned(object);
   const auto it = recycler.spares.find(object->origin_);
   if (it != recycler.spares.end()) it->second.push_back(std::move(owned));
 }
 
-void World::RecycleCopiesOf(const GameObject& templ) {
-  recycler_->spares.try_emplace(&templ);
-  for (const GameObject* child : templ.children_) RecycleCopiesOf(*child);
+void World::RecycleCopiesOf(const GameObject& templ, std::size_t spares) {
+  const std::size_t made = MakeSpares(templ, spares);
+  // Their owners' control blocks too, and room in the object list.
+  std::vector<std::shared_ptr<GameObject>> owners;
+  owners.reserve(made);
+  for (std::size_t i = 0; i < made; ++i)
+    owners.emplace_back(static_cast<GameObject*>(nullptr), RecycleOnRelease{recycler_},
+                        PoolAllocator<GameObject>(blocks_));
+  owners.clear();
+  objects_.reserve(objects_.size() + made);
+}
+
+// Copies of the part's components (as Clone makes them: nothing registered) in spare
+// objects, for it and each child part; returns how many objects were made.
+std::size_t World::MakeSpares(const GameObject& part, std::size_t spares) {
+  auto& list = recycler_->spares[&part];
+  list.reserve(list.size() + 2 * spares);
+  for (std::size_t i = 0; i < spares; ++i) {
+    auto spare = std::make_unique<GameObject>(*this, part.name, false);
+    spare->children_.reserve(part.children_.size());
+    spare->components_.reserve(part.components_.size());
+    for (const auto& c : part.components_) {
+      spare->components_.push_back(c->Clone());
+      spare->components_.back()->owner_ = spare.get();
+    }
+    list.push_back(std::move(spare));
+  }
+  std::size_t made = spares;
+  for (const GameObject* child : part.children_) made += MakeSpares(*child, spares);
+  return made;
 }
 
 // A fresh object for a copy of `original`: a spare of its part when there is one that fits.
@@ -301,8 +338,11 @@ void World::UnloadScene() {
   delayed_.clear();
   delayedDestroys_.clear();
   {
-    // Routine frames are destroyed after they left the lists (see DropGoneWork).
-    std::vector<RunningRoutine> ended = std::move(routines_);
+    // Routine frames are destroyed after they left the lists (see DropGoneWork), which
+    // keep their capacity.
+    std::vector<RunningRoutine> ended;
+    ended.reserve(routines_.size() + startedRoutines_.size());
+    for (auto& r : routines_) ended.push_back(std::move(r));
     routines_.clear();
     for (auto& r : startedRoutines_) ended.push_back(std::move(r));
     startedRoutines_.clear();

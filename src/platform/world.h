@@ -87,9 +87,10 @@ class World {
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
   // Copies of this template (and of each of its children) keep their memory when they
   // are flushed, and a later copy of the same part takes it back, remade as a new copy
-  // would be: for objects made over and over in play, so play allocates nothing. Ends
-  // with the scene.
-  void RecycleCopiesOf(const GameObject& templ);
+  // would be: for objects made over and over in play, so play allocates nothing. `spares`
+  // copies' memory is made now (nothing of them runs, wakes or collides). Ends with the
+  // scene.
+  void RecycleCopiesOf(const GameObject& templ, std::size_t spares = 0);
   // Marks for destruction at the end of this frame, or after `delay` seconds. A second
   // delayed request does not move the first.
   void Destroy(GameObject& object, float delay = 0);
@@ -189,6 +190,7 @@ class World {
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
   GameObject& NewCopy(const GameObject& original, GameObject* parent);
+  std::size_t MakeSpares(const GameObject& part, std::size_t spares);
   bool Refit(GameObject& spare, const GameObject& original);
   void AwakeTree(GameObject& object);
   // Min-heap order on creation number, for the lists of objects with work to do.
