@@ -321,6 +321,7 @@ void BM_PlayFrame(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
   phases.Report(state);  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
+  state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
   if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
 }
 BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "field/auto_destroy.h"
+#include "field/block_flash.h"
 #include "field/blocks_manager.h"
 #include "flow/game_controller.h"
 #include "game/layers.h"
@@ -592,6 +593,42 @@ TEST_F(FieldTest, BarLeftBehindGoesOnlyWhenMoreThanTenUnitsBelowTheHead) {
     if (copy) world_->Destroy(*copy);
     Frame();
   }
+}
+
+// Placed blocks and their bars run no frame routine while ahead and alive; a change of life
+// wakes the block and its flash in that same frame, and the head coming near wakes them in
+// time to go in the very frame they are left behind.
+TEST_F(FieldTest, PlacedBlocksSleepUntilTheirLifeChangesOrTheHeadComesNear) {
+  AddSegments(2, 0.0f);
+  Frame();
+  const std::size_t idle = world_->updatingObjects();
+  spawner_->SpawnBarrier();
+  ASSERT_EQ(spawner_->BodyParts.size(), 5u);
+  AutoDestroy& rules = *spawner_->BodyParts[0]->GetComponent<AutoDestroy>();
+  Frame(4);  // started, bars decided
+  rules.life = 5;
+  Frame();
+  EXPECT_EQ(world_->updatingObjects(), idle);
+
+  auto* flash = rules.gameObject().FindChild(BlockFlash::kChildName)->GetComponent<SpriteRenderer>();
+  rules.life -= 1;
+  Frame();
+  EXPECT_TRUE(flash->enabled);
+  Frame(30);
+  EXPECT_FALSE(flash->enabled);
+  EXPECT_EQ(world_->updatingObjects(), idle);
+  rules.life = 0;
+  Frame();
+  EXPECT_FALSE(rules.mySpr->enabled) << "spent in the frame its life ran out";
+
+  const float rowY = spawner_->BodyParts[1]->position().y;
+  std::vector<Ref<GameObject>> row(spawner_->BodyParts.begin() + 1, spawner_->BodyParts.end());
+  SetHeadY(rowY + 10.0f);
+  Frame();
+  for (const auto& block : row) EXPECT_TRUE(block);
+  SetHeadY(rowY + 10.01f);
+  Frame();
+  for (const auto& block : row) EXPECT_FALSE(block);
 }
 
 TEST_F(FieldTest, WithoutAHeadNothingIsLeftBehind) {

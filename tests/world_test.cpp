@@ -18,6 +18,7 @@
 
 #include "platform/physics.h"
 #include "platform/prefs_store.h"
+#include "platform/sprite_renderer.h"
 #include "platform/ui.h"
 #include "world_fixture.h"
 
@@ -389,6 +390,99 @@ TEST_F(WorldTest, ComponentAddedToARunningObjectStartsNextFrame) {
   EXPECT_THAT(Take(), ElementsAre("a.Awake", "a.Start", "a.Update", "late.Awake"));
   Frame();
   EXPECT_THAT(Take(), ElementsAre("late.Start", "a.Update", "late.Update"));
+}
+
+// Starts go in creation order: an object woken by a Start starts in the same pass when it
+// comes later, in the next frame when it comes earlier; one created there starts at once.
+TEST_F(WorldTest, StartsWokenDuringTheStartPassFollowCreationOrder) {
+  Probe& early = ProbeObject("early");
+  early.gameObject().SetActive(false);
+  Probe& mid = ProbeObject("mid");
+  Probe& late = ProbeObject("late");
+  late.gameObject().SetActive(false);
+  mid.onStart = [&](Probe&) {
+    early.gameObject().SetActive(true);
+    late.gameObject().SetActive(true);
+    AddProbe(Object("made"), "made");
+  };
+  Take();
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("mid.Start", "early.Active", "late.Active", "made.Awake", "late.Start",
+                                  "made.Start", "mid.Update", "late.Update", "made.Update"));
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("early.Start", "early.Update", "mid.Update", "late.Update", "made.Update"));
+}
+
+// A frame routine that sleeps and wakes: the frame visits only objects with one awake.
+class Sleeper : public ComponentOf<Sleeper> {
+ public:
+  Sleeper() = default;
+  Sleeper(Log* log, std::string id) : id(std::move(id)), log_(log) { EnableUpdate(false); }
+  std::string id;
+  std::function<void()> onUpdate;
+  void Update() override {
+    log_->Add(id + ".Update");
+    if (onUpdate) onUpdate();
+  }
+
+ private:
+  Log* log_ = nullptr;
+};
+
+TEST_F(WorldTest, AFrameRoutineWokenDuringThePassRunsInItOnlyWhenItComesLater) {
+  Sleeper& a = Object("a").AddComponent<Sleeper>(&log_, "a");
+  Probe& b = ProbeObject("b");
+  Sleeper& c = Object("c").AddComponent<Sleeper>(&log_, "c");
+  Frame();
+  Take();
+  EXPECT_EQ(world().updatingObjects(), 1u);  // b alone
+  b.onUpdate = [&](Probe& p) {
+    a.EnableUpdate(true);
+    c.EnableUpdate(true);
+    p.onUpdate = nullptr;
+  };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("b.Update", "c.Update"));
+  // Asleep and awake again within one pass: visited once, in its place.
+  c.onUpdate = [&] { c.onUpdate = nullptr; };
+  a.onUpdate = [&] {
+    c.EnableUpdate(false);
+    c.EnableUpdate(true);
+    a.EnableUpdate(false);
+  };
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("a.Update", "b.Update", "c.Update"));
+  c.EnableUpdate(false);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("b.Update"));
+  EXPECT_EQ(world().updatingObjects(), 1u);
+  // Copies keep the template's sleep.
+  GameObject& t = world().CreateTemplate("t");
+  t.AddComponent<Sleeper>(&log_, "t");
+  world().Instantiate(t);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("b.Update"));
+}
+
+TEST_F(WorldTest, AParticleBurstIsVisitedOnlyWhilePlaying) {
+  GameObject& o = Object("burst");
+  auto& burst = o.AddComponent<ParticleBurst>();
+  burst.lifetime = 0.1f;
+  Frame();
+  EXPECT_EQ(world().updatingObjects(), 0u);
+  burst.Play();
+  EXPECT_EQ(burst.alive(), burst.count);
+  Frame();
+  EXPECT_EQ(world().updatingObjects(), 1u);
+  Frame(6);  // 0.1 s at 1/60 s: the sixth frame ends it
+  EXPECT_TRUE(burst.isStopped());
+  EXPECT_EQ(world().updatingObjects(), 0u);
+  burst.Play();
+  Frame();
+  EXPECT_GT(burst.alive(), 0);
+  burst.Stop();
+  Frame();
+  EXPECT_EQ(world().updatingObjects(), 0u);
 }
 
 // ---- delayed calls -------------------------------------------------------------------------
@@ -855,6 +949,59 @@ TEST_F(WorldTest, InstantiateCopiesTheTreeInOrderWithComponents) {
 
   Frame();
   EXPECT_THAT(Take(), ElementsAre("t.Start", "c1.Start", "t.Update", "c1.Update"));
+}
+
+// A recycled copy comes back as a new copy would be: the references to its last life stay
+// expired, its memory and component objects are reused and every change of that life is
+// undone. A copy that gained a component no longer fits and is made anew.
+TEST_F(WorldTest, RecycledCopiesComeBackAsNewCopies) {
+  GameObject& t = world().CreateTemplate("t");
+  t.tag = "Food";
+  AddProbe(t, "t").value = 7;
+  Object("child", &t).AddComponent<ParticleBurst>();
+  world().RecycleCopiesOf(t);
+
+  GameObject& first = world().Instantiate(t, {1, 2, 0}, 0);
+  const GameObject* const address = &first;
+  const Component* const probe = first.GetComponent<Probe>();
+  first.name = "a name too long to be kept inside the string itself";
+  first.tag = "Other";
+  first.layer = 3;
+  first.GetComponent<Probe>()->value = 99;
+  Object("grown", first.child(0));
+  first.child(0)->GetComponent<ParticleBurst>()->Play();
+  first.SetActive(false);
+  const Ref<GameObject> old(first);
+  world().Destroy(first);
+  Frame();
+  EXPECT_FALSE(old);
+  EXPECT_EQ(world().objectCount(), 0u);
+
+  Take();
+  GameObject& second = world().Instantiate(t, {3, 4, 0}, 0);
+  EXPECT_EQ(&second, address);
+  EXPECT_EQ(second.GetComponent<Probe>(), probe);
+  EXPECT_FALSE(old) << "a reference to the last life stays expired";
+  EXPECT_EQ(second.name, "t");
+  EXPECT_EQ(second.tag, "Food");
+  EXPECT_EQ(second.layer, 0);
+  EXPECT_TRUE(second.activeSelf());
+  EXPECT_FALSE(second.destroyPending());
+  EXPECT_EQ(second.position(), (Vec3{3, 4, 0}));
+  EXPECT_EQ(second.GetComponent<Probe>()->value, 7);
+  ASSERT_EQ(second.childCount(), 1u);
+  EXPECT_EQ(second.child(0)->childCount(), 0u);
+  EXPECT_TRUE(second.child(0)->GetComponent<ParticleBurst>()->isStopped());
+  EXPECT_EQ(world().objectCount(), 2u);
+  Frame();
+  EXPECT_THAT(Take(), ElementsAre("t.Awake", "t.Start", "t.Update"));
+
+  AddProbe(second, "more");
+  world().Destroy(second);
+  Frame();
+  GameObject& third = world().Instantiate(t);
+  EXPECT_EQ(third.components().size(), 1u);
+  EXPECT_EQ(third.GetComponent<Probe>()->value, 7);
 }
 
 TEST_F(WorldTest, InstantiateAtAPositionRotationAndParent) {

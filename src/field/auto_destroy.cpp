@@ -4,7 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "field/block_flash.h"
 #include "field/blocks_manager.h"
+#include "field/field_cull.h"
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
@@ -66,7 +68,15 @@ AutoDestroy::Bounds AutoDestroy::LifeBounds(std::int64_t score, std::int64_t seg
 
 std::int64_t AutoDestroy::RoundLife(float drawn) { return TruncateToInt64(std::nearbyint(drawn)); }
 
+BlockLife& BlockLife::operator=(std::int64_t value) {
+  if (value == value_) return *this;
+  value_ = value;
+  if (owner_) owner_->LifeChanged();
+  return *this;
+}
+
 void AutoDestroy::Awake() {
+  life.owner_ = this;
   mySpr = gameObject().GetComponent<SpriteRenderer>();
   spentSound = gameObject().GetComponent<AudioSource>();
 }
@@ -95,13 +105,25 @@ void AutoDestroy::Start() {
 
   initialPos = gameObject().position();
   dontMove = false;
+  if (FieldCull* cull = FieldCull::Of(gameObject())) {
+    watched_ = true;
+    cull->Add(*this, initialPos.y, [](Component& c) {
+      auto& block = static_cast<AutoDestroy&>(c);
+      block.near_ = true;
+      block.EnableUpdate(true);
+    });
+  }
 }
 
 void AutoDestroy::Update() {
   GameObject& self = gameObject();
   if (dontMove) self.SetPosition(initialPos);
   if (SM && SM->LeftBehind(self)) world().Destroy(self);
-  if (life > 0) return;
+  if (life > 0) {
+    // Nothing to do until the life changes or the head comes near.
+    if (watched_ && !near_ && !dontMove) EnableUpdate(false);
+    return;
+  }
 
   // Spent: hidden, passable, its effect playing, and gone 0.7 s after it was first found so.
   if (mySpr) mySpr->enabled = false;
@@ -151,6 +173,11 @@ void AutoDestroy::SetBoxColor() {
   mySpr->sprite = blockSprt[static_cast<std::size_t>(i)];
 }
 
+void AutoDestroy::LifeChanged() {
+  EnableUpdate(true);
+  if (auto* flash = gameObject().GetComponent<BlockFlash>()) flash->EnableUpdate(true);
+}
+
 void AutoDestroy::UpdateText() {
   if (thisTextMesh) thisTextMesh->text = std::to_string(life);
 }
@@ -174,10 +201,21 @@ Routine AutoDestroy::EnableSomeBars() {
 
 // ---- bars and template helpers -------------------------------------------------------
 
-void AutoDestroyBar::Start() { SM = SnakeMovement::InScene(world()); }
+void AutoDestroyBar::Start() {
+  SM = SnakeMovement::InScene(world());
+  if (FieldCull* cull = FieldCull::Of(gameObject())) {
+    watched_ = true;
+    cull->Add(*this, gameObject().position().y, [](Component& c) {
+      auto& bar = static_cast<AutoDestroyBar&>(c);
+      bar.near_ = true;
+      bar.EnableUpdate(true);
+    });
+  }
+}
 
 void AutoDestroyBar::Update() {
   if (SM && SM->LeftBehind(gameObject())) world().Destroy(gameObject());
+  if (watched_ && !near_) EnableUpdate(false);
 }
 
 void tryToDestroy::Update() {

@@ -17,11 +17,31 @@ namespace sc {
 class SnakeMovement;
 class TextMesh;
 class SpriteRenderer;
+class AutoDestroy;
+
+// A block's life: a whole number that tells its block when it changes, so the block (and
+// its flash) run their frame routines only then instead of watching it every frame.
+class BlockLife {
+ public:
+  BlockLife() = default;
+  BlockLife(std::int64_t value) : value_(value) {}
+  BlockLife(const BlockLife& other) : value_(other.value_) {}  // the block sets the owner
+  BlockLife& operator=(const BlockLife& other) { return *this = other.value_; }
+  BlockLife& operator=(std::int64_t value);
+  BlockLife& operator-=(std::int64_t by) { return *this = value_ - by; }
+  BlockLife& operator+=(std::int64_t by) { return *this = value_ + by; }
+  operator std::int64_t() const { return value_; }
+
+ private:
+  friend class AutoDestroy;
+  std::int64_t value_ = 0;
+  AutoDestroy* owner_ = nullptr;
+};
 
 class AutoDestroy : public ComponentOf<AutoDestroy> {
  public:
   Ref<SnakeMovement> SM;
-  std::int64_t life = 0;
+  BlockLife life = 0;
   Ref<TextMesh> thisTextMesh;
   std::vector<Ref<GameObject>> ToDestroy, ToUnparent;
   std::int64_t blockLife = 0, blockLife1 = 0, boxLife = 0;
@@ -54,15 +74,24 @@ class AutoDestroy : public ComponentOf<AutoDestroy> {
   // The drawn float taken to the nearest whole number, halves to even.
   static std::int64_t RoundLife(float drawn);
 
+  // The life changed: the block and its flash look at it in this frame's routines.
+  void LifeChanged();
+
  private:
   bool spentSounded_ = false;
+  bool watched_ = false;  // on its spawner's queue: sleeps while ahead and alive
+  bool near_ = false;     // the head is near: checks every frame whether it was left behind
 };
 
+// A bar: goes once the head has left it behind (asleep until the head comes near).
 class AutoDestroyBar : public ComponentOf<AutoDestroyBar> {
  public:
   Ref<SnakeMovement> SM;
   void Start() override;
   void Update() override;
+
+ private:
+  bool watched_ = false, near_ = false;
 };
 
 // Keeps a second label showing the snake's length.

@@ -14,12 +14,16 @@ void BlockFlash::Start() {
   if (block_) lastLife_ = block_->life;
 }
 
+// Awake only while a flash fades or the block's life has just changed (the block wakes it).
 void BlockFlash::Update() {
   if (!block_ || !flash) return;
   const std::int64_t life = block_->life;
   if (life < lastLife_) left_ = length;
   lastLife_ = life;
-  if (left_ <= 0) return;
+  if (left_ <= 0) {
+    EnableUpdate(false);
+    return;
+  }
   left_ -= world().time().deltaTime;
   // A spent block hides at once; its burst takes over.
   const bool lit = left_ > 0 && life > 0 && length > 0;

@@ -1,6 +1,6 @@
 #pragma once
 // A block's flash at each hit: a white copy of its shape over its look, lit when its life
-// falls and fading within a moment. Idle blocks pay one comparison a frame.
+// falls and fading within a moment. Its frame routine sleeps while no flash shows.
 #include <cstdint>
 #include <string_view>
 

@@ -69,10 +69,13 @@ void BlocksManager::Start() {
   randomTime = world().random().Range(minSpawnTime, maxSpawnTime);
   BodyParts.clear();
   Col4.clear();
+  BodyParts.reserve(16);  // a row, and room: the lists keep their memory through play
+  Col4.reserve(16);
   SpawnBarrier();
 }
 
 void BlocksManager::Update() {
+  if (const GameObject* head = HeadOf(SM)) cull.Wake(head->position().y);
   std::erase_if(BodyParts, [](const Ref<GameObject>& block) { return !block; });
   if (GameController::gameState != GameController::GameState::GAME) return;
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <vector>
 
+#include "field/field_cull.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
@@ -30,6 +31,7 @@ class BlocksManager : public ComponentOf<BlocksManager> {
   Vec3 spawnPos, spawnPos1;
   std::vector<Vec3> Col4;
   float prefabColumnUnit = 0;  // the column unit the block template was drawn for (0: as drawn)
+  FieldCull cull;              // its blocks and their bars, lowest first
 
   void Start() override;
   void Update() override;

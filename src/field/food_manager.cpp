@@ -148,6 +148,8 @@ void FoodBehavior::Start() {
     if (auto* text = label->GetComponent<TextMesh>()) text->text = std::to_string(foodAmount);
 }
 
+// Pellets keep their frame routine: the magnet (or anything else) may move one anywhere, so
+// only its own position each frame tells when it was left behind.
 void FoodBehavior::Update() {
   if (SM && SM->LeftBehind(gameObject())) world().Destroy(gameObject());
 }

@@ -366,7 +366,7 @@ void GameController::SetGameover() {
                                                   Power(PowerId::Destroyer).tag,
                                                   Power(PowerId::DoubleSpeed).tag,
                                                   Power(PowerId::Magnet).tag};
-  std::vector<GameObject*> found;
+  std::vector<GameObject*>& found = found_;
   for (std::string_view tag : kCleared) {
     world().FindAllWithTag(tag, found);
     for (GameObject* o : found) world().Destroy(*o);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/component.h"
 #include "platform/game_object.h"
@@ -132,6 +133,7 @@ class GameController : public ComponentOf<GameController> {
   std::span<const NamedOp> Operations() const override;
 
  private:
+  std::vector<GameObject*> found_;  // the finders' list, kept for its capacity
   void BackKey();
   void ShowInventory();
   void ShowScore();

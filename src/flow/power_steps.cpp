@@ -124,7 +124,7 @@ void GameController::DestroyerStep(float dt) {
 void GameController::BombStep() {
   if (!Runs(world().prefs(), Power(PowerId::Bomb))) return;
   UIManager::isDpwer = false;
-  std::vector<GameObject*> found;
+  std::vector<GameObject*>& found = found_;
   world().FindAllWithTag("Box", found);
   for (GameObject* box : found)
     if (ParticleBurst* smoke = Smoke(*box)) {

@@ -58,7 +58,8 @@ void AdServiceManager::ShowBannerAd() { StartCoroutine(ShowBannerWhenReady()); }
 void AdServiceManager::HideBannerAd() { world().ads().hideBanner(); }
 
 Routine AdServiceManager::ShowAdWhenReady(bool rewarded) {
-  const std::string placement = rewarded ? placementId_RewardedVideo : placementId_Video;
+  // The component's own id (the routine ends with it): no copy to make.
+  const std::string& placement = rewarded ? placementId_RewardedVideo : placementId_Video;
   while (!world().ads().isReady(placement)) co_await WaitForSeconds{0.1f};
   // Ready, yet not in the ready state: the request is dropped.
   if (world().ads().placementState(placement) == PlacementState::Ready)

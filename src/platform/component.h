@@ -21,6 +21,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/math.h"
 #include "platform/routine.h"
@@ -97,12 +98,18 @@ class Component {
   void StartCoroutine(Routine routine);
 
   virtual std::unique_ptr<Component> Clone() const = 0;
+  // Becomes, in its own memory, what Clone() would make of `original`; false when
+  // `original` is of another kind. A recycled object's components are remade this way.
+  virtual bool Recopy(const Component& original) = 0;
 
-  bool wantsUpdate() const { return hooks_ & kUpdate; }
+  // Whether Update() runs. A component with nothing to do for a while switches it off, so
+  // the frame does not visit it, and on again when it has work (a burst that plays).
+  void EnableUpdate(bool on);
+  bool wantsUpdate() const { return (hooks_ & (kUpdate | kAsleep)) == kUpdate; }
   bool wantsContacts() const { return hooks_ & kContacts; }
 
  protected:
-  static constexpr std::uint8_t kUpdate = 1, kContacts = 2;
+  static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4;
   std::uint8_t hooks_ = 0;
 
  private:
@@ -131,6 +138,18 @@ class ComponentOf : public Base {
   }
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  bool Recopy(const Component& original) override {
+    if (typeid(original) != typeid(Derived)) return false;
+    const auto& from = static_cast<const Derived&>(original);
+    auto& self = static_cast<Derived&>(*this);
+    if constexpr (std::is_copy_assignable_v<Derived>) {
+      self = from;  // keeps the memory of its strings and lists
+    } else {
+      std::destroy_at(&self);
+      std::construct_at(&self, from);
+    }
+    return true;
   }
 };
 

@@ -39,7 +39,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::PropagateActive(bool wasActive) {
   const bool now = activeInHierarchy();
   if (now == wasActive || template_) return;
-  if (now) world_->startsPending_ = true;
+  if (now) world_->NoteStartsTree(*this);
   // Only the subtree parts whose own flag is set change their effective state.
   // Index loops over the sizes at hand: a handler may add components or children.
   auto notify = [now](auto& self, GameObject& o) -> void {
@@ -113,7 +113,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   if (c.wantsUpdate() && ++updaters_ == 1 && !template_) world_->NoteUpdater(*this);
   if (!template_) {
     c.Awake();
-    world_->startsPending_ = true;
+    world_->NoteStarts(*this);
   }
   return c;
 }

@@ -80,6 +80,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   float destroyAt_ = -1;      // scheduled delayed destruction, game time; < 0 when none
   int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
   std::uint64_t serial_ = 0;  // creation order within the world
+  const GameObject* origin_ = nullptr;  // the template part this copy is recycled for, if any
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -1,5 +1,6 @@
 #include "platform/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,6 +12,18 @@ namespace {
 
 void Put(Level level, std::string_view message) {
   const char* prefix = level == Level::Info ? "info: " : level == Level::Warning ? "warning: " : "error: ";
+  // A short line of plain printable text (the lines of play) is written from the stack,
+  // one write as below, without touching the heap.
+  const std::string_view head = prefix;
+  char plain[512];
+  if (head.size() + message.size() < sizeof plain &&
+      std::all_of(message.begin(), message.end(), [](char c) { return c >= 0x20 && c < 0x7f; })) {
+    std::copy(head.begin(), head.end(), plain);
+    std::copy(message.begin(), message.end(), plain + head.size());
+    plain[head.size() + message.size()] = '\n';
+    std::fwrite(plain, 1, head.size() + message.size() + 1, stderr);
+    return;
+  }
   std::string line = prefix;
   line.append(EscapeText(message));
   line.push_back('\n');

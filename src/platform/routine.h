@@ -10,12 +10,31 @@
 // frame, just before destroyed objects are flushed. A routine ends with its owner object
 // or with its scene; its frame is then destroyed without resuming it.
 #include <coroutine>
+#include <cstddef>
 #include <exception>
+#include <new>
 #include <utility>
 
 namespace sc {
 
+class Component;
+class BlockPool;
+
 enum class WaitKind { None, Seconds, NextFrame, EndOfFrame };
+
+namespace detail {
+// A routine's frame may come from its world's pool, so routines started in play allocate
+// nothing once warm. A header in front of the frame says where it goes back to.
+struct FrameHeader {
+  BlockPool* pool;
+  std::size_t size;
+  alignas(std::max_align_t) std::byte rest[1];
+};
+constexpr std::size_t kFrameHeader = offsetof(FrameHeader, rest);
+BlockPool* RoutineFramesOf(const Component& owner);  // defined with the world
+void* TakeFrame(BlockPool* pool, std::size_t size);
+void GiveFrame(void* frame);
+}  // namespace detail
 
 class Routine {
  public:
@@ -27,6 +46,18 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
+
+    // A component's own routine without parameters or with one number (the kinds started
+    // in play) takes its frame from the world's pool; every other one from the heap.
+    // (Plain overloads: GCC takes a template here for a mismatched new and delete.)
+    static void* operator new(std::size_t size, const Component& owner) {
+      return detail::TakeFrame(detail::RoutineFramesOf(owner), size);
+    }
+    static void* operator new(std::size_t size, const Component& owner, float) {
+      return detail::TakeFrame(detail::RoutineFramesOf(owner), size);
+    }
+    static void* operator new(std::size_t size) { return detail::TakeFrame(nullptr, size); }
+    static void operator delete(void* frame) { detail::GiveFrame(frame); }
   };
   using Handle = std::coroutine_handle<promise_type>;
 

@@ -28,6 +28,7 @@ void ParticleBurst::Play() {
     const float v = speed * rng.Range(0.4f, 1.0f);
     particles_[i] = {{at.x, at.y}, {std::cos(angle) * v, std::sin(angle) * v}, 0};
   }
+  EnableUpdate(alive_ != 0);
 }
 
 void ParticleBurst::Update() {
@@ -38,7 +39,7 @@ void ParticleBurst::Update() {
     particles_[i].position = particles_[i].position + particles_[i].velocity * dt;
     particles_[i].age = age_;
   }
-  if (age_ >= lifetime) alive_ = 0;
+  if (age_ >= lifetime) Stop();
 }
 
 }  // namespace sc

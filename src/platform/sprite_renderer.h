@@ -42,15 +42,20 @@ class TextMesh : public ComponentOf<TextMesh> {
 };
 
 // A short burst of small sprites thrown out from the object; Play() starts a new burst.
+// Its frame routine runs only while a burst plays.
 class ParticleBurst : public ComponentOf<ParticleBurst> {
  public:
+  ParticleBurst() { EnableUpdate(false); }
   const Sprite* sprite = nullptr;
   Color color;
   int count = 12;
   float speed = 3, lifetime = 0.4f, size = 0.15f;
   int sortingOrder = 20;
   void Play();
-  void Stop() { alive_ = 0; }
+  void Stop() {
+    alive_ = 0;
+    EnableUpdate(false);
+  }
   bool isStopped() const { return alive_ == 0; }
   void Update() override;
   struct Particle {

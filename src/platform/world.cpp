@@ -1,7 +1,9 @@
 #include "platform/world.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/prefs_store.h"
@@ -20,16 +22,68 @@ bool LaterThan(const auto& a, const auto& b) { return a.due != b.due ? a.due > b
 constexpr double kTimeSlack = 1e-7;
 }  // namespace
 
+bool World::CreatedLater(const GameObject* a, const GameObject* b) { return a->serial_ > b->serial_; }
+
 const NamedOp* Component::FindOperation(std::string_view name) const {
   for (const NamedOp& op : Operations())
     if (op.name == name) return &op;
   return nullptr;
 }
 
+namespace detail {
+BlockPool* RoutineFramesOf(const Component& owner) { return &owner.world().routineFrames(); }
+
+void* TakeFrame(BlockPool* pool, std::size_t size) {
+  const std::size_t total = size + kFrameHeader;
+  void* block = pool ? pool->Take(total) : ::operator new(total);
+  std::memcpy(block, &pool, sizeof pool);
+  std::memcpy(static_cast<std::byte*>(block) + sizeof pool, &total, sizeof total);
+  return static_cast<std::byte*>(block) + kFrameHeader;
+}
+
+void GiveFrame(void* frame) {
+  std::byte* block = static_cast<std::byte*>(frame) - kFrameHeader;
+  BlockPool* pool = nullptr;
+  std::size_t total = 0;
+  std::memcpy(&pool, block, sizeof pool);
+  std::memcpy(&total, block + sizeof pool, sizeof total);
+  if (pool)
+    pool->Give(block, total);
+  else
+    ::operator delete(block);
+}
+}  // namespace detail
+
+// Flushed copies of recycled template parts, waiting for the next copy of their part.
+struct World::Recycler {
+  std::unordered_map<const GameObject*, std::vector<std::unique_ptr<GameObject>>> spares;
+};
+
+// The owner of a recycled copy: when the world lets go of it (its Refs expire as for any
+// flushed object), it goes back to its part's spares, or away when the part has gone.
+struct World::RecycleOnRelease {
+  std::shared_ptr<Recycler> recycler;
+  void operator()(GameObject* object) const { Release(*recycler, object); }
+};
+
 void Component::Invoke(std::string_view operation, float delay) { world().Invoke(*this, operation, delay); }
 void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
 
-World::World(WorldServices services) : services_(std::move(services)), random_(services_.seed) {
+void Component::EnableUpdate(bool on) {
+  if (owner_) {
+    owner_->world().SetUpdating(*this, on);
+  } else if (on) {
+    hooks_ &= static_cast<std::uint8_t>(~kAsleep);
+  } else {
+    hooks_ |= kAsleep;
+  }
+}
+
+World::World(WorldServices services)
+    : services_(std::move(services)),
+      random_(services_.seed),
+      blocks_(std::make_shared<BlockPool>()),
+      recycler_(std::make_shared<Recycler>()) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
   playArea_ = FitPlayArea(services_.screenWidth, services_.screenHeight);
   if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
@@ -39,8 +93,17 @@ World::World(WorldServices services) : services_(std::move(services)), random_(s
   physics_ = std::make_unique<Physics2D>(*this);
   services_.external.attach(*this);
   startedAt_ = Clock::now();
+  // The frame's lists at a size play rarely passes, so their growth does not land in play.
   delayed_.reserve(256);
   dueNow_.reserve(256);
+  objects_.reserve(1024);
+  for (auto* list : {&toFlush_, &flushBatch_, &flushGone_, &updatables_, &pendingStarts_, &startsLater_})
+    list->reserve(256);
+  lateUpdaters_.reserve(64);
+  delayedDestroys_.reserve(128);
+  endedRoutines_.reserve(32);
+  routines_.reserve(1024);
+  startedRoutines_.reserve(32);
 }
 
 World::~World() {
@@ -59,7 +122,7 @@ GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent)
     o.parent_ = parent;
     parent->children_.push_back(&o);
   }
-  if (!o.template_) startsPending_ = true;
+  NoteStarts(o);
   return o;
 }
 
@@ -74,23 +137,103 @@ GameObject& World::CreateTemplate(std::string name) {
 }
 
 GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
-  GameObject& copy = Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
+  GameObject& copy = NewCopy(original, parent);
   copy.tag = original.tag;
   copy.layer = original.layer;
   copy.active_ = original.active_;
   copy.localPosition = original.localPosition;
   copy.localScale = original.localScale;
   copy.localRotation = original.localRotation;
-  for (const auto& c : original.components_) {
-    auto clone = c->Clone();
-    clone->owner_ = &copy;
-    clone->started_ = false;
-    if (clone->wantsUpdate()) ++copy.updaters_;
-    copy.components_.push_back(std::move(clone));
+  const bool refitted = !copy.components_.empty();  // a spare, its components remade already
+  for (std::size_t i = 0; i < original.components_.size(); ++i) {
+    if (!refitted) copy.components_.push_back(original.components_[i]->Clone());
+    Component& clone = *copy.components_[i];
+    clone.owner_ = &copy;
+    clone.started_ = false;
+    if (clone.wantsUpdate()) ++copy.updaters_;
   }
   if (copy.updaters_ > 0) NoteUpdater(copy);
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
   return copy;
+}
+
+void World::Release(Recycler& recycler, GameObject* object) {
+  if (!object) return;  // a control block made ahead of need
+  std::unique_ptr<GameObject> owned(object);
+  const auto it = recycler.spares.find(object->origin_);
+  if (it != recycler.spares.end()) it->second.push_back(std::move(owned));
+}
+
+void World::RecycleCopiesOf(const GameObject& templ, std::size_t spares) {
+  const std::size_t made = MakeSpares(templ, spares);
+  // Their owners' control blocks too, and room in the object list.
+  std::vector<std::shared_ptr<GameObject>> owners;
+  owners.reserve(made);
+  for (std::size_t i = 0; i < made; ++i)
+    owners.emplace_back(static_cast<GameObject*>(nullptr), RecycleOnRelease{recycler_},
+                        PoolAllocator<GameObject>(blocks_));
+  owners.clear();
+  objects_.reserve(objects_.size() + made);
+}
+
+// Copies of the part's components (as Clone makes them: nothing registered) in spare
+// objects, for it and each child part; returns how many objects were made.
+std::size_t World::MakeSpares(const GameObject& part, std::size_t spares) {
+  auto& list = recycler_->spares[&part];
+  list.reserve(list.size() + 2 * spares);
+  for (std::size_t i = 0; i < spares; ++i) {
+    auto spare = std::make_unique<GameObject>(*this, part.name, false);
+    spare->children_.reserve(part.children_.size());
+    spare->components_.reserve(part.components_.size());
+    for (const auto& c : part.components_) {
+      spare->components_.push_back(c->Clone());
+      spare->components_.back()->owner_ = spare.get();
+    }
+    list.push_back(std::move(spare));
+  }
+  std::size_t made = spares;
+  for (const GameObject* child : part.children_) made += MakeSpares(*child, spares);
+  return made;
+}
+
+// A fresh object for a copy of `original`: a spare of its part when there is one that fits.
+GameObject& World::NewCopy(const GameObject& original, GameObject* parent) {
+  const auto found = recycler_->spares.find(&original);
+  if (found == recycler_->spares.end())
+    return Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
+  auto& spares = found->second;
+  std::unique_ptr<GameObject> object;
+  while (!spares.empty() && !object) {
+    std::unique_ptr<GameObject> spare = std::move(spares.back());
+    spares.pop_back();
+    if (Refit(*spare, original)) object = std::move(spare);
+  }
+  if (!object) object = std::make_unique<GameObject>(*this, original.name, false);
+  object->origin_ = &original;
+  return Adopt(std::shared_ptr<GameObject>(object.release(), RecycleOnRelease{recycler_},
+                                           PoolAllocator<GameObject>(blocks_)),
+               parent);
+}
+
+// Remakes a flushed copy as a new one of `original`, keeping the memory of its component
+// objects, its lists and its strings. A spare whose components no longer match (one was
+// added in its life) does not fit.
+bool World::Refit(GameObject& spare, const GameObject& original) {
+  if (spare.components_.size() != original.components_.size()) return false;
+  for (std::size_t i = 0; i < original.components_.size(); ++i)
+    if (typeid(*spare.components_[i]) != typeid(*original.components_[i])) return false;
+  auto components = std::move(spare.components_);
+  auto children = std::move(spare.children_);
+  std::string name = std::move(spare.name), tag = std::move(spare.tag);
+  std::destroy_at(&spare);  // every field back to a new object's, whatever fields it has
+  std::construct_at(&spare, *this, std::move(name), false);
+  spare.name = original.name;
+  spare.tag = std::move(tag);
+  children.clear();
+  spare.children_ = std::move(children);
+  for (std::size_t i = 0; i < original.components_.size(); ++i) components[i]->Recopy(*original.components_[i]);
+  spare.components_ = std::move(components);
+  return true;
 }
 
 // Only the copied parts: an Awake may add components or children, which woke as they were
@@ -197,8 +340,11 @@ void World::UnloadScene() {
   delayed_.clear();
   delayedDestroys_.clear();
   {
-    // Routine frames are destroyed after they left the lists (see DropGoneWork).
-    std::vector<RunningRoutine> ended = std::move(routines_);
+    // Routine frames are destroyed after they left the lists (see DropGoneWork), which
+    // keep their capacity.
+    std::vector<RunningRoutine> ended;
+    ended.reserve(routines_.size() + startedRoutines_.size());
+    for (auto& r : routines_) ended.push_back(std::move(r));
     routines_.clear();
     for (auto& r : startedRoutines_) ended.push_back(std::move(r));
     startedRoutines_.clear();
@@ -209,6 +355,8 @@ void World::UnloadScene() {
       toFlush_.push_back(o.get());
     }
   Flush();
+  for (auto& [part, spares] : recycler_->spares) spares.clear();
+  recycler_->spares.clear();
   physicsAccumulator_ = 0;
 }
 
@@ -306,12 +454,21 @@ void World::Frame(float dt) {
   }
 }
 
+// Only the objects noted since the last pass are visited, in creation order: one noted
+// during the pass starts in it when it comes later than the one starting now, and in the
+// next frame otherwise (as a walk over every object would have it).
 void World::RunStarts() {
-  if (!startsPending_) return;
-  startsPending_ = false;
-  // Index loop: starts may create objects, which start in this same pass.
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
+  if (pendingStarts_.empty()) return;
+  std::uint64_t cursor = 0;
+  while (!pendingStarts_.empty()) {
+    std::pop_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+    GameObject* o = pendingStarts_.back();
+    pendingStarts_.pop_back();
+    if (o->serial_ < cursor) {
+      startsLater_.push_back(o);
+      continue;
+    }
+    cursor = o->serial_;
     if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
     for (std::size_t c = 0; c < o->components_.size(); ++c) {
       Component* comp = o->components_[c].get();
@@ -320,31 +477,95 @@ void World::RunStarts() {
       comp->Start();
     }
   }
+  for (GameObject* o : startsLater_) NoteStarts(*o);
+  startsLater_.clear();
+}
+
+// An object that was created, gained a component or became active may have components to
+// start; an inactive one is dropped at the pass and noted again when it becomes active.
+void World::NoteStarts(GameObject& object) {
+  if (object.template_) return;
+  pendingStarts_.push_back(&object);
+  std::push_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+}
+
+void World::NoteStartsTree(GameObject& object) {
+  NoteStarts(object);
+  for (GameObject* child : object.children_)
+    if (child->active_) NoteStartsTree(*child);
 }
 
 // Objects with a frame routine, kept in creation order; an object that gained its first one
-// late is put in its place before the next pass.
+// late is put in its place before the next pass. One that gains it during the pass runs in
+// it when it comes after the object being updated, as if it had been in the list all along.
 void World::NoteUpdater(GameObject& object) {
-  if (!updatables_.empty() && updatables_.back()->serial_ > object.serial_) updatablesUnsorted_ = true;
+  if (!updatables_.empty() && (!updatables_.back() || updatables_.back()->serial_ > object.serial_))
+    updatablesUnsorted_ = true;
   updatables_.push_back(&object);
+  if (inUpdatePass_ && object.serial_ > updateCursor_) {
+    lateUpdaters_.push_back(&object);
+    std::push_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
+  }
+}
+
+// The object's last frame routine went to sleep: it leaves the list (compacted after a pass).
+void World::DropUpdater(GameObject& object) {
+  const auto it = std::find(updatables_.begin(), updatables_.end(), &object);
+  if (it != updatables_.end()) *it = nullptr;
+}
+
+void World::SetUpdating(Component& component, bool on) {
+  const bool was = component.wantsUpdate();
+  if (on)
+    component.hooks_ &= static_cast<std::uint8_t>(~Component::kAsleep);
+  else
+    component.hooks_ |= Component::kAsleep;
+  GameObject& o = *component.owner_;
+  if (component.wantsUpdate() == was || o.template_ || o.flushed_) return;
+  if (on) {
+    if (++o.updaters_ == 1) NoteUpdater(o);
+  } else if (--o.updaters_ == 0) {
+    DropUpdater(o);
+  }
+}
+
+void World::RunUpdatesOf(GameObject& o) {
+  updateCursor_ = o.serial_;
+  if (o.flushed_ || !o.activeInHierarchy()) return;
+  for (std::size_t c = 0; c < o.components_.size(); ++c) {
+    Component* comp = o.components_[c].get();
+    if (comp->started_ && comp->wantsUpdate()) comp->Update();
+  }
 }
 
 void World::RunUpdates() {
   if (updatablesUnsorted_) {
+    std::erase(updatables_, nullptr);
     std::sort(updatables_.begin(), updatables_.end(),
               [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
     updatablesUnsorted_ = false;
   }
   // Objects created during this pass have not started and wait for the next frame.
+  inUpdatePass_ = true;
+  updateCursor_ = 0;
+  const auto runLate = [this](std::uint64_t before) {
+    while (!lateUpdaters_.empty() && lateUpdaters_.front()->serial_ < before) {
+      std::pop_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
+      GameObject* o = lateUpdaters_.back();
+      lateUpdaters_.pop_back();
+      if (o->serial_ > updateCursor_) RunUpdatesOf(*o);
+    }
+  };
   const std::size_t count = updatables_.size();
   for (std::size_t i = 0; i < count; ++i) {
     GameObject* o = updatables_[i];
-    if (o->flushed_ || !o->activeInHierarchy()) continue;
-    for (std::size_t c = 0; c < o->components_.size(); ++c) {
-      Component* comp = o->components_[c].get();
-      if (comp->started_ && comp->wantsUpdate()) comp->Update();
-    }
+    if (!o) continue;
+    runLate(o->serial_);
+    RunUpdatesOf(*o);
   }
+  runLate(UINT64_MAX);
+  inUpdatePass_ = false;
+  std::erase(updatables_, nullptr);
 }
 
 void World::Invoke(Component& target, std::string_view operation, float delay) {
@@ -482,7 +703,9 @@ void World::Flush() {
   }
   for (GameObject* o : gone)
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
-  std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
+  std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
+  if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
+    std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
   gone.clear();
@@ -498,10 +721,11 @@ void World::DropGoneWork() {
     std::make_heap(delayed_.begin(), delayed_.end(),
                    [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
   // Frames are destroyed after they left the list: their locals' destructors may reach the world.
-  std::vector<RunningRoutine> ended;
+  std::vector<RunningRoutine>& ended = endedRoutines_;
   for (auto& r : routines_)
     if (gone(r)) ended.push_back(std::move(r));
   if (!ended.empty()) std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
+  ended.clear();
 }
 
 // ---- the app -------------------------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "platform/ad_service.h"
 #include "platform/assets.h"
 #include "platform/audio.h"
+#include "platform/block_pool.h"
 #include "platform/camera.h"
 #include "platform/external_services.h"
 #include "platform/focus.h"
@@ -85,6 +86,12 @@ class World {
   // given world position and rotation, under `parent` (a root object when null).
   GameObject& Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent = nullptr);
   GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+  // Copies of this template (and of each of its children) keep their memory when they
+  // are flushed, and a later copy of the same part takes it back, remade as a new copy
+  // would be: for objects made over and over in play, so play allocates nothing. `spares`
+  // copies' memory is made now (nothing of them runs, wakes or collides). Ends with the
+  // scene.
+  void RecycleCopiesOf(const GameObject& templ, std::size_t spares = 0);
   // Marks for destruction at the end of this frame, or after `delay` seconds. A second
   // delayed request does not move the first.
   void Destroy(GameObject& object, float delay = 0);
@@ -113,6 +120,8 @@ class World {
   void StartRoutine(Component& owner, Routine routine);
   std::size_t pendingDelayedCalls() const { return delayed_.size(); }
   std::size_t runningRoutines() const { return routines_.size(); }
+  // Objects the frame visits for frame routines (those with one awake), after a pass.
+  std::size_t updatingObjects() const { return updatables_.size(); }
 
   // Services.
   Time& time() { return time_; }
@@ -140,6 +149,7 @@ class World {
   const FrameProfile& profile() const { return profile_; }
   FrameProfile& profile() { return profile_; }
   const Focus& focus() const { return focus_; }
+  BlockPool& routineFrames() { return *blocks_; }
 
   // The app.
   void Quit();
@@ -156,6 +166,7 @@ class World {
 
  private:
   friend class GameObject;
+  friend class Component;
   struct Delayed {
     double due;
     std::uint64_t sequence;
@@ -177,12 +188,25 @@ class World {
     std::weak_ptr<GameObject> alive;
   };
 
+  struct Recycler;
+  struct RecycleOnRelease;
+  static void Release(Recycler& recycler, GameObject* object);
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
+  GameObject& NewCopy(const GameObject& original, GameObject* parent);
+  std::size_t MakeSpares(const GameObject& part, std::size_t spares);
+  bool Refit(GameObject& spare, const GameObject& original);
   void AwakeTree(GameObject& object);
+  // Min-heap order on creation number, for the lists of objects with work to do.
+  static bool CreatedLater(const GameObject* a, const GameObject* b);
   void RunStarts();
+  void NoteStarts(GameObject& object);
+  void NoteStartsTree(GameObject& object);
   void RunUpdates();
+  void RunUpdatesOf(GameObject& object);
   void NoteUpdater(GameObject& object);
+  void DropUpdater(GameObject& object);
+  void SetUpdating(Component& component, bool on);
   void RunDelayedCalls();
   void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
@@ -203,11 +227,21 @@ class World {
   std::function<void(const UiButton&)> onButtonClick_;
   FrameProfile profile_;
 
+  std::shared_ptr<BlockPool> blocks_;    // routine frames and recycled objects' control blocks
+  std::shared_ptr<Recycler> recycler_;  // flushed copies kept for reuse, by template part
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
-  std::vector<GameObject*> updatables_;              // objects with a frame routine, creation order
+  // Objects with a frame routine, creation order; an entry is nulled when its last routine
+  // sleeps and the list is compacted after the pass.
+  std::vector<GameObject*> updatables_;
   bool updatablesUnsorted_ = false;
+  bool inUpdatePass_ = false;
+  std::vector<GameObject*> lateUpdaters_;  // a heap on creation order: woken during the pass
+  std::uint64_t updateCursor_ = 0;         // creation number of the object the pass is at
+  // Objects that may have components to start: a heap on creation order, duplicates allowed.
+  std::vector<GameObject*> pendingStarts_;
+  std::vector<GameObject*> startsLater_;
   std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
   std::vector<Delayed> dueNow_;
@@ -215,6 +249,7 @@ class World {
   std::vector<RunningRoutine> routines_;
   std::vector<RunningRoutine> startedRoutines_;  // started during a routine pass
   std::vector<std::size_t> dueRoutines_;         // indices into routines_ due in this pass
+  std::vector<RunningRoutine> endedRoutines_;    // routines of flushed objects, kept for capacity
   bool inRoutinePass_ = false;
   bool inEndPass_ = false;
   bool inFrame_ = false;      // a frame, scene build or notification runs: scene loads wait
@@ -223,7 +258,6 @@ class World {
   std::vector<std::pair<int, SceneBuilder>> builders_;
   int sceneIndex_ = -1;
   int pendingScene_ = -1;
-  bool startsPending_ = false;
   bool quitRequested_ = false;
   double physicsAccumulator_ = 0;
   std::chrono::steady_clock::time_point startedAt_;

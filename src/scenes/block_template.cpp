@@ -30,6 +30,9 @@ constexpr int kLabelOrder = 12;
 // head, which grinds the block's lower edge, so the two numbers stand one above the other.
 constexpr float kLabelRise = 0.27f;
 constexpr int kLooks = 6;  // block_0 .. block_5
+// Copies kept ready so play never allocates one: more than ever stand in the field at once
+// (about five rows of five, and single blocks between them).
+constexpr std::size_t kSpareBlocks = 48;
 
 Color LabelColor() { return Color::FromBytes(30, 30, 46); }
 Color LabelOutline() { return Color::FromBytes(250, 250, 255); }
@@ -152,6 +155,7 @@ GameObject& BuildBlockTemplate(World& world, const Settings& s) {
   flashSprite.sortingOrder = kFlashOrder;
   flashSprite.enabled = false;
   block.AddComponent<BlockFlash>();
+  world.RecycleCopiesOf(block, kSpareBlocks);
   return block;
 }
 

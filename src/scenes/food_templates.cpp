@@ -12,6 +12,9 @@ namespace sc {
 
 namespace {
 
+// Copies kept ready so play never allocates one: more than ever stand in the field at once
+// (a row of pellets comes every second; one pickup of a kind at a time).
+constexpr std::size_t kSparePellets = 48, kSparePickups = 2;
 constexpr int kFoodOrder = 4;  // above blocks and their hit flash, below the blocks' digits
 
 // A gravity-free dynamic body with a round trigger: it meets blocks, bars, other food and
@@ -47,10 +50,14 @@ void BuildFoodTemplates(World& world, const Settings& s, FoodManager& food) {
   text.color = Color::FromBytes(30, 30, 46);
   text.sortingOrder = kFoodOrder + 1;
   food.FoodPrefab = &pellet;
+  world.RecycleCopiesOf(pellet, kSparePellets);
 
   const float pickupSize = s.food.pickupSize;
-  for (const PowerKind& kind : kPowerKinds)
-    food.*kind.prefab = &Collectable(world, kind.templateName, kind.tag, kind.sprite, pickupSize);
+  for (const PowerKind& kind : kPowerKinds) {
+    GameObject& pickup = Collectable(world, kind.templateName, kind.tag, kind.sprite, pickupSize);
+    food.*kind.prefab = &pickup;
+    world.RecycleCopiesOf(pickup, kSparePickups);
+  }
 }
 
 }  // namespace sc

@@ -3,14 +3,18 @@
 // not pay for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "bot/bot.h"
 #include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
+#include "flow/power_kinds.h"
 #include "platform/prefs_store.h"
 #include "platform/sdl_renderer.h"
 #include "platform/virtual_finger.h"
@@ -18,6 +22,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
+#include "snake/snake_movement.h"
 
 // GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
 // they are the matching pair.
@@ -100,6 +105,76 @@ TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
   }
   EXPECT_GT(plainDraws, 60);
   EXPECT_EQ(inDraw, 0u);
+}
+
+// A whole headless bot game allocates nothing per frame once warm: rows, pellets and
+// pickups are recycled, routine frames pooled, the lists keep their capacity. Three kinds
+// of frame are named exceptions, counted and reported but not asserted: a frame that makes
+// a segment (the snake's objects are not recycled yet), the game-over frame (its ad routine
+// waits for an ad headless runs never get, so each game over starts another) and a frame
+// where a power is picked up (its count goes back into the preference table as a new
+// entry, the old one having been removed when the power ran out).
+TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
+  using State = GameController::GameState;
+  BotGame game;
+  // Warm: through three game overs (the lists at the size play gives them) and into the
+  // next game.
+  int overs = 0;
+  for (int i = 0; i < 60000 && overs < 3; ++i) {
+    const State state = GameController::gameState;
+    game.Frame();
+    if (state != GameController::gameState && GameController::gameState == State::GAMEOVER) ++overs;
+  }
+  ASSERT_EQ(overs, 3);
+  std::vector<GameObject*> found;
+  const auto pickupsInField = [&] {
+    std::size_t n = 0;
+    for (const PowerKind& kind : kPowerKinds) {
+      game.world().FindAllWithTag(kind.tag, found);
+      n += found.size();
+    }
+    return n;
+  };
+  for (int i = 0; i < 1200; ++i) game.Frame();
+
+  std::size_t other = 0, inSegmentFrames = 0, inGameOvers = 0, inPickups = 0;
+  int segmentFrames = 0, gameOvers = 0, pickups = 0, games = 0;
+  std::vector<const GameObject*> before;
+  std::vector<int> allocatingFrames;
+  for (int i = 0; i < 20000; ++i) {
+    before.clear();
+    if (const auto* sm = SnakeMovement::InScene(game.world()))
+      for (const auto& s : sm->BodyParts) before.push_back(s.get());
+    const State state = GameController::gameState;
+    const std::size_t pickupsBefore = pickupsInField();
+    const std::size_t start = allocations.load();
+    game.Frame();
+    const std::size_t made = allocations.load() - start;
+    const bool over = state != GameController::gameState && GameController::gameState == State::GAMEOVER;
+    if (state != GameController::gameState && GameController::gameState == State::GAME) ++games;
+    bool newSegment = false;
+    if (const auto* sm = SnakeMovement::InScene(game.world()))
+      for (const auto& s : sm->BodyParts)
+        if (std::find(before.begin(), before.end(), s.get()) == before.end()) newSegment = true;
+    if (newSegment) {
+      inSegmentFrames += made;
+      ++segmentFrames;
+    } else if (over) {
+      inGameOvers += made;
+      ++gameOvers;
+    } else if (pickupsInField() < pickupsBefore) {
+      inPickups += made;
+      ++pickups;
+    } else {
+      other += made;
+      if (made > 0 && allocatingFrames.size() < 20) allocatingFrames.push_back(i);
+    }
+  }
+  std::printf(
+      "named exceptions: %d segment frames, %zu allocations; %d game overs, %zu; %d power pickups, %zu\n",
+      segmentFrames, inSegmentFrames, gameOvers, inGameOvers, pickups, inPickups);
+  EXPECT_EQ(other, 0u) << "frames that allocated: " << ::testing::PrintToString(allocatingFrames);
+  EXPECT_GT(games, 0) << "the bot played games through";
 }
 
 }  // namespace
