@@ -93,9 +93,12 @@ void StartupToMenu(benchmark::State& state, bool window) {
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir, ec);
-  std::vector<std::string> game = {SNAKE_BINARY, "--skip-splash", "--frames", "1", "--size", "540x960",
-                                   "--prefs", (dir / "prefs.json").string(), "--leaderboard",
-                                   (dir / "leaderboard.db").string(), "--state"};
+  std::vector<std::string> game = {SNAKE_BINARY,    "--skip-splash",
+                                   "--frames",      "1",
+                                   "--size",        "540x960",
+                                   "--prefs",       (dir / "prefs.json").string(),
+                                   "--leaderboard", (dir / "leaderboard.db").string(),
+                                   "--state"};
   std::vector<std::string> floor = {SNAKE_STARTUP_FLOOR};
   if (window)
     floor.push_back("--window");

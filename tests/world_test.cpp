@@ -1139,9 +1139,9 @@ TEST_F(WorldTest, ASearchForSeveralTagsMatchesOneSearchPerTag) {
     const char* tag;
     bool active, isTemplate, destroyed;
   } objects[] = {
-      {"box 1", "Box", true, false, false},  {"food 1", "Food", true, false, false},
-      {"bar 1", "Bar", true, false, false},  {"box off", "Box", false, false, false},
-      {"food t", "Food", true, true, false}, {"box gone", "Box", true, false, true},
+      {"box 1", "Box", true, false, false},   {"food 1", "Food", true, false, false},
+      {"bar 1", "Bar", true, false, false},   {"box off", "Box", false, false, false},
+      {"food t", "Food", true, true, false},  {"box gone", "Box", true, false, true},
       {"food 2", "Food", true, false, false}, {"other", "Other", true, false, false},
       {"box 2", "Box", true, false, false},
   };

@@ -685,7 +685,7 @@ bool SdlRenderer::UpdateTexture(int id, const std::uint8_t* rgba, int pitch) {
   int w = 0, h = 0;
   SDL_QueryTexture(external_[id].get(), nullptr, nullptr, &w, &h);
   if (pitch < w * 4) return false;  // rows shorter than the picture would be read past their end
-  batch_.Flush();  // quads collected earlier show the picture they were given
+  batch_.Flush();                   // quads collected earlier show the picture they were given
   return SDL_UpdateTexture(external_[id].get(), nullptr, rgba, pitch) == 0;
 }
 
