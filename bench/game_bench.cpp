@@ -24,7 +24,9 @@
 //                              the floor of any window frame. Compare BM_RenderFrame with
 //                              it in one run: xvfb-run -a snake-climb-bench
 //                              --benchmark_filter='BM_Render'
-//   The window benchmarks draw into the back buffer, as the game's window does.
+//   The window benchmarks draw into the back buffer, as the game's window does; they report
+//   the last frame's "geometry_calls" (quads of one texture in a row share one) and
+//   "world_items".
 // Heap allocations per frame are counted by the replaced global allocator below and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
@@ -400,6 +402,8 @@ void RenderFrame(benchmark::State& state, bool scenery) {
   const double allocs = static_cast<double>(allocations.load() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
   state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
+  state.counters["geometry_calls"] = static_cast<double>(renderer->geometryCalls());
+  state.counters["world_items"] = static_cast<double>(renderer->drawnWorldItems());
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
 void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }

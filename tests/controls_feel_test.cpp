@@ -152,6 +152,23 @@ TEST_F(ControlsFeelTest, AButtonShowsItsPressWhileHeldOverIt) {
   EXPECT_EQ(GameController::gameState, State::MENU) << "released off the button: no click";
 }
 
+// A look keeps the button it found; a copy of the button has a look of its own that follows
+// the copy's button and changes the copy, never the original.
+TEST_F(ControlsFeelTest, ACopiedButtonsLookFollowsTheCopy) {
+  Start();
+  Frame();
+  GameObject& start = *world().Find(control::kStart);
+  GameObject& copy = world().Instantiate(start, start.parent());
+  auto* look = copy.GetComponent<PressLook>();
+  ASSERT_NE(look, nullptr);
+  copy.GetComponent<UiButton>()->pressed = true;
+  look->Update();
+  EXPECT_TRUE(look->shownPressed());
+  EXPECT_LT(copy.localScale.x, 1);
+  EXPECT_EQ(start.localScale.x, 1) << "the original stays at rest";
+  EXPECT_FALSE(start.GetComponent<PressLook>()->shownPressed());
+}
+
 // Every modal panel lies on a dim that covers the whole window, below the panel's parts.
 TEST_F(ControlsFeelTest, EveryModalPanelDimsTheFieldBehindIt) {
   adMode = AdMode::NoFill;  // no interstitial over the picture

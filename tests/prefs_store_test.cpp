@@ -164,6 +164,45 @@ TEST_P(PrefsRulesTest, NonFiniteFloatsAreRefusedAndKeepTheOldValue) {
   EXPECT_FALSE(store->HasKey("New"));
 }
 
+// Readers that show stored values every frame keep them until the revision moves: it must
+// move on every change and only then.
+TEST_P(PrefsRulesTest, TheRevisionMovesOnEveryChangeAndOnlyThen) {
+  auto store = Make();
+  store->SetInt("I", 4);
+  store->SetFloat("F", 1.5f);
+  ::testing::internal::CaptureStderr();  // the refused sets warn
+  const struct {
+    const char* what;
+    std::function<void(PrefsStore&)> step;
+    bool moves;
+  } cases[] = {
+      {"a new int", [](PrefsStore& s) { s.SetInt("New", 1); }, true},
+      {"another int", [](PrefsStore& s) { s.SetInt("I", 5); }, true},
+      {"the same int", [](PrefsStore& s) { s.SetInt("I", 5); }, false},
+      {"an int turned float", [](PrefsStore& s) { s.SetFloat("I", 5.0f); }, true},
+      {"the same float", [](PrefsStore& s) { s.SetFloat("F", 1.5f); }, false},
+      {"-0 after 0", [](PrefsStore& s) { s.SetFloat("Z", 0.0f), s.SetFloat("Z", -0.0f); }, true},
+      {"a refused float", [](PrefsStore& s) { s.SetFloat("F", std::numeric_limits<float>::quiet_NaN()); }, false},
+      {"a refused key", [](PrefsStore& s) { s.SetInt("\xff", 1); }, false},
+      {"a delete", [](PrefsStore& s) { s.DeleteKey("New"); }, true},
+      {"a delete of nothing", [](PrefsStore& s) { s.DeleteKey("New"); }, false},
+      {"reads", [](PrefsStore& s) { (void)s.GetInt("I"), (void)s.HasKey("F"), s.EndFrame(); }, false},
+  };
+  PrefsWatch watch;
+  EXPECT_TRUE(watch.Changed(*store)) << "the first look";
+  EXPECT_FALSE(watch.Changed(*store));
+  for (const auto& c : cases) {
+    const std::uint64_t before = store->revision();
+    c.step(*store);
+    EXPECT_EQ(store->revision() != before, c.moves) << c.what;
+    EXPECT_EQ(watch.Changed(*store), c.moves) << c.what;
+  }
+  store->Flush();
+  ::testing::internal::GetCapturedStderr();
+  MemoryPrefsStore other;
+  EXPECT_TRUE(watch.Changed(other)) << "another store";
+}
+
 TEST_P(PrefsRulesTest, KeysThatAreNotUtf8AreRefused) {
   auto store = Make();
   ::testing::internal::CaptureStderr();

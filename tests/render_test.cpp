@@ -230,6 +230,23 @@ TEST_F(RenderTest, SortingOrderThenCreationOrder) {
   }
 }
 
+// Quads in a row that share a texture go to SDL in one call; a change of texture starts a
+// new call and the later quad still lands on top.
+TEST_F(RenderTest, QuadsOfOneTextureShareACallAndKeepTheirOrder) {
+  for (int i = 0; i < 5; ++i) Square("Plain " + std::to_string(i), {-2.0f + i, 3, 0}, 0.8f, kBlue);
+  Render();
+  EXPECT_EQ(renderer_->geometryCalls(), 1u) << "five plain quads";
+
+  const Sprite& button = world_->assets().GetSprite("button");
+  Square("Under", {0, 0, 0}, 2, kRed, 1);
+  Square("Textured", {0, 0, 0}, 1.5f, kWhite, 2).sprite = &button;
+  Square("Over", {0, 0, 0}, 0.5f, kGreen, 3);
+  const RgbaImage image = Render();
+  EXPECT_EQ(renderer_->geometryCalls(), 3u) << "plain, textured, plain";
+  EXPECT_TRUE(IsColour(image.At(270, 480), kGreen)) << "the last quad is drawn last";
+  EXPECT_TRUE(IsColour(image.At(270 - 90, 480 - 90), kRed)) << "the first quad's corner shows";
+}
+
 TEST_F(RenderTest, OnlyActiveEnabledLiveObjectsDraw) {
   SpriteRenderer& disabled = Square("Disabled", {-1.5f, 0, 0}, 1, kRed);
   disabled.enabled = false;

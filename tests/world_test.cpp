@@ -1278,6 +1278,40 @@ TEST_F(WorldTest, FindersSeeLiveActiveObjectsIncludingThoseStillGoingThisFrame) 
   EXPECT_THAT(all, ElementsAre(&b));
 }
 
+// One pass for several tags gives each list what a search per tag gives, in its order:
+// templates, inactive and flushed objects left out, a tag asked twice filled twice.
+TEST_F(WorldTest, ASearchForSeveralTagsMatchesOneSearchPerTag) {
+  const struct {
+    const char* name;
+    const char* tag;
+    bool active, isTemplate, destroyed;
+  } objects[] = {
+      {"box 1", "Box", true, false, false},   {"food 1", "Food", true, false, false},
+      {"bar 1", "Bar", true, false, false},   {"box off", "Box", false, false, false},
+      {"food t", "Food", true, true, false},  {"box gone", "Box", true, false, true},
+      {"food 2", "Food", true, false, false}, {"other", "Other", true, false, false},
+      {"box 2", "Box", true, false, false},
+  };
+  for (const auto& o : objects) {
+    GameObject& made = o.isTemplate ? world().CreateTemplate(o.name) : world().CreateObject(o.name);
+    made.tag = o.tag;
+    made.SetActive(o.active);
+    if (o.destroyed) world().Destroy(made);
+  }
+  Frame();
+  std::vector<GameObject*> boxes, food, bars, boxesAgain, none;
+  world().FindAllWithTags({{"Box", &boxes}, {"Food", &food}, {"Bar", &bars}, {"Box", &boxesAgain}, {"No", &none}});
+  const std::pair<const char*, std::vector<GameObject*>*> lists[] = {
+      {"Box", &boxes}, {"Food", &food}, {"Bar", &bars}, {"Box", &boxesAgain}, {"No", &none}};
+  for (const auto& [tag, got] : lists) {
+    std::vector<GameObject*> one{nullptr};  // a list that is not empty is cleared first
+    world().FindAllWithTag(tag, one);
+    EXPECT_EQ(*got, one) << tag;
+  }
+  EXPECT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(food.size(), 2u);
+}
+
 TEST_F(WorldTest, FindersDuringAFlushSkipWhatIsBeingFlushed) {
   Probe& a = ProbeObject("a");
   ProbeObject("b");

@@ -156,8 +156,9 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
   bool deadly[5] = {false, false, false, false, false};
   float nearest[5];
   std::fill(std::begin(nearest), std::end(nearest), std::numeric_limits<float>::max());
-  world.FindAllWithTag("SimpleBox", scratch_);
-  for (GameObject* o : scratch_) {
+  // The blocks, the food and the bars in one pass over the scene: nothing changes it here.
+  world.FindAllWithTags({{"SimpleBox", &boxes_}, {"Food", &food_}, {"Bar", &bars_}});
+  for (GameObject* o : boxes_) {
     const auto* box = o->GetComponent<AutoDestroy>();
     if (!box || box->life <= 0 || o->destroyPending()) continue;
     const Vec3 p = o->position();
@@ -171,8 +172,7 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
       cost[i] = static_cast<float>(box->life);
     }
   }
-  world.FindAllWithTag("Food", scratch_);
-  for (GameObject* o : scratch_) {
+  for (GameObject* o : food_) {
     const Vec3 p = o->position();
     const float ahead = p.y - head.y;
     if (ahead < 0 || ahead > kLookahead) continue;
@@ -187,7 +187,6 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
     deadly[i] = cost[i] >= static_cast<float>(segments) + food[i];
     cost[i] -= food[i];
   }
-  world.FindAllWithTag("Bar", bars_);
 
   // Lanes reachable from the head's lane without crossing a bar beside the head.
   const int here = std::clamp(static_cast<int>(std::lround(head.x / (2 * u))), -2, 2);

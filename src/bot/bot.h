@@ -43,8 +43,8 @@ class Bot {
   bool watched_ = false;       // the game-over offer was taken for this game over
   bool clickPending_ = false;  // a UI click's press went out last frame
   int lane_ = 0;
-  float fingerX_ = 0;  // screen pixels
-  std::vector<GameObject*> scratch_, bars_;
+  float fingerX_ = 0;                             // screen pixels
+  std::vector<GameObject*> boxes_, food_, bars_;  // this frame's, kept for their capacity
 };
 
 }  // namespace sc

@@ -1,9 +1,11 @@
 #include "flow/game_controller.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,8 +36,15 @@ using screen::SetButtonInteractable;
 using screen::SetFill;
 
 bool IsActive(const Ref<GameObject>& object) { return object && object->activeInHierarchy(); }
+// Written every frame: the digits are compared with what shows, so an unchanged number
+// costs no new string.
 void SetText(const Ref<UiText>& text, std::int64_t value) {
-  if (text) text->text = std::to_string(value);
+  UiText* t = text.get();
+  if (!t) return;
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const std::string_view shown(digits, static_cast<std::size_t>(end - digits));
+  if (t->text != shown) t->text.assign(shown);
 }
 void SetTextActive(const Ref<UiText>& text, bool active) {
   if (text) text->gameObject().SetActive(active);
@@ -186,13 +195,19 @@ void GameController::BackKey() {
 }
 
 void GameController::ShowInventory() {
+  static_assert(kPowerKinds.size() == kInventorySlots);
   const PrefsStore& prefs = world().prefs();
-  for (const PowerKind& kind : kPowerKinds) {
-    const int held = prefs.GetInt(kind.countKey, 0);
+  if (inventoryWatch_.Changed(prefs))
+    for (std::size_t i = 0; i < kInventorySlots; ++i) held_[i] = prefs.GetInt(kPowerKinds[i].countKey, 0);
+  for (std::size_t i = 0; i < kInventorySlots; ++i) {
+    const PowerKind& kind = kPowerKinds[i];
+    const int held = held_[i];
     if (kind.countText) SetText(this->*kind.countText, held);
     // With none held the display shows full and its button is off.
-    if (held == 0) SetFill(this->*kind.display, 1);
-    SetButtonInteractable(this->*kind.display, held != 0);
+    const Ref<GameObject>& display = this->*kind.display;
+    if (held == 0)
+      if (UiImage* image = displayLinks_[i].image(display)) image->fillAmount = 1;
+    if (UiButton* button = displayLinks_[i].button(display)) button->interactable = held != 0;
   }
 }
 

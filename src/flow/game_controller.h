@@ -1,6 +1,7 @@
 #pragma once
 // The game controller: the state of play, the score and best score, the screens, the back
 // key, the pause, the slow speed-up of the snake and the power-up inventory.
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -8,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "flow/display_links.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
+#include "platform/prefs_store.h"
 #include "platform/ui.h"
 #include "platform/video_player.h"
 
@@ -166,6 +169,12 @@ class GameController : public ComponentOf<GameController> {
   bool revivePending_ = false;   // a revive's StartGameAgain is on its way
   bool rematchPending_ = false;  // a rematch's delayed step is on its way
   std::uint64_t restarts_ = 0;   // raised by every restart, so a pending rematch knows it is stale
+  // The inventory row, written every frame: the held counts are read again only when the
+  // store changed, the displays' parts are found once.
+  static constexpr std::size_t kInventorySlots = 5;
+  PrefsWatch inventoryWatch_;
+  std::array<int, kInventorySlots> held_{};
+  std::array<DisplayLinks, kInventorySlots> displayLinks_;
 };
 
 // "MENU", "GAME", "REVIVE" or "GAMEOVER".

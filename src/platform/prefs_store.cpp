@@ -403,9 +403,15 @@ int MemoryPrefsStore::GetInt(std::string_view key, int defaultValue) const { ret
 float MemoryPrefsStore::GetFloat(std::string_view key, float defaultValue) const {
   return table_.GetFloat(key, defaultValue);
 }
-void MemoryPrefsStore::SetInt(std::string_view key, int value) { table_.SetInt(key, value); }
-void MemoryPrefsStore::SetFloat(std::string_view key, float value) { table_.SetFloat(key, value); }
-void MemoryPrefsStore::DeleteKey(std::string_view key) { table_.Delete(key); }
+void MemoryPrefsStore::SetInt(std::string_view key, int value) {
+  if (table_.SetInt(key, value)) Changed();
+}
+void MemoryPrefsStore::SetFloat(std::string_view key, float value) {
+  if (table_.SetFloat(key, value)) Changed();
+}
+void MemoryPrefsStore::DeleteKey(std::string_view key) {
+  if (table_.Delete(key)) Changed();
+}
 bool MemoryPrefsStore::HasKey(std::string_view key) const { return table_.Has(key); }
 
 // ---- JsonPrefsStore ----
@@ -537,9 +543,20 @@ int JsonPrefsStore::GetInt(std::string_view key, int defaultValue) const { retur
 float JsonPrefsStore::GetFloat(std::string_view key, float defaultValue) const {
   return table_.GetFloat(key, defaultValue);
 }
-void JsonPrefsStore::SetInt(std::string_view key, int value) { dirty_ |= table_.SetInt(key, value); }
-void JsonPrefsStore::SetFloat(std::string_view key, float value) { dirty_ |= table_.SetFloat(key, value); }
-void JsonPrefsStore::DeleteKey(std::string_view key) { dirty_ |= table_.Delete(key); }
+void JsonPrefsStore::SetInt(std::string_view key, int value) {
+  if (table_.SetInt(key, value)) Mark();
+}
+void JsonPrefsStore::SetFloat(std::string_view key, float value) {
+  if (table_.SetFloat(key, value)) Mark();
+}
+void JsonPrefsStore::DeleteKey(std::string_view key) {
+  if (table_.Delete(key)) Mark();
+}
+
+void JsonPrefsStore::Mark() {
+  dirty_ = true;
+  Changed();
+}
 bool JsonPrefsStore::HasKey(std::string_view key) const { return table_.Has(key); }
 
 void JsonPrefsStore::EndFrame() {

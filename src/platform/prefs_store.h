@@ -42,6 +42,32 @@ class PrefsStore {
   virtual bool HasKey(std::string_view key) const = 0;
   virtual void EndFrame() {}  // called once at the end of every frame
   virtual void Flush() {}     // blocks until everything written has reached the disk
+  // Goes up with every change of a value (never for a set that changes nothing), so a
+  // reader that shows stored values each frame can keep what it read until it moves. A
+  // store calls Changed() whenever its table changes.
+  std::uint64_t revision() const { return revision_; }
+
+ protected:
+  void Changed() { ++revision_; }
+
+ private:
+  std::uint64_t revision_ = 1;
+};
+
+// Tells a reader whether a store has changed since the reader last looked: values read
+// then still hold while Changed() is false. The first look always reports a change.
+class PrefsWatch {
+ public:
+  bool Changed(const PrefsStore& store) {
+    if (&store == store_ && store.revision() == revision_) return false;
+    store_ = &store;
+    revision_ = store.revision();
+    return true;
+  }
+
+ private:
+  const PrefsStore* store_ = nullptr;
+  std::uint64_t revision_ = 0;
 };
 
 namespace detail {
@@ -140,6 +166,7 @@ class JsonPrefsStore final : public PrefsStore {
 
  private:
   void Load();
+  void Mark();  // a change: to be written, and the revision moves
   void HandOver();
   void WriterLoop(std::stop_token stop);
 

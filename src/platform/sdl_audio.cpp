@@ -7,8 +7,10 @@
 #include <array>
 #include <climits>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/log.h"
 
@@ -35,6 +37,36 @@ class MixerSession {
   }
   MixerSession(const MixerSession&) = delete;
   MixerSession& operator=(const MixerSession&) = delete;
+};
+
+// One hold on SDL's audio subsystem, let go when it goes.
+class AudioSubsystem {
+ public:
+  AudioSubsystem() : held_(SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {}
+  ~AudioSubsystem() {
+    if (held_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  AudioSubsystem(const AudioSubsystem&) = delete;
+  AudioSubsystem& operator=(const AudioSubsystem&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  bool held_;
+};
+
+// Silence when no device opened, still holding the audio subsystem: stopping it can block
+// for a tenth of a second (SDL's ALSA layer waits for its device watcher), which at the end
+// of the run keeps no one waiting but at start-up held the first frame back.
+class SilentHoldingAudio final : public AudioBackend {
+ public:
+  explicit SilentHoldingAudio(std::unique_ptr<AudioSubsystem> held) : held_(std::move(held)) {}
+  int Play(const AudioClip& clip, float volume, bool loop) override { return silent_.Play(clip, volume, loop); }
+  void Stop(int handle) override { silent_.Stop(handle); }
+  bool IsPlaying(int handle) const override { return silent_.IsPlaying(handle); }
+
+ private:
+  std::unique_ptr<AudioSubsystem> held_;
+  SilentAudio silent_;
 };
 
 struct ChunkDeleter {
@@ -99,10 +131,14 @@ class MixerAudio final : public AudioBackend {
 
 std::unique_ptr<AudioBackend> MakeAudio(bool headless) {
   if (headless) return std::make_unique<SilentAudio>();
+  // A hold of our own, so a device that does not open leaves the subsystem running until
+  // the silent stand-in goes; an opened mixer holds it on its own.
+  auto held = std::make_unique<AudioSubsystem>();
   try {
     return std::make_unique<MixerAudio>();
   } catch (const std::runtime_error& e) {
     log::Warning(std::string("no sound: cannot open the audio device (") + e.what() + ")");
+    if (held->held()) return std::make_unique<SilentHoldingAudio>(std::move(held));
     return std::make_unique<SilentAudio>();
   }
 }

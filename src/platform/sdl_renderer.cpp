@@ -36,14 +36,13 @@ SDL_Color ToSdl(Color c, float alpha = 1) { return {Byte(c.r), Byte(c.g), Byte(c
 
 // Corners in the order top-left, top-right, bottom-right, bottom-left, with texture
 // coordinates; drawn as two triangles.
-void Quad(SDL_Renderer* r, SDL_Texture* texture, const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4], SDL_Color c) {
+void Quad(QuadBatch& batch, SDL_Texture* texture, const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4], SDL_Color c) {
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {at[i], c, uv[i]};
-  static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
+  batch.AddQuad(texture, v);
 }
 
-void ScreenRectQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w, float h, SDL_Color c) {
+void ScreenRectQuad(QuadBatch& r, SDL_Texture* texture, float x, float y, float w, float h, SDL_Color c) {
   const SDL_FPoint at[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
   static constexpr SDL_FPoint kUv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   Quad(r, texture, at, kUv, c);
@@ -51,15 +50,17 @@ void ScreenRectQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, flo
 
 // The part of a rectangle swept clockwise from 12 o'clock through `amount` of a full turn,
 // as a fan of triangles from the centre to the rectangle's edge.
-void RadialQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w, float h, float amount, SDL_Color c) {
+void RadialQuad(QuadBatch& r, SDL_Texture* texture, float x, float y, float w, float h, float amount, SDL_Color c) {
   if (amount <= 0) return;
   if (amount >= 1) return ScreenRectQuad(r, texture, x, y, w, h, c);
   const float hw = w / 2, hh = h / 2, cx = x + hw, cy = y + hh;
   const float end = amount * 2 * kPi;
   const float corner = std::atan2(hw, hh);  // angle of the top-right corner
-  std::vector<SDL_Vertex> v;
+  // At most the centre, the top, four corners and the sweep's end.
+  SDL_Vertex v[7];
+  int n = 0;
   auto add = [&](float px, float py) {
-    v.push_back({{px, py}, c, {w != 0 ? (px - x) / w : 0, h != 0 ? (py - y) / h : 0}});
+    v[n++] = {{px, py}, c, {w != 0 ? (px - x) / w : 0, h != 0 ? (py - y) / h : 0}};
   };
   add(cx, cy);
   add(cx, y);
@@ -72,10 +73,15 @@ void RadialQuad(SDL_Renderer* r, SDL_Texture* texture, float x, float y, float w
   const float ty = std::abs(dy) > 1e-6f ? hh / std::abs(dy) : INFINITY;
   const float t = std::min(tx, ty);
   add(cx + dx * t, cy + dy * t);
-  std::vector<int> indices;
-  for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) indices.insert(indices.end(), {0, i, i + 1});
-  SDL_RenderGeometry(r, texture, v.data(), static_cast<int>(v.size()), indices.data(),
-                     static_cast<int>(indices.size()));
+  int indices[3 * 5];
+  int ni = 0;
+  for (int i = 1; i + 1 < n; ++i) {
+    indices[ni++] = 0;
+    indices[ni++] = i;
+    indices[ni++] = i + 1;
+  }
+  r.Add(texture, std::span<const SDL_Vertex>(v, static_cast<std::size_t>(n)),
+        std::span<const int>(indices, static_cast<std::size_t>(ni)));
 }
 
 // One span of a wrapped texture coordinate: the local part [l0, l1] of the quad shows the
@@ -161,6 +167,7 @@ void SdlRenderer::Init() {
   if (!ttf_.ok) throw std::runtime_error(std::string("cannot start the font renderer: ") + TTF_GetError());
   fontPath_ = assets_.FontPath();  // a missing font stops the start like any missing asset
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
+  batch_.SetRenderer(renderer_.get());
 }
 
 void SdlRenderer::PrepareTarget(int width, int height) {
@@ -203,6 +210,7 @@ void SdlRenderer::Draw(const World& world) {
   SDL_RenderClear(r);
 
   drawnWorldItems_ = 0;
+  const std::size_t callsBefore = batch_.calls();
   if (camera && camera->UnitsPerPixel() > 0) {
     DrawWorld(world);
     ShadeBands(world, *camera);
@@ -211,6 +219,8 @@ void SdlRenderer::Draw(const World& world) {
     if (!o->parent() && !o->isTemplate()) DrawUi(world, *o, 1);
   if (world.focus().ringShown()) DrawFocusRing(world, *world.focus().focused());
   if (showProfile) DrawProfile(world);
+  batch_.Flush();
+  geometryCalls_ = batch_.calls() - callsBefore;
 
   // Strings not drawn for a while go; a crowded cache keeps only what this frame drew.
   const bool crowded = texts_.size() > kTextCacheSoftLimit;
@@ -221,7 +231,6 @@ void SdlRenderer::Draw(const World& world) {
 
 void SdlRenderer::DrawWorld(const World& world) {
   const Camera& camera = *world.mainCamera();
-  SDL_Renderer* r = renderer_.get();
 
   // Only what reaches into the view is drawn (and its text rendered): a field keeps many
   // objects far off screen, and each would otherwise cost a draw call every frame.
@@ -308,7 +317,7 @@ void SdlRenderer::DrawWorld(const World& world) {
         if (split && degrees == 0)
           for (SDL_FPoint& c : corners) c = {std::round(c.x), std::round(c.y)};
         const SDL_FPoint uv[4] = {{a.t0, 1 - b.t1}, {a.t1, 1 - b.t1}, {a.t1, 1 - b.t0}, {a.t0, 1 - b.t0}};
-        Quad(r, texture, corners, uv, colour);
+        Quad(batch_, texture, corners, uv, colour);
       }
   };
 
@@ -365,6 +374,7 @@ void SdlRenderer::ShadeBands(const World& world, const Camera& camera) {
   const PlayArea area = world.playArea();
   const SDL_Color c = ToSdl(camera.bandShade);
   if (c.a == 0 || area.width <= 0 || area.width >= world.screenWidth()) return;
+  batch_.Flush();  // the bands go over the field's quads still waiting in the batch
   SDL_Renderer* r = renderer_.get();
   const float h = static_cast<float>(world.screenHeight());
   const float right = static_cast<float>(area.x + area.width);
@@ -390,15 +400,15 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
       SDL_Texture* texture = SpriteTexture(image->shownSprite());
       const SDL_Color colour = ToSdl(image->color, alpha);
       if (image->radialFill)
-        RadialQuad(r, texture, x, y, w, h, image->fillAmount, colour);
+        RadialQuad(batch_, texture, x, y, w, h, image->fillAmount, colour);
       else
-        ScreenRectQuad(r, texture, x, y, w, h, colour);
+        ScreenRectQuad(batch_, texture, x, y, w, h, colour);
     } else if (auto* raw = dynamic_cast<const UiRawImage*>(c.get()); raw && raw->enabled) {
       if (!UiSystem::ScreenRect(world, object, raw->size, x, y, w, h)) continue;
       SDL_Texture* texture = nullptr;
       const int id = raw->texture ? VideoTextureId(raw->texture) : raw->textureId;
       if (id >= 0 && id < static_cast<int>(external_.size())) texture = external_[id].get();
-      ScreenRectQuad(r, texture, x, y, w, h, ToSdl(raw->color, alpha));
+      ScreenRectQuad(batch_, texture, x, y, w, h, ToSdl(raw->color, alpha));
     } else if (auto* text = dynamic_cast<const UiText*>(c.get()); text && text->enabled && !text->text.empty()) {
       if (!UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) continue;
       const float scale = UiSystem::Scale(world);
@@ -413,6 +423,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
       if (text->align == TextAlign::Right) left = x + w - e->width;
       const SDL_FRect at{std::round(left), std::round(y + (h - e->height) / 2), static_cast<float>(e->width),
                          static_cast<float>(e->height)};
+      batch_.Flush();
       SDL_SetTextureAlphaMod(e->texture.get(), Byte(text->color.a * alpha));
       SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
     }
@@ -428,11 +439,13 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
     if (outer && !SDL_IntersectRect(&rect, &*outer, &rect)) return;  // nothing below shows
     if (rect.w <= 0 || rect.h <= 0) return;
     clip_ = rect;
+    batch_.Flush();
     SDL_RenderSetClipRect(r, &rect);
   }
   for (const GameObject* child : object.children()) DrawUi(world, *child, alpha);
   if (mask && mask->enabled) {
     clip_ = outer;
+    batch_.Flush();
     SDL_RenderSetClipRect(r, outer ? &*outer : nullptr);
   }
 }
@@ -442,6 +455,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
 void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
   float x, y, w, h;
   if (!UiSystem::ScreenRect(world, button.gameObject(), button.size, x, y, w, h)) return;
+  batch_.Flush();
   SDL_Renderer* r = renderer_.get();
   const float unit = std::max(1.0f, UiSystem::Scale(world));
   const float thick = 4 * unit, gap = 3 * unit;
@@ -474,6 +488,7 @@ void SdlRenderer::DrawProfile(const World& world) {
     width = std::max(width, lines[i]->width);
     height += lines[i]->height;
   }
+  batch_.Flush();
   SDL_Renderer* r = renderer_.get();
   const SDL_FRect back{4, 4, static_cast<float>(width + 8), static_cast<float>(height + 8)};
   SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
@@ -691,10 +706,12 @@ bool SdlRenderer::UpdateTexture(int id, const std::uint8_t* rgba, int pitch) {
   int w = 0, h = 0;
   SDL_QueryTexture(external_[id].get(), nullptr, nullptr, &w, &h);
   if (pitch < w * 4) return false;  // rows shorter than the picture would be read past their end
+  batch_.Flush();                   // quads collected earlier show the picture they were given
   return SDL_UpdateTexture(external_[id].get(), nullptr, rgba, pitch) == 0;
 }
 
 void SdlRenderer::ReleaseTexture(int id) {
+  batch_.Flush();  // it may still be waiting in the batch
   if (id >= 0 && id < static_cast<int>(external_.size())) external_[id].reset();
 }
 

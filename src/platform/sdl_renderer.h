@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/quad_batch.h"
 #include "platform/renderer.h"
 #include "platform/video_texture.h"
 
@@ -82,6 +83,8 @@ class SdlRenderer final : public Renderer {
   std::size_t textRenderCount() const { return textRenders_; }
   // World-space drawables the last frame drew: only those that reach into the camera's view.
   std::size_t drawnWorldItems() const { return drawnWorldItems_; }
+  // Geometry calls the last frame sent: consecutive quads of one texture share a call.
+  std::size_t geometryCalls() const { return geometryCalls_; }
 
  private:
   struct SurfaceDeleter {
@@ -177,6 +180,8 @@ class SdlRenderer final : public Renderer {
   double lastDrawMicros_ = 0;
   std::size_t drawnWorldItems_ = 0;
   std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
+  QuadBatch batch_;
+  std::size_t geometryCalls_ = 0;
 };
 
 }  // namespace sc

@@ -295,6 +295,15 @@ void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
     if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
 }
 
+void World::FindAllWithTags(std::initializer_list<TagQuery> queries) const {
+  for (const TagQuery& q : queries) q.out->clear();
+  for (const auto& o : objects_) {
+    if (o->template_ || o->flushed_) continue;
+    for (const TagQuery& q : queries)
+      if (o->tag == q.tag && o->activeInHierarchy()) q.out->push_back(o.get());
+  }
+}
+
 GameObject* World::Find(std::string_view name) const {
   for (const auto& o : objects_)
     if (!o->template_ && !o->flushed_ && o->name == name && o->activeInHierarchy()) return o.get();

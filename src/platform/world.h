@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,6 +98,13 @@ class World {
   void Destroy(GameObject& object, float delay = 0);
   GameObject* FindWithTag(std::string_view tag) const;
   void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+  // FindAllWithTag for several tags in one pass over the objects: each list gets what
+  // FindAllWithTag would give it, in the same order.
+  struct TagQuery {
+    std::string_view tag;
+    std::vector<GameObject*>* out;
+  };
+  void FindAllWithTags(std::initializer_list<TagQuery> queries) const;
   GameObject* Find(std::string_view name) const;
   template <class T>
   T* FindObjectOfType() const;

@@ -17,11 +17,19 @@ void bgColorGradient::Update() {
   Color from, to;
   if (Pair(timer, *this, from, to)) {
     const float f = static_cast<float>(PingPong(world().time().time, duration) / duration);
-    if (auto* camera = gameObject().GetComponent<Camera>())
+    if (Camera* camera = OwnCamera())
       camera->backgroundColor = {from.r + (to.r - from.r) * f, from.g + (to.g - from.g) * f,
                                  from.b + (to.b - from.b) * f, from.a + (to.a - from.a) * f};
   }
   if (timer < 0) timer = originalTime;
+}
+
+Camera* bgColorGradient::OwnCamera() {
+  if (owner_ != &gameObject()) {
+    owner_ = &gameObject();
+    camera_ = gameObject().GetComponent<Camera>();
+  }
+  return camera_;
 }
 
 bool bgColorGradient::Pair(float t, const bgColorGradient& g, Color& from, Color& to) {

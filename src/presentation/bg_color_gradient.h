@@ -6,6 +6,9 @@
 
 namespace sc {
 
+class Camera;
+class GameObject;
+
 class bgColorGradient : public ComponentOf<bgColorGradient> {
  public:
   Color color1, color2, color3, color4;
@@ -20,6 +23,12 @@ class bgColorGradient : public ComponentOf<bgColorGradient> {
   static bool Pair(float timer, const bgColorGradient& g, Color& from, Color& to);
   // Rises from 0 to length as t goes from 0 to length, falls back by 2 x length, repeats.
   static double PingPong(double t, double length);
+
+ private:
+  // The camera beside this component, found once (again in a copy, whose owner differs).
+  Camera* OwnCamera();
+  const GameObject* owner_ = nullptr;
+  Camera* camera_ = nullptr;
 };
 
 }  // namespace sc

@@ -26,7 +26,11 @@ void bgMovement::Update() {
   if (!SM) return;
   const GameObject* head = SM->head();
   if (!head || !SnakeContainer || !SnakeContainer2) return;
-  const auto* sprite = SnakeContainer->GetComponent<SpriteRenderer>();
+  if (SnakeContainer.get() != spriteOwner_ || !sprite_) {
+    spriteOwner_ = SnakeContainer.get();
+    sprite_ = Ref<SpriteRenderer>(SnakeContainer->GetComponent<SpriteRenderer>());
+  }
+  const SpriteRenderer* sprite = sprite_.get();
   const Camera* camera = world().mainCamera();
   if (!sprite || !camera) return;
   const float h = sprite->worldSize().y;

@@ -11,6 +11,7 @@
 namespace sc {
 
 class SnakeMovement;
+class SpriteRenderer;
 
 class bgMovement : public ComponentOf<bgMovement> {
  public:
@@ -26,6 +27,9 @@ class bgMovement : public ComponentOf<bgMovement> {
  private:
   void OnEnable();
   bool started_ = false;
+  // The first tile's sprite, found once while the tile stays the same object.
+  const GameObject* spriteOwner_ = nullptr;
+  Ref<SpriteRenderer> sprite_;
 };
 
 }  // namespace sc

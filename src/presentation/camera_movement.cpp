@@ -11,11 +11,19 @@ void CameraMovement::Start() { initialCameraPos = gameObject().position(); }
 
 void CameraMovement::Update() {
   if (!SnakeContainer || SnakeContainer->childCount() == 0) return;
-  const Camera* camera = gameObject().GetComponent<Camera>();
+  const Camera* camera = OwnCamera();
   const float size = camera ? camera->orthographicSize : 5;
   const float headY = SnakeContainer->child(0)->position().y;
   const Vec3 target = initialCameraPos + Vec3{0, headY + size * -0.5f, 0};
   gameObject().SetPosition(Slerp(gameObject().position(), target, 0.1f));
+}
+
+const Camera* CameraMovement::OwnCamera() {
+  if (owner_ != &gameObject()) {
+    owner_ = &gameObject();
+    camera_ = gameObject().GetComponent<Camera>();
+  }
+  return camera_;
 }
 
 Vec3 CameraMovement::Slerp(Vec3 from, Vec3 to, float t) {

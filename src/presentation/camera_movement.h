@@ -8,6 +8,8 @@
 
 namespace sc {
 
+class Camera;
+
 class CameraMovement : public ComponentOf<CameraMovement> {
  public:
   Ref<GameObject> SnakeContainer;  // its child 0 is the head
@@ -18,6 +20,12 @@ class CameraMovement : public ComponentOf<CameraMovement> {
 
   // Spherical interpolation of two positions seen as vectors from the origin.
   static Vec3 Slerp(Vec3 from, Vec3 to, float t);
+
+ private:
+  // The camera beside this component, found once (again in a copy, whose owner differs).
+  const Camera* OwnCamera();
+  const GameObject* owner_ = nullptr;
+  const Camera* camera_ = nullptr;
 };
 
 }  // namespace sc

@@ -1,6 +1,7 @@
 #pragma once
 // The inventory row's slots: a kind's icon and held count read dimmed while the count is 0,
-// so what can be used stands out. Reads the stored counts once a frame, allocates nothing.
+// so what can be used stands out. Reads the stored counts again only when the store has
+// changed, allocates nothing.
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/prefs_store.h"
 
 namespace sc {
 
@@ -26,6 +28,10 @@ class InventoryDim : public ComponentOf<InventoryDim> {
   float dimmed = 0.3f;  // opacity of an empty slot
 
   void Update() override;
+
+ private:
+  PrefsWatch prefsWatch_;
+  std::array<bool, kSlots> empty_{};  // the slot's count read 0
 };
 
 }  // namespace sc

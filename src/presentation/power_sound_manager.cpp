@@ -23,9 +23,13 @@ void powerSoundManager::Start() { _instance = this; }
 
 void powerSoundManager::Update() {
   using State = GameController::GameState;
-  const PrefsStore& prefs = world().prefs();
-  if (GameController::gameState == State::GAME && prefs.GetInt(keys::Sound, 1) == 1) {
-    const int speed = prefs.GetInt(keys::SpeedPowerCount, 0);
+  if (const PrefsStore& prefs = world().prefs(); prefsWatch_.Changed(prefs)) {
+    sound_ = prefs.GetInt(keys::Sound, 1);
+    speedCount_ = prefs.GetInt(keys::SpeedPowerCount, 0);
+    bombCount_ = prefs.GetInt(keys::DPowerCount, 0);
+  }
+  if (GameController::gameState == State::GAME && sound_ == 1) {
+    const int speed = speedCount_;
     if (speed == 1 && !isPlay) {
       if (AudioSource* source = Source()) {
         source->Stop();
@@ -35,7 +39,7 @@ void powerSoundManager::Update() {
         source->Play();
       }
       isPlay = true;
-    } else if (speed == 0 && prefs.GetInt(keys::DPowerCount, 0) == 0 && isPlay) {
+    } else if (speed == 0 && bombCount_ == 0 && isPlay) {
       StartCoroutine(stopAudio1(kStopDelay));
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/assets.h"
 #include "platform/component.h"
 #include "platform/handle.h"
+#include "platform/prefs_store.h"
 #include "platform/routine.h"
 
 namespace sc {
@@ -38,6 +39,9 @@ class powerSoundManager : public ComponentOf<powerSoundManager> {
 
  private:
   AudioSource* Source() const;
+  // The stored values Update reads, read again only when the store changed.
+  PrefsWatch prefsWatch_;
+  int sound_ = 1, speedCount_ = 0, bombCount_ = 0;
 };
 
 }  // namespace sc

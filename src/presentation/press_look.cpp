@@ -5,9 +5,16 @@
 
 namespace sc {
 
+void PressLook::Resolve() {
+  if (owner_ == &gameObject()) return;
+  owner_ = &gameObject();
+  button_ = gameObject().GetComponent<UiButton>();
+  image_ = gameObject().GetComponent<UiImage>();
+}
+
 void PressLook::Update() {
-  const auto* button = gameObject().GetComponent<UiButton>();
-  Show(button && button->pressed);
+  Resolve();
+  Show(button_ && button_->pressed);
 }
 
 void PressLook::OnActiveChanged(bool activeInHierarchy) {
@@ -17,7 +24,8 @@ void PressLook::OnActiveChanged(bool activeInHierarchy) {
 void PressLook::Show(bool pressed) {
   if (pressed == shown_) return;
   shown_ = pressed;
-  auto* image = gameObject().GetComponent<UiImage>();
+  Resolve();
+  UiImage* image = image_;
   if (pressed) {
     // The look at rest is taken at the press, so a look changed meanwhile (a switch) is kept.
     restScale_ = gameObject().localScale;

@@ -7,6 +7,10 @@
 
 namespace sc {
 
+class GameObject;
+class UiButton;
+class UiImage;
+
 class PressLook : public ComponentOf<PressLook> {
  public:
   float scale = 0.92f;  // the pressed size, of the size at rest
@@ -19,6 +23,12 @@ class PressLook : public ComponentOf<PressLook> {
 
  private:
   void Show(bool pressed);
+  // The button and image beside this look, found once: a look-up scans the components, and
+  // Update runs on every button each frame. Found again in a copy (its owner differs).
+  void Resolve();
+  const GameObject* owner_ = nullptr;
+  const UiButton* button_ = nullptr;
+  UiImage* image_ = nullptr;
   bool shown_ = false;
   Vec3 restScale_{1, 1, 1};
   Color restColor_;

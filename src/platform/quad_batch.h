@@ -1,0 +1,37 @@
+#pragma once
+// Collects consecutive triangles that share a texture and sends them to SDL in one
+// geometry call: a frame of sprites costs a call per change of texture instead of a call
+// per quad. Drawing order is kept: a change of texture sends what was collected first,
+// and anything else that draws or changes the renderer's state (copies, fills, clipping,
+// texture updates) must call Flush before it.
+#include <SDL2/SDL.h>
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+namespace sc {
+
+class QuadBatch {
+ public:
+  void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
+  // Triangles of `vertices` by `indices` (into `vertices`), drawn with `texture` (null:
+  // plain colour) in the renderer's draw blend mode or the texture's own.
+  void Add(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+  // A quad: corners top-left, top-right, bottom-right, bottom-left.
+  void AddQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
+  // Sends what was collected; the buffers keep their capacity, so a warm frame allocates
+  // nothing here.
+  void Flush();
+  // Geometry calls sent since the start.
+  std::size_t calls() const { return calls_; }
+
+ private:
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+  std::size_t calls_ = 0;
+};
+
+}  // namespace sc
