@@ -8,6 +8,8 @@
 //   that frame's physics step. Objects created during a frame start at the next frame.
 // - Update(): once per frame for every started component of an active object, in creation order.
 //   May create and destroy objects; destruction takes effect at the end of the frame.
+// - LateUpdate(): like Update(), once every Update() of the frame has run (a component that
+//   does the duties of many objects at once, after they all moved).
 // - OnCollision*/OnTrigger*(): after each physics step, one contact at a time, so each
 //   handler sees the scene as the previous handler left it. May create and destroy objects
 //   and change transforms; the physics world itself is not locked here (contacts are buffered).
@@ -75,6 +77,7 @@ class Component {
   virtual void Awake() {}
   virtual void Start() {}
   virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnCollisionStay2D(const Collision2D&) {}
   virtual void OnCollisionExit2D(const Collision2D&) {}
@@ -99,10 +102,13 @@ class Component {
   virtual std::unique_ptr<Component> Clone() const = 0;
 
   bool wantsUpdate() const { return hooks_ & kUpdate; }
+  bool wantsLateUpdate() const { return hooks_ & kLateUpdate; }
   bool wantsContacts() const { return hooks_ & kContacts; }
+  // Start() has run.
+  bool started() const { return started_; }
 
  protected:
-  static constexpr std::uint8_t kUpdate = 1, kContacts = 2;
+  static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kLateUpdate = 4;
   std::uint8_t hooks_ = 0;
 
  private:
@@ -120,6 +126,8 @@ class ComponentOf : public Base {
   ComponentOf() {
     using B = Component;
     if constexpr (!std::is_same_v<decltype(&Derived::Update), decltype(&B::Update)>) this->hooks_ |= B::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), decltype(&B::LateUpdate)>)
+      this->hooks_ |= B::kLateUpdate;
     constexpr bool contacts =
         !std::is_same_v<decltype(&Derived::OnCollisionEnter2D), decltype(&B::OnCollisionEnter2D)> ||
         !std::is_same_v<decltype(&Derived::OnCollisionStay2D), decltype(&B::OnCollisionStay2D)> ||

@@ -111,6 +111,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components_.push_back(std::move(component));
   if (c.wantsUpdate() && ++updaters_ == 1 && !template_) world_->NoteUpdater(*this);
+  if (c.wantsLateUpdate() && !template_) world_->lateUpdaters_.push_back(&c);
   if (!template_) {
     c.Awake();
     world_->startsPending_ = true;

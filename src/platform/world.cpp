@@ -88,6 +88,8 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
     copy.components_.push_back(std::move(clone));
   }
   if (copy.updaters_ > 0) NoteUpdater(copy);
+  for (const auto& c : copy.components_)
+    if (c->wantsLateUpdate()) lateUpdaters_.push_back(c.get());
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
   return copy;
 }
@@ -277,6 +279,7 @@ void World::Frame(float dt) {
   // Frame routines.
   t = Clock::now();
   RunUpdates();
+  RunLateUpdates();
   profile_.update = MicrosSince(t);
 
   // Delayed calls and routines that are due, then the end-of-frame routines.
@@ -342,6 +345,15 @@ void World::RunUpdates() {
       Component* comp = o->components_[c].get();
       if (comp->started_ && comp->wantsUpdate()) comp->Update();
     }
+  }
+}
+
+// The few components with a late routine, in the order they were made.
+void World::RunLateUpdates() {
+  const std::size_t count = lateUpdaters_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = lateUpdaters_[i];
+    if (c->started_ && !c->owner_->flushed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
   }
 }
 
@@ -481,6 +493,7 @@ void World::Flush() {
   for (GameObject* o : gone)
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
   std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
+  std::erase_if(lateUpdaters_, [](const Component* c) { return c->owner_->flushed_; });
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
   gone.clear();

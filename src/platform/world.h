@@ -7,7 +7,8 @@
 //   input    pointer edges are routed to UI buttons, then focus keys to the focused one
 //   starts   Start() of every object that became active since the last frame
 //   physics  fixed steps fed from an accumulator, each followed by its contact dispatch
-//   update   Update() of every started component of an active object, in creation order
+//   update   Update() of every started component of an active object, in creation order,
+//            then LateUpdate() of those that have one
 //   delayed  delayed calls and routines that are due, in (due time, request order)
 //   end      end-of-frame routines
 //   flush    objects marked for destruction (and due delayed destructions) go, with their
@@ -179,6 +180,7 @@ class World {
   void RunStarts();
   void RunUpdates();
   void NoteUpdater(GameObject& object);
+  void RunLateUpdates();
   void RunDelayedCalls();
   void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
@@ -203,6 +205,7 @@ class World {
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
   std::vector<GameObject*> updatables_;              // objects with a frame routine, creation order
   bool updatablesUnsorted_ = false;
+  std::vector<Component*> lateUpdaters_;             // components with a late routine, creation order
   std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
   std::vector<Delayed> dueNow_;
