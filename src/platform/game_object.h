@@ -9,12 +9,13 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/tracked.h"
 
 namespace sc {
 
 class World;
 
-class GameObject : public std::enable_shared_from_this<GameObject> {
+class GameObject : public std::enable_shared_from_this<GameObject>, private ChangeListener {
  public:
   GameObject(World& world, std::string name, bool isTemplate);
   GameObject(const GameObject&) = delete;
@@ -23,7 +24,7 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  Tracked<int> layer{this, 0};
 
   World& world() const { return *world_; }
   bool isTemplate() const { return template_; }
@@ -46,9 +47,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void SetParent(GameObject* newParent, bool keepWorldPosition = true);
 
   // Transform. Local values are relative to the parent; world values go through the chain.
-  Vec3 localPosition;
-  Vec3 localScale{1, 1, 1};
-  float localRotation = 0;  // degrees about z
+  // Writes reach the bodies of this object and its children at the next physics step (see
+  // tracked.h: assign whole values or use the setters).
+  Tracked<Vec3> localPosition{this};
+  Tracked<Vec3> localScale{this, Vec3{1, 1, 1}};
+  Tracked<float> localRotation{this, 0.0f};  // degrees about z
+  void SetLocalPosition(Vec3 p) { localPosition = p; }
+  void SetLocalScale(Vec3 s) { localScale = s; }
+  void SetLocalRotation(float degrees) { localRotation = degrees; }
   Vec3 position() const;
   void SetPosition(Vec3 worldPosition);
   float rotation() const;
@@ -69,8 +75,12 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
  private:
   friend class World;
+  friend class Physics2D;
   Component& Attach(std::unique_ptr<Component> component);
   void PropagateActive(bool wasActive);
+  void FieldChanged() override;
+  void TellPhysics();
+  void CountPhysics(int delta);
 
   World* world_;
   bool template_;
@@ -79,6 +89,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool flushed_ = false;
   float destroyAt_ = -1;      // scheduled delayed destruction, game time; < 0 when none
   int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
+  int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
+  int physicsInTree_ = 0;     // the same, on this object and everything under it
   std::uint64_t serial_ = 0;  // creation order within the world
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

@@ -112,6 +112,8 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     b2.SetAllowSleeping(true);
     layerMasks.fill(~std::uint32_t{0});
     for (auto* v : {&pending, &stepEvents, &dispatch}) v->reserve(64);
+    dirtyBodies.reserve(64);
+    dirtyColliders.reserve(64);
     touches.reserve(64);
   }
 
@@ -135,6 +137,9 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   b2World b2;
   std::vector<RigidBody2D*> bodies;  // registration order; null slots until compacted
   std::vector<Collider2D*> colliders;
+  std::vector<RigidBody2D*> dirtyBodies;  // to visit before the next step
+  std::vector<Collider2D*> dirtyColliders;
+  const GameObject* writingBack = nullptr;  // its transform is being set from its own body
   bool bodiesDirty = false, collidersDirty = false;
   std::vector<std::pair<const Collider2D*, const Collider2D*>> ignored;  // sorted pairs (lower first)
   std::array<std::uint32_t, kLayers> layerMasks{};
@@ -248,6 +253,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     def.fixedRotation = rb.fixedRotation;
     def.bullet = rb.bullet;
     rb.body = b2.CreateBody(&def);
+    rb.restCopied = false;
     rb.hasPendingVelocity = false;
     rb.syncedPosition = p;
     rb.syncedRotation = r;
@@ -355,11 +361,22 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // ---- the step ----
+  // The parts on the lists, in registration order (the order bodies and fixtures are made
+  // and moved in decides Box2D's own order, so it stays the order of a full pass).
+  template <class T>
+  static void TakeInOrder(std::vector<T*>& list) {
+    std::sort(list.begin(), list.end(), [](const T* a, const T* b) { return a->physicsSlot < b->physicsSlot; });
+    for (T* part : list) part->dirty = false;
+  }
+
   void BeforeStep() {
     Compact(bodies, bodiesDirty);
     Compact(colliders, collidersDirty);
     b2.SetGravity(b2Vec2(gravity().x, gravity().y));
-    for (RigidBody2D* rb : bodies) {
+    TakeInOrder(dirtyBodies);
+    // Index loop: making a body lists its colliders.
+    for (std::size_t i = 0; i < dirtyBodies.size(); ++i) {
+      RigidBody2D* rb = dirtyBodies[i];
       const Vec2 force = std::exchange(rb->pendingForce, Vec2{});  // forces last one step
       const GameObject& o = rb->gameObject();
       if (!rb->body) {
@@ -376,7 +393,9 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       }
       if ((force.x != 0 || force.y != 0) && Finite(force)) rb->body->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
     }
-    for (Collider2D* c : colliders) {
+    dirtyBodies.clear();
+    TakeInOrder(dirtyColliders);
+    for (Collider2D* c : dirtyColliders) {
       const GameObject& o = c->gameObject();
       if (!c->fixture) {
         if (o.activeInHierarchy()) MakeFixture(*c);
@@ -386,6 +405,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       if (c->ownBody) SyncToBody(o, *c->ownBody, c->syncedPosition, c->syncedRotation);
       UpdateFixture(*c, o);
     }
+    dirtyColliders.clear();
   }
 
   // Body motion back to the transforms; z and unchanged values are left alone.
@@ -393,14 +413,23 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     for (RigidBody2D* rb : bodies) {
       b2Body* b = rb->body;
       if (!b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+      // A sleeping body does not move: once the step it fell asleep in is copied, skip it.
+      if (!b->IsAwake()) {
+        if (rb->restCopied) continue;
+        rb->restCopied = true;
+      } else {
+        rb->restCopied = false;
+      }
       const b2Vec2 bp = b->GetPosition();
       const Vec2 pos{bp.x, bp.y};
       const float angle = b->GetAngle();
       const bool moved = pos != rb->syncedBodyPosition, turned = angle != rb->syncedBodyAngle;
       if (!moved && !turned) continue;
       GameObject& o = rb->gameObject();
+      writingBack = &o;  // its own parts need no visit for it; its children do
       if (moved) o.SetPosition({pos.x, pos.y, o.position().z});
       if (turned) o.SetRotation(angle * kRadToDeg);
+      writingBack = nullptr;
       rb->syncedBodyPosition = pos;
       rb->syncedBodyAngle = angle;
       rb->syncedPosition = o.position();
@@ -541,12 +570,15 @@ void Physics2D::Register(RigidBody2D& rb) {
   rb.physics = this;
   rb.physicsSlot = impl_->bodies.size();
   impl_->bodies.push_back(&rb);
+  rb.gameObject().CountPhysics(1);
+  MarkDirty(rb);
   // Colliders that stood on their own static body move onto this one at the next step.
   for (const auto& comp : rb.gameObject().components())
     if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->ownBody) {
       impl_->b2.DestroyBody(c->ownBody);
       c->ownBody = nullptr;
       c->fixture = nullptr;
+      MarkDirty(*c);
     }
 }
 
@@ -555,17 +587,37 @@ void Physics2D::Register(Collider2D& c) {
   c.physics = this;
   c.physicsSlot = impl_->colliders.size();
   impl_->colliders.push_back(&c);
+  c.gameObject().CountPhysics(1);
+  MarkDirty(c);
+}
+
+void Physics2D::MarkDirty(RigidBody2D& rb) {
+  if (rb.dirty || rb.physics != this || &rb.gameObject() == impl_->writingBack) return;
+  rb.dirty = true;
+  impl_->dirtyBodies.push_back(&rb);
+}
+
+void Physics2D::MarkDirty(Collider2D& c) {
+  if (c.dirty || c.physics != this || &c.gameObject() == impl_->writingBack) return;
+  c.dirty = true;
+  impl_->dirtyColliders.push_back(&c);
 }
 
 void Physics2D::Unregister(RigidBody2D& rb) {
   Impl& m = *impl_;
   if (rb.physics != this || rb.physicsSlot >= m.bodies.size() || m.bodies[rb.physicsSlot] != &rb) return;
   if (rb.body) {
-    // Its colliders lose their fixtures with it.
-    for (b2Fixture* f = rb.body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->fixture = nullptr;
+    // Its colliders lose their fixtures with it (and get bodies of their own if they stay).
+    for (b2Fixture* f = rb.body->GetFixtureList(); f; f = f->GetNext()) {
+      ColliderOf(f)->fixture = nullptr;
+      MarkDirty(*ColliderOf(f));
+    }
     m.b2.DestroyBody(rb.body);  // touching contacts end here; their Exits are buffered
     rb.body = nullptr;
   }
+  if (rb.dirty) std::erase(m.dirtyBodies, &rb);
+  rb.dirty = false;
+  rb.gameObject().CountPhysics(-1);
   m.bodies[rb.physicsSlot] = nullptr;
   m.bodiesDirty = true;
   rb.physics = nullptr;
@@ -581,30 +633,37 @@ void Physics2D::Unregister(Collider2D& c) {
     c.fixture->GetBody()->DestroyFixture(c.fixture);
   c.ownBody = nullptr;
   c.fixture = nullptr;
+  if (c.dirty) std::erase(m.dirtyColliders, &c);
+  c.dirty = false;
+  c.gameObject().CountPhysics(-1);
   m.Scrub(c);
   m.colliders[c.physicsSlot] = nullptr;
   m.collidersDirty = true;
   c.physics = nullptr;
 }
 
+// What was written while inactive reaches the body once it is active again.
 void Physics2D::ActiveChanged(RigidBody2D& rb, bool active) {
   if (rb.body && rb.body->IsEnabled() != active) rb.body->SetEnabled(active);  // disabling ends its contacts
+  if (active) MarkDirty(rb);
 }
 
 void Physics2D::ActiveChanged(Collider2D& c, bool active) {
   if (c.ownBody && c.ownBody->IsEnabled() != active) c.ownBody->SetEnabled(active);
+  if (active) MarkDirty(c);
 }
 
 // ---- components ----------------------------------------------------------------------
 
 RigidBody2D::RigidBody2D(const RigidBody2D& o)
     : ComponentOf(o),
-      bodyType(o.bodyType),
-      gravityScale(o.gravityScale),
-      linearDamping(o.linearDamping),
-      angularDamping(o.angularDamping),
-      fixedRotation(o.fixedRotation),
-      bullet(o.bullet),
+      ChangeListener(),
+      bodyType(this, o.bodyType.get()),
+      gravityScale(this, o.gravityScale.get()),
+      linearDamping(this, o.linearDamping.get()),
+      angularDamping(this, o.angularDamping.get()),
+      fixedRotation(this, o.fixedRotation.get()),
+      bullet(this, o.bullet.get()),
       pendingVelocity(o.pendingVelocity),
       hasPendingVelocity(o.hasPendingVelocity) {}
 
@@ -628,7 +687,16 @@ void RigidBody2D::SetVelocity(Vec2 v) {
   }
 }
 
-void RigidBody2D::AddForce(Vec2 f) { pendingForce = pendingForce + f; }
+void RigidBody2D::AddForce(Vec2 f) {
+  pendingForce = pendingForce + f;
+  if (physics) physics->MarkDirty(*this);
+}
+void RigidBody2D::FieldChanged() {
+  if (physics) physics->MarkDirty(*this);
+}
+void RigidBody2D::OnTransformChanged() {
+  if (physics) physics->MarkDirty(*this);
+}
 void RigidBody2D::Awake() { world().physics().Register(*this); }
 void RigidBody2D::OnDestroy() {
   if (physics) physics->Unregister(*this);
@@ -639,15 +707,23 @@ void RigidBody2D::OnActiveChanged(bool active) {
 
 Collider2D::Collider2D(const Collider2D& o)
     : ComponentOf(o),
-      shape(o.shape),
-      radius(o.radius),
-      size(o.size),
-      offset(o.offset),
-      isTrigger(o.isTrigger),
-      enabled(o.enabled),
-      density(o.density),
-      friction(o.friction),
-      restitution(o.restitution) {}
+      ChangeListener(),
+      shape(this, o.shape.get()),
+      radius(this, o.radius.get()),
+      size(this, o.size.get()),
+      offset(this, o.offset.get()),
+      isTrigger(this, o.isTrigger.get()),
+      enabled(this, o.enabled.get()),
+      density(this, o.density.get()),
+      friction(this, o.friction.get()),
+      restitution(this, o.restitution.get()) {}
+
+void Collider2D::FieldChanged() {
+  if (physics) physics->MarkDirty(*this);
+}
+void Collider2D::OnTransformChanged() {
+  if (physics) physics->MarkDirty(*this);
+}
 
 Collider2D::~Collider2D() {
   if (physics) physics->Unregister(*this);
