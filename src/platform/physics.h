@@ -26,6 +26,12 @@
 // no event; the surviving side of such a contact gets its Exit with a null gameObject and
 // collider (the other object no longer exists).
 //
+// A parkable body (SetParkable) that sleeps with no contact at all is parked: its Box2D
+// body goes (no event: it touches nothing) and it sits in no per-step list, keeping its
+// place. It gets its body again, asleep where it slept, before the step in which a collider
+// whose layer meets it reaches its bounds, and at the next step once the game writes its
+// transform or settings, pushes it, sets its velocity or makes it unparkable.
+//
 // Box2D only makes contacts when at least one side is dynamic, sensors included.
 // Resting bodies sleep; their touching contacts stay listed, so Stay events keep coming, and
 // a body the game moves or pushes is woken before the step.
@@ -107,6 +113,10 @@ class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
   void SetVelocity(Vec2 v);
   // A force that acts until the next physics step.
   void AddForce(Vec2 force);
+  // Whether the body may be parked while it rests untouched (see above).
+  void SetParkable(bool parkable);
+  bool parkable() const { return parkable_; }
+  bool parked() const { return parked_; }
 
   RigidBody2D() = default;
   RigidBody2D(const RigidBody2D& other);  // a copy gets its own body
@@ -129,6 +139,10 @@ class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
   b2Body* body = nullptr;
   bool dirty = false;         // on the list of parts to visit before the next step
   bool restCopied = false;    // asleep, and its resting place copied to the transform
+  bool parkable_ = false;
+  bool parked_ = false;
+  bool unparked = false;  // parked until now: its body is made again as it was left
+  int parkedProxy = -1;  // its bounds among the parked bodies
   Vec2 pendingForce;
   Vec2 pendingVelocity;
   bool hasPendingVelocity = false;
