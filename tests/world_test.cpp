@@ -1131,6 +1131,40 @@ TEST_F(WorldTest, FindersSeeLiveActiveObjectsIncludingThoseStillGoingThisFrame) 
   EXPECT_THAT(all, ElementsAre(&b));
 }
 
+// The finders keep objects by tag: they must follow every tag change, in creation order.
+TEST_F(WorldTest, TagFindersFollowRetaggingInCreationOrder) {
+  GameObject& first = Object("first");
+  GameObject& second = Object("second");
+  GameObject& third = Object("third");
+  third.tag = "Food";  // tagged out of creation order
+  first.tag = "Food";
+  second.tag = "Food";
+  std::vector<GameObject*> all;
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first, &second, &third));
+
+  second.tag = std::string_view("Bar");
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first, &third));
+  EXPECT_EQ(world().FindWithTag("Bar"), &second);
+
+  third.tag = "Untagged";
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first));
+  EXPECT_EQ(world().FindWithTag("Untagged"), &third) << "the first untagged object";
+
+  GameObject& prefab = world().CreateTemplate("prefab");
+  prefab.tag = "Food";
+  GameObject& copy = world().Instantiate(prefab);
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first, &copy)) << "copies are found, templates never";
+
+  world().Destroy(first);
+  Frame();
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&copy));
+}
+
 TEST_F(WorldTest, FindersDuringAFlushSkipWhatIsBeingFlushed) {
   Probe& a = ProbeObject("a");
   ProbeObject("b");

@@ -23,6 +23,10 @@ GameObject::GameObject(World& world, std::string objectName, bool isTemplate)
 
 GameObject::~GameObject() = default;
 
+void GameObject::TagListener::FieldChanged() {
+  if (!owner->template_) owner->world_->Retag(*owner);
+}
+
 // A transform write moves this object and everything under it: their physics parts note it.
 void GameObject::FieldChanged() { TellPhysics(); }
 

@@ -23,7 +23,8 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   ~GameObject();
 
   std::string name;
-  std::string tag = "Untagged";
+  // Written whole (see tracked.h): the world keeps live objects by tag for its look-ups.
+  Tracked<std::string> tag{&tagListener_, "Untagged"};
   Tracked<int> layer{this, 0};
 
   World& world() const { return *world_; }
@@ -81,6 +82,16 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   void FieldChanged() override;
   void TellPhysics();
   void CountPhysics(int delta);
+
+  // Tells the world of a new tag.
+  struct TagListener final : ChangeListener {
+    explicit TagListener(GameObject* o) : owner(o) {}
+    void FieldChanged() override;
+    GameObject* owner;
+  };
+  TagListener tagListener_{this};
+  std::string indexedTag_;  // the tag the world lists this object under
+  bool tagIndexed_ = false;
 
   World* world_;
   bool template_;

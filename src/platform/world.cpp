@@ -141,16 +141,63 @@ void World::Destroy(GameObject& object, float delay) {
   toFlush_.push_back(&object);
 }
 
+constexpr std::string_view kUntagged = "Untagged";
+
+const std::vector<GameObject*>* World::Tagged(std::string_view tag) const {
+  for (const TagList& list : tags_)
+    if (list.tag == tag) return &list.objects;
+  return nullptr;
+}
+
+void World::Untag(GameObject& o) {
+  const auto BySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
+  if (!o.tagIndexed_) return;
+  o.tagIndexed_ = false;
+  for (TagList& list : tags_)
+    if (list.tag == o.indexedTag_) {
+      auto it = std::lower_bound(list.objects.begin(), list.objects.end(), &o, BySerial);
+      if (it != list.objects.end() && *it == &o) list.objects.erase(it);
+      return;
+    }
+}
+
+void World::Retag(GameObject& o) {
+  const auto BySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
+  Untag(o);
+  if (o.tag == kUntagged) return;
+  auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag; });
+  if (list == tags_.end()) list = tags_.insert(tags_.end(), TagList{o.tag, {}});
+  auto& objects = list->objects;
+  if (objects.empty() || objects.back()->serial_ < o.serial_)
+    objects.push_back(&o);
+  else
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), &o, BySerial), &o);
+  o.indexedTag_ = o.tag;
+  o.tagIndexed_ = true;
+}
+
 GameObject* World::FindWithTag(std::string_view tag) const {
-  for (const auto& o : objects_)
-    if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  if (tag == kUntagged) {
+    for (const auto& o : objects_)
+      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+  }
+  if (const auto* objects = Tagged(tag))
+    for (GameObject* o : *objects)
+      if (!o->flushed_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
 void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   out.clear();
-  for (const auto& o : objects_)
-    if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  if (tag == kUntagged) {
+    for (const auto& o : objects_)
+      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return;
+  }
+  if (const auto* objects = Tagged(tag))
+    for (GameObject* o : *objects)
+      if (!o->flushed_ && o->activeInHierarchy()) out.push_back(o);
 }
 
 GameObject* World::Find(std::string_view name) const {
@@ -165,9 +212,10 @@ std::size_t World::objectCount() const {
 }
 
 Camera* World::mainCamera() const {
-  for (const auto& o : objects_)
-    if (!o->template_ && o->tag == "MainCamera" && o->activeInHierarchy())
-      if (auto* cam = o->GetComponent<Camera>()) return cam;
+  if (const auto* objects = Tagged("MainCamera"))
+    for (GameObject* o : *objects)
+      if (o->activeInHierarchy())
+        if (auto* cam = o->GetComponent<Camera>()) return cam;
   return nullptr;
 }
 
@@ -490,8 +538,10 @@ void World::Flush() {
     for (std::size_t i = first; i < gone.size(); ++i)
       for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
   }
-  for (GameObject* o : gone)
+  for (GameObject* o : gone) {
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
+    Untag(*o);
+  }
   std::erase_if(updatables_, [](const GameObject* o) { return o->flushed_; });
   std::erase_if(lateUpdaters_, [](const Component* c) { return c->owner_->flushed_; });
   // Dropping the last owner expires every Ref to these objects.

@@ -187,6 +187,9 @@ class World {
   void DropGoneWork();
   void Flush();
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
+  void Retag(GameObject& object);
+  void Untag(GameObject& object);
+  const std::vector<GameObject*>* Tagged(std::string_view tag) const;
   void UnloadScene();
   void DoPendingSceneLoad();
 
@@ -205,6 +208,13 @@ class World {
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
   std::vector<GameObject*> updatables_;              // objects with a frame routine, creation order
   bool updatablesUnsorted_ = false;
+  // Live objects by tag (all but "Untagged"), each list in creation order, so a tag look-up
+  // walks only its own objects.
+  struct TagList {
+    std::string tag;
+    std::vector<GameObject*> objects;
+  };
+  std::vector<TagList> tags_;
   std::vector<Component*> lateUpdaters_;             // components with a late routine, creation order
   std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
