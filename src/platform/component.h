@@ -111,8 +111,9 @@ class Component {
   static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kLateUpdate = 4;
   std::uint8_t hooks_ = 0;
   // The object's transform or layer was written (this object or a parent): engine
-  // components that mirror it note it here. Told only on objects with physics parts.
-  virtual void OnTransformChanged() {}
+  // components that mirror it note it here; `reshaped` when the scale or the layer may
+  // have changed, not only the place. Told only on objects with physics parts.
+  virtual void OnTransformChanged(bool /*reshaped*/) {}
 
  private:
   friend class GameObject;

@@ -28,13 +28,13 @@ void GameObject::TagListener::FieldChanged() {
 }
 
 // A transform write moves this object and everything under it: their physics parts note it.
-void GameObject::FieldChanged() { TellPhysics(); }
+void GameObject::FieldChanged() { TellPhysics(false); }
 
-void GameObject::TellPhysics() {
+void GameObject::TellPhysics(bool reshaped) {
   if (physicsInTree_ == 0) return;
   if (physicsParts_ > 0)
-    for (const auto& c : components_) c->OnTransformChanged();
-  for (GameObject* child : children_) child->TellPhysics();
+    for (const auto& c : components_) c->OnTransformChanged(reshaped);
+  for (GameObject* child : children_) child->TellPhysics(reshaped);
 }
 
 void GameObject::CountPhysics(int delta) {
@@ -92,7 +92,7 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     SetPosition(worldPos);
     SetRotation(worldRot);
   }
-  TellPhysics();  // the world transform follows the new parent (and the scale always does)
+  TellPhysics(true);  // the world transform and scale follow the new parent
   PropagateActive(was);
 }
 

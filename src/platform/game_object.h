@@ -25,7 +25,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   std::string name;
   // Written whole (see tracked.h): the world keeps live objects by tag for its look-ups.
   Tracked<std::string> tag{&tagListener_, "Untagged"};
-  Tracked<int> layer{this, 0};
+  Tracked<int> layer{&shapeListener_, 0};
 
   World& world() const { return *world_; }
   bool isTemplate() const { return template_; }
@@ -51,7 +51,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   // Writes reach the bodies of this object and its children at the next physics step (see
   // tracked.h: assign whole values or use the setters).
   Tracked<Vec3> localPosition{this};
-  Tracked<Vec3> localScale{this, Vec3{1, 1, 1}};
+  Tracked<Vec3> localScale{&shapeListener_, Vec3{1, 1, 1}};
   Tracked<float> localRotation{this, 0.0f};  // degrees about z
   void SetLocalPosition(Vec3 p) { localPosition = p; }
   void SetLocalScale(Vec3 s) { localScale = s; }
@@ -80,7 +80,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   Component& Attach(std::unique_ptr<Component> component);
   void PropagateActive(bool wasActive);
   void FieldChanged() override;
-  void TellPhysics();
+  void TellPhysics(bool reshaped);
   void CountPhysics(int delta);
 
   // Tells the world of a new tag.
@@ -90,6 +90,13 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
     GameObject* owner;
   };
   TagListener tagListener_{this};
+  // Tells the physics parts of a new scale or layer (a new place goes through FieldChanged).
+  struct ShapeListener final : ChangeListener {
+    explicit ShapeListener(GameObject* o) : owner(o) {}
+    void FieldChanged() override { owner->TellPhysics(true); }
+    GameObject* owner;
+  };
+  ShapeListener shapeListener_{this};
   std::string indexedTag_;  // the tag the world lists this object under
   bool tagIndexed_ = false;
 

@@ -827,7 +827,7 @@ void RigidBody2D::AddForce(Vec2 f) {
 void RigidBody2D::FieldChanged() {
   if (physics) physics->MarkDirty(*this);
 }
-void RigidBody2D::OnTransformChanged() {
+void RigidBody2D::OnTransformChanged(bool) {
   if (physics) physics->MarkDirty(*this);
 }
 void RigidBody2D::Awake() { world().physics().Register(*this); }
@@ -854,8 +854,10 @@ Collider2D::Collider2D(const Collider2D& o)
 void Collider2D::FieldChanged() {
   if (physics) physics->MarkDirty(*this);
 }
-void Collider2D::OnTransformChanged() {
-  if (physics) physics->MarkDirty(*this);
+// On a body of its own object a new place is the body's business; only a new scale or
+// layer reshapes or refilters the fixture.
+void Collider2D::OnTransformChanged(bool reshaped) {
+  if (physics && (reshaped || ownBody || !fixture)) physics->MarkDirty(*this);
 }
 
 Collider2D::~Collider2D() {

@@ -134,7 +134,7 @@ class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
   friend class Physics2D;
   friend struct Physics2D::Impl;
   void FieldChanged() override;
-  void OnTransformChanged() override;
+  void OnTransformChanged(bool reshaped) override;
   // Engine side, kept by the physics layer.
   b2Body* body = nullptr;
   bool dirty = false;         // on the list of parts to visit before the next step
@@ -185,7 +185,7 @@ class Collider2D : public ComponentOf<Collider2D>, private ChangeListener {
   friend class Physics2D;
   friend struct Physics2D::Impl;
   void FieldChanged() override;
-  void OnTransformChanged() override;
+  void OnTransformChanged(bool reshaped) override;
   // Engine side, kept by the physics layer.
   b2Fixture* fixture = nullptr;
   bool dirty = false;  // on the list of parts to visit before the next step
