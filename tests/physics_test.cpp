@@ -5,6 +5,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -751,6 +752,110 @@ TEST_F(PhysicsTest, ReshapingATouchingColliderKeepsTheContact) {
   Frame(2);
   EXPECT_EQ(Count("ball", "CollisionExit", "block"), 1);
   EXPECT_EQ(Count("ball", "TriggerEnter", "block"), 1);
+}
+
+// ---- parked bodies -----------------------------------------------------------------------
+
+// A parkable body that sleeps untouched loses its Box2D body; whatever then reaches it, or
+// whatever the game does to it, gives the same contacts in the same frames as a body that
+// was never parked (a static block sliding onto a sleeping body meets it in neither), and
+// it ends where that one ends.
+TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject& tail)> approach;
+  };
+  const Case cases[] = {
+      {"a ball rolls into it",
+       [this](GameObject&) { Rb(Ball("mover", {3, 0})).SetVelocity({-4, 0}); }},
+      {"a trigger passes over it",
+       [this](GameObject&) {
+         GameObject& m = Ball("mover", {3, 0});
+         Col(m).isTrigger = true;
+         Rb(m).SetVelocity({-4, 0});
+       }},
+      {"a block appears on it, then a ball comes",
+       [this](GameObject&) {
+         Block("wall", {0.8f, 0});
+         Rb(Ball("mover", {0, 4})).SetVelocity({0, -4});
+       }},
+      {"a block slides onto it", [this](GameObject&) { Block("wall", {4, 0}).SetPosition({0.9f, 0, 0}); }},
+      {"the game moves it onto a block",
+       [this](GameObject& tail) {
+         Block("wall", {3, 0});
+         tail.SetPosition({2.8f, 0, 0});
+       }},
+      {"it is pushed into a block",
+       [this](GameObject& tail) {
+         Block("wall", {2, 0});
+         Rb(tail).AddForce({400, 0});
+       }},
+      {"its velocity is set", [this](GameObject& tail) {
+         Block("wall", {2, 0});
+         Rb(tail).SetVelocity({3, 0});
+       }},
+      {"its collider grows into a ball",
+       [this](GameObject& tail) {
+         Ball("resting", {1.6f, 0}, BodyType::Kinematic);
+         Col(tail).radius = 1.2f;
+       }},
+  };
+  struct Run {
+    std::vector<std::string> events;
+    Vec3 end;
+  };
+  const auto run = [&](const Case& c, bool parkable) {
+    Reset();
+    GameObject& tail = Ball("tail", {0, 0});
+    Rb(tail).SetParkable(parkable);
+    Frame(60);  // asleep after half a second, then parked
+    EXPECT_EQ(Rb(tail).parked(), parkable) << c.name;
+    if (parkable) {
+      EXPECT_EQ(Rb(tail).box2dBody(), nullptr) << c.name;
+    }
+    c.approach(tail);
+    Frame(90);
+    Run r;
+    for (const Hit& h : hits_) r.events.push_back(h.who + " " + h.what + " " + h.other + " @" + std::to_string(h.frame));
+    // The same events in the same frames; the two sides of one contact may be told in the
+    // other order (Box2D orders a pair by its bodies' broad-phase entries, new after parking).
+    std::sort(r.events.begin(), r.events.end());
+    r.end = tail.position();
+    return r;
+  };
+  for (const Case& c : cases) {
+    const Run asleep = run(c, false), parked = run(c, true);
+    EXPECT_FALSE(asleep.events.empty() && std::string(c.name).find("slides") == std::string::npos) << c.name;
+    EXPECT_EQ(parked.events, asleep.events) << c.name;
+    EXPECT_NEAR(parked.end.x, asleep.end.x, 1e-5f) << c.name;
+    EXPECT_NEAR(parked.end.y, asleep.end.y, 1e-5f) << c.name;
+  }
+}
+
+// Parked bodies sit in no list the step walks, and come back when made unparkable.
+TEST_F(PhysicsTest, ParkedBodiesLeaveBox2dAndComeBackWhenNoLongerParkable) {
+  std::vector<GameObject*> tail;
+  for (int i = 0; i < 50; ++i) {
+    tail.push_back(&Ball("tail" + std::to_string(i), {static_cast<float>(i) * 3, 0}));
+    Rb(*tail.back()).SetParkable(true);
+  }
+  GameObject& free = Ball("free", {0, -10});
+  Frame(60);
+  EXPECT_EQ(physics().bodyCount(), 1u) << "only the body that may not park is in Box2D";
+  for (GameObject* t : tail) EXPECT_TRUE(Rb(*t).parked());
+  EXPECT_FALSE(Rb(free).parked());
+
+  Rb(*tail[7]).SetParkable(false);
+  Frame();
+  EXPECT_FALSE(Rb(*tail[7]).parked());
+  ASSERT_NE(Rb(*tail[7]).box2dBody(), nullptr);
+  EXPECT_FALSE(Rb(*tail[7]).box2dBody()->IsAwake()) << "back as it was left: asleep";
+  EXPECT_NE(Col(*tail[7]).box2dFixture(), nullptr);
+  EXPECT_EQ(physics().bodyCount(), 2u);
+
+  world().Destroy(*tail[3]);  // a parked body may go
+  Frame();
+  EXPECT_EQ(physics().bodyCount(), 2u);
 }
 
 }  // namespace

@@ -1004,6 +1004,31 @@ TEST_F(WorldTest, RecycledCopiesComeBackAsNewCopies) {
   EXPECT_EQ(third.GetComponent<Probe>()->value, 7);
 }
 
+// The tag finders keep objects in creation order: a recycled copy is a new object there,
+// found after the older ones, and gone from the finders with its next life's end.
+TEST_F(WorldTest, RecycledCopiesAreFoundByTagInCreationOrder) {
+  GameObject& t = world().CreateTemplate("t");
+  t.tag = "Food";
+  world().RecycleCopiesOf(t, 2);
+  GameObject& a = world().Instantiate(t);
+  GameObject& b = world().Instantiate(t);
+  world().Destroy(a);
+  Frame();
+  GameObject& c = world().Instantiate(t);  // a's memory again
+  ASSERT_EQ(&c, &a);
+  std::vector<GameObject*> found;
+  world().FindAllWithTag("Food", found);
+  EXPECT_THAT(found, ElementsAre(&b, &c));
+  world().Destroy(b);
+  world().Destroy(c);
+  Frame();
+  world().FindAllWithTag("Food", found);
+  EXPECT_THAT(found, ElementsAre());
+  GameObject& d = world().Instantiate(t);
+  world().FindAllWithTag("Food", found);
+  EXPECT_THAT(found, ElementsAre(&d));
+}
+
 TEST_F(WorldTest, InstantiateAtAPositionRotationAndParent) {
   GameObject& t = world().CreateTemplate("t");
   Object("c", &t).localPosition = {1, 0, 0};
@@ -1310,6 +1335,40 @@ TEST_F(WorldTest, ASearchForSeveralTagsMatchesOneSearchPerTag) {
   }
   EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(food.size(), 2u);
+}
+
+// The finders keep objects by tag: they must follow every tag change, in creation order.
+TEST_F(WorldTest, TagFindersFollowRetaggingInCreationOrder) {
+  GameObject& first = Object("first");
+  GameObject& second = Object("second");
+  GameObject& third = Object("third");
+  third.tag = "Food";  // tagged out of creation order
+  first.tag = "Food";
+  second.tag = "Food";
+  std::vector<GameObject*> all;
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first, &second, &third));
+
+  second.tag = std::string_view("Bar");
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first, &third));
+  EXPECT_EQ(world().FindWithTag("Bar"), &second);
+
+  third.tag = "Untagged";
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first));
+  EXPECT_EQ(world().FindWithTag("Untagged"), &third) << "the first untagged object";
+
+  GameObject& prefab = world().CreateTemplate("prefab");
+  prefab.tag = "Food";
+  GameObject& copy = world().Instantiate(prefab);
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&first, &copy)) << "copies are found, templates never";
+
+  world().Destroy(first);
+  Frame();
+  world().FindAllWithTag("Food", all);
+  EXPECT_THAT(all, ElementsAre(&copy));
 }
 
 TEST_F(WorldTest, FindersDuringAFlushSkipWhatIsBeingFlushed) {

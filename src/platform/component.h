@@ -8,6 +8,8 @@
 //   that frame's physics step. Objects created during a frame start at the next frame.
 // - Update(): once per frame for every started component of an active object, in creation order.
 //   May create and destroy objects; destruction takes effect at the end of the frame.
+// - LateUpdate(): like Update(), once every Update() of the frame has run (a component that
+//   does the duties of many objects at once, after they all moved).
 // - OnCollision*/OnTrigger*(): after each physics step, one contact at a time, so each
 //   handler sees the scene as the previous handler left it. May create and destroy objects
 //   and change transforms; the physics world itself is not locked here (contacts are buffered).
@@ -76,6 +78,7 @@ class Component {
   virtual void Awake() {}
   virtual void Start() {}
   virtual void Update() {}
+  virtual void LateUpdate() {}
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnCollisionStay2D(const Collision2D&) {}
   virtual void OnCollisionExit2D(const Collision2D&) {}
@@ -106,11 +109,18 @@ class Component {
   // the frame does not visit it, and on again when it has work (a burst that plays).
   void EnableUpdate(bool on);
   bool wantsUpdate() const { return (hooks_ & (kUpdate | kAsleep)) == kUpdate; }
+  bool wantsLateUpdate() const { return hooks_ & kLateUpdate; }
   bool wantsContacts() const { return hooks_ & kContacts; }
+  // Start() has run.
+  bool started() const { return started_; }
 
  protected:
-  static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4;
+  static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4, kLateUpdate = 8;
   std::uint8_t hooks_ = 0;
+  // The object's transform or layer was written (this object or a parent): engine
+  // components that mirror it note it here; `reshaped` when the scale or the layer may
+  // have changed, not only the place. Told only on objects with physics parts.
+  virtual void OnTransformChanged(bool /*reshaped*/) {}
 
  private:
   friend class GameObject;
@@ -127,6 +137,8 @@ class ComponentOf : public Base {
   ComponentOf() {
     using B = Component;
     if constexpr (!std::is_same_v<decltype(&Derived::Update), decltype(&B::Update)>) this->hooks_ |= B::kUpdate;
+    if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), decltype(&B::LateUpdate)>)
+      this->hooks_ |= B::kLateUpdate;
     constexpr bool contacts =
         !std::is_same_v<decltype(&Derived::OnCollisionEnter2D), decltype(&B::OnCollisionEnter2D)> ||
         !std::is_same_v<decltype(&Derived::OnCollisionStay2D), decltype(&B::OnCollisionStay2D)> ||

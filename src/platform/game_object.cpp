@@ -23,6 +23,25 @@ GameObject::GameObject(World& world, std::string objectName, bool isTemplate)
 
 GameObject::~GameObject() = default;
 
+void GameObject::TagListener::FieldChanged() {
+  if (!owner->template_) owner->world_->Retag(*owner);
+}
+
+// A transform write moves this object and everything under it: their physics parts note it.
+void GameObject::FieldChanged() { TellPhysics(false); }
+
+void GameObject::TellPhysics(bool reshaped) {
+  if (physicsInTree_ == 0) return;
+  if (physicsParts_ > 0)
+    for (const auto& c : components_) c->OnTransformChanged(reshaped);
+  for (GameObject* child : children_) child->TellPhysics(reshaped);
+}
+
+void GameObject::CountPhysics(int delta) {
+  physicsParts_ += delta;
+  for (GameObject* o = this; o; o = o->parent_) o->physicsInTree_ += delta;
+}
+
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)
     if (!o->active_) return false;
@@ -64,13 +83,16 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
   const Vec3 worldPos = position();
   const float worldRot = rotation();
   const bool was = activeInHierarchy();
+  for (GameObject* p = parent_; p; p = p->parent_) p->physicsInTree_ -= physicsInTree_;
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
+  for (GameObject* p = parent_; p; p = p->parent_) p->physicsInTree_ += physicsInTree_;
   if (keepWorldPosition) {
     SetPosition(worldPos);
     SetRotation(worldRot);
   }
+  TellPhysics(true);  // the world transform and scale follow the new parent
   PropagateActive(was);
 }
 
@@ -79,7 +101,7 @@ Vec3 GameObject::TransformPoint(Vec3 p) const {
   return parent_ ? parent_->TransformPoint(q) : q;
 }
 
-Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition; }
+Vec3 GameObject::position() const { return parent_ ? parent_->TransformPoint(localPosition) : localPosition.get(); }
 
 void GameObject::SetPosition(Vec3 w) { localPosition = parent_ ? parent_->InverseTransformPoint(w) : w; }
 
@@ -111,6 +133,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components_.push_back(std::move(component));
   if (c.wantsUpdate() && ++updaters_ == 1 && !template_) world_->NoteUpdater(*this);
+  if (c.wantsLateUpdate() && !template_) world_->lateRoutines_.push_back(&c);
   if (!template_) {
     c.Awake();
     world_->NoteStarts(*this);

@@ -9,12 +9,13 @@
 #include "platform/component.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/tracked.h"
 
 namespace sc {
 
 class World;
 
-class GameObject : public std::enable_shared_from_this<GameObject> {
+class GameObject : public std::enable_shared_from_this<GameObject>, private ChangeListener {
  public:
   GameObject(World& world, std::string name, bool isTemplate);
   GameObject(const GameObject&) = delete;
@@ -22,8 +23,9 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   ~GameObject();
 
   std::string name;
-  std::string tag = "Untagged";
-  int layer = 0;
+  // Written whole (see tracked.h): the world keeps live objects by tag for its look-ups.
+  Tracked<std::string> tag{&tagListener_, "Untagged"};
+  Tracked<int> layer{&shapeListener_, 0};
 
   World& world() const { return *world_; }
   bool isTemplate() const { return template_; }
@@ -46,9 +48,14 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   void SetParent(GameObject* newParent, bool keepWorldPosition = true);
 
   // Transform. Local values are relative to the parent; world values go through the chain.
-  Vec3 localPosition;
-  Vec3 localScale{1, 1, 1};
-  float localRotation = 0;  // degrees about z
+  // Writes reach the bodies of this object and its children at the next physics step (see
+  // tracked.h: assign whole values or use the setters).
+  Tracked<Vec3> localPosition{this};
+  Tracked<Vec3> localScale{&shapeListener_, Vec3{1, 1, 1}};
+  Tracked<float> localRotation{this, 0.0f};  // degrees about z
+  void SetLocalPosition(Vec3 p) { localPosition = p; }
+  void SetLocalScale(Vec3 s) { localScale = s; }
+  void SetLocalRotation(float degrees) { localRotation = degrees; }
   Vec3 position() const;
   void SetPosition(Vec3 worldPosition);
   float rotation() const;
@@ -69,8 +76,29 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
 
  private:
   friend class World;
+  friend class Physics2D;
   Component& Attach(std::unique_ptr<Component> component);
   void PropagateActive(bool wasActive);
+  void FieldChanged() override;
+  void TellPhysics(bool reshaped);
+  void CountPhysics(int delta);
+
+  // Tells the world of a new tag.
+  struct TagListener final : ChangeListener {
+    explicit TagListener(GameObject* o) : owner(o) {}
+    void FieldChanged() override;
+    GameObject* owner;
+  };
+  TagListener tagListener_{this};
+  // Tells the physics parts of a new scale or layer (a new place goes through FieldChanged).
+  struct ShapeListener final : ChangeListener {
+    explicit ShapeListener(GameObject* o) : owner(o) {}
+    void FieldChanged() override { owner->TellPhysics(true); }
+    GameObject* owner;
+  };
+  ShapeListener shapeListener_{this};
+  std::string indexedTag_;  // the tag the world lists this object under
+  bool tagIndexed_ = false;
 
   World* world_;
   bool template_;
@@ -79,6 +107,8 @@ class GameObject : public std::enable_shared_from_this<GameObject> {
   bool flushed_ = false;
   float destroyAt_ = -1;      // scheduled delayed destruction, game time; < 0 when none
   int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
+  int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
+  int physicsInTree_ = 0;     // the same, on this object and everything under it
   std::uint64_t serial_ = 0;  // creation order within the world
   const GameObject* origin_ = nullptr;  // the template part this copy is recycled for, if any
   GameObject* parent_ = nullptr;

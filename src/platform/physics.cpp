@@ -25,6 +25,9 @@ constexpr int kLayers = 32;
 // Smallest half extent or radius a fixture gets: a collider scaled to nothing (or given a
 // non-finite size) still makes a valid shape with a positive mass.
 constexpr float kMinExtent = 0.001f;
+// How far around a parked body's bounds another collider wakes it: well beyond Box2D's
+// contact skin, so the body is back before the shapes can touch.
+constexpr float kParkMargin = 0.1f;
 
 float Extent(float v) { return std::isfinite(v) && v > kMinExtent ? v : kMinExtent; }
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -112,6 +115,8 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     b2.SetAllowSleeping(true);
     layerMasks.fill(~std::uint32_t{0});
     for (auto* v : {&pending, &stepEvents, &dispatch}) v->reserve(64);
+    dirtyBodies.reserve(64);
+    dirtyColliders.reserve(64);
     touches.reserve(64);
   }
 
@@ -135,6 +140,14 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   b2World b2;
   std::vector<RigidBody2D*> bodies;  // registration order; null slots until compacted
   std::vector<Collider2D*> colliders;
+  std::vector<RigidBody2D*> dirtyBodies;  // to visit before the next step
+  std::vector<Collider2D*> dirtyColliders;
+  const GameObject* writingBack = nullptr;  // its transform is being set from its own body
+  b2DynamicTree parked;                     // bounds of the parked bodies
+  std::uint32_t parkedLayers = 0;           // the layers parked colliders are on
+  std::size_t parkedCount = 0;
+  std::vector<b2Body*> placed;              // bodies made, moved or reshaped before this step
+  std::vector<RigidBody2D*> toUnpark;
   bool bodiesDirty = false, collidersDirty = false;
   std::vector<std::pair<const Collider2D*, const Collider2D*>> ignored;  // sorted pairs (lower first)
   std::array<std::uint32_t, kLayers> layerMasks{};
@@ -247,12 +260,35 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     def.angularDamping = rb.angularDamping;
     def.fixedRotation = rb.fixedRotation;
     def.bullet = rb.bullet;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body = b2.CreateBody(&def);
+    rb.restCopied = false;
     rb.hasPendingVelocity = false;
     rb.syncedPosition = p;
     rb.syncedRotation = r;
     rb.syncedBodyPosition = {def.position.x, def.position.y};
     rb.syncedBodyAngle = def.angle;
+  }
+
+  // A parked body back as it was left: asleep where it slept, so what follows (the game's
+  // writes, forces, contacts) wakes it as it would have woken the sleeping body.
+  void Remake(RigidBody2D& rb) {
+    b2BodyDef def;
+    def.type = ToBox2d(rb.bodyType);
+    def.position.Set(rb.syncedBodyPosition.x, rb.syncedBodyPosition.y);
+    def.angle = rb.syncedBodyAngle;
+    def.awake = false;
+    def.gravityScale = rb.gravityScale;
+    def.linearDamping = rb.linearDamping;
+    def.angularDamping = rb.angularDamping;
+    def.fixedRotation = rb.fixedRotation;
+    def.bullet = rb.bullet;
+    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    rb.body = b2.CreateBody(&def);
+    rb.unparked = false;
+    rb.restCopied = true;
+    if (rb.hasPendingVelocity) rb.body->SetLinearVelocity(b2Vec2(rb.pendingVelocity.x, rb.pendingVelocity.y));
+    rb.hasPendingVelocity = false;
   }
 
   static void ApplySettings(const RigidBody2D& rb, b2Body& b) {
@@ -355,18 +391,38 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // ---- the step ----
+  // The parts on the lists, in registration order (the order bodies and fixtures are made
+  // and moved in decides Box2D's own order, so it stays the order of a full pass).
+  template <class T>
+  static void TakeInOrder(std::vector<T*>& list) {
+    std::sort(list.begin(), list.end(), [](const T* a, const T* b) { return a->physicsSlot < b->physicsSlot; });
+    for (T* part : list) part->dirty = false;
+  }
+
   void BeforeStep() {
     Compact(bodies, bodiesDirty);
     Compact(colliders, collidersDirty);
     b2.SetGravity(b2Vec2(gravity().x, gravity().y));
-    for (RigidBody2D* rb : bodies) {
+    placed.clear();
+    VisitDirty();
+    // Parked bodies that something now reaches come back, before Box2D looks for contacts.
+    if (WakeReachedParked()) VisitDirty();
+  }
+
+  void VisitDirty() {
+    TakeInOrder(dirtyBodies);
+    // Index loop: making a body lists its colliders.
+    for (std::size_t i = 0; i < dirtyBodies.size(); ++i) {
+      RigidBody2D* rb = dirtyBodies[i];
       const Vec2 force = std::exchange(rb->pendingForce, Vec2{});  // forces last one step
       const GameObject& o = rb->gameObject();
+      if (!rb->body && !rb->parked_ && rb->unparked && o.activeInHierarchy()) Remake(*rb);
       if (!rb->body) {
-        if (!o.activeInHierarchy()) continue;
+        if (rb->parked_ || !o.activeInHierarchy()) continue;
         MakeBody(*rb);
       } else {
         if (!rb->body->IsEnabled()) continue;
+        placed.push_back(rb->body);
         ApplySettings(*rb, *rb->body);
         if (SyncToBody(o, *rb->body, rb->syncedPosition, rb->syncedRotation)) {
           const b2Vec2 bp = rb->body->GetPosition();
@@ -376,31 +432,113 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       }
       if ((force.x != 0 || force.y != 0) && Finite(force)) rb->body->ApplyForceToCenter(b2Vec2(force.x, force.y), true);
     }
-    for (Collider2D* c : colliders) {
+    dirtyBodies.clear();
+    TakeInOrder(dirtyColliders);
+    for (Collider2D* c : dirtyColliders) {
       const GameObject& o = c->gameObject();
       if (!c->fixture) {
         if (o.activeInHierarchy()) MakeFixture(*c);
+        if (c->fixture) placed.push_back(c->fixture->GetBody());
         continue;
       }
       if (!c->fixture->GetBody()->IsEnabled()) continue;
       if (c->ownBody) SyncToBody(o, *c->ownBody, c->syncedPosition, c->syncedRotation);
       UpdateFixture(*c, o);
+      placed.push_back(c->fixture->GetBody());
     }
+    dirtyColliders.clear();
+  }
+
+  // ---- parked bodies ----
+  // Parks a body that sleeps with no contact: nothing it touches ends.
+  void Park(RigidBody2D& rb) {
+    b2Body& b = *rb.body;
+    b2AABB box;
+    box.lowerBound = box.upperBound = b.GetPosition();
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) box.Combine(f->GetAABB(i));
+      Collider2D* c = ColliderOf(f);
+      c->fixture = nullptr;
+      parkedLayers |= c->syncedLayer >= 0 && c->syncedLayer < kLayers ? std::uint32_t{1} << c->syncedLayer : ~0u;
+    }
+    box.lowerBound -= b2Vec2(kParkMargin, kParkMargin);
+    box.upperBound += b2Vec2(kParkMargin, kParkMargin);
+    b2.DestroyBody(&b);
+    rb.body = nullptr;
+    rb.parked_ = true;
+    rb.pendingVelocity = {};  // it slept: at rest
+    rb.hasPendingVelocity = false;
+    rb.parkedProxy = parked.CreateProxy(box, &rb);
+    ++parkedCount;
+  }
+
+  // The body and its colliders are made again at the next visit.
+  void Unpark(RigidBody2D& rb) {
+    if (!rb.parked_) return;
+    parked.DestroyProxy(rb.parkedProxy);
+    rb.parkedProxy = -1;
+    rb.parked_ = false;
+    rb.unparked = true;
+    if (--parkedCount == 0) parkedLayers = 0;
+    self.MarkDirty(rb);
+    for (const auto& comp : rb.gameObject().components())
+      if (auto* c = dynamic_cast<Collider2D*>(comp.get())) self.MarkDirty(*c);
+  }
+
+  bool QueryCallback(std::int32_t proxy) {
+    toUnpark.push_back(static_cast<RigidBody2D*>(parked.GetUserData(proxy)));
+    return true;
+  }
+
+  // Only fixtures that may have moved can reach a parked body: those of awake bodies and of
+  // bodies made, moved or reshaped before this step.
+  void Reach(b2Body& b) {
+    for (b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      const int layer = ColliderOf(f)->syncedLayer;
+      if (layer >= 0 && layer < kLayers && !(layerMasks[static_cast<std::size_t>(layer)] & parkedLayers)) continue;
+      for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) parked.Query(this, f->GetAABB(i));
+    }
+  }
+
+  bool WakeReachedParked() {
+    if (parkedCount == 0) return false;
+    toUnpark.clear();
+    for (b2Body* b = b2.GetBodyList(); b; b = b->GetNext())
+      if (b->IsAwake() && b->IsEnabled()) Reach(*b);
+    for (b2Body* b : placed)
+      if (b->IsEnabled()) Reach(*b);
+    for (RigidBody2D* rb : toUnpark) Unpark(*rb);
+    return !toUnpark.empty();
   }
 
   // Body motion back to the transforms; z and unchanged values are left alone.
   void AfterStep() {
-    for (RigidBody2D* rb : bodies) {
-      b2Body* b = rb->body;
-      if (!b || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+    // Box2D's own list: parked bodies are in none. The next one is taken first, as a body
+    // may be parked here.
+    for (b2Body *b = b2.GetBodyList(), *next = nullptr; b; b = next) {
+      next = b->GetNext();
+      auto* rb = reinterpret_cast<RigidBody2D*>(b->GetUserData().pointer);
+      if (!rb || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+      // A sleeping body does not move: once the step it fell asleep in is copied, skip it.
+      if (!b->IsAwake()) {
+        if (rb->restCopied) {
+          if (rb->parkable_ && !b->GetContactList() && !b->GetJointList()) Park(*rb);
+          continue;
+        }
+        rb->restCopied = true;
+      } else {
+        rb->restCopied = false;
+      }
       const b2Vec2 bp = b->GetPosition();
       const Vec2 pos{bp.x, bp.y};
       const float angle = b->GetAngle();
       const bool moved = pos != rb->syncedBodyPosition, turned = angle != rb->syncedBodyAngle;
       if (!moved && !turned) continue;
       GameObject& o = rb->gameObject();
+      writingBack = &o;  // its own parts need no visit for it; its children do
       if (moved) o.SetPosition({pos.x, pos.y, o.position().z});
       if (turned) o.SetRotation(angle * kRadToDeg);
+      writingBack = nullptr;
       rb->syncedBodyPosition = pos;
       rb->syncedBodyAngle = angle;
       rb->syncedPosition = o.position();
@@ -494,6 +632,10 @@ Physics2D::StepTimes Physics2D::Step(float dt) {
 
 void Physics2D::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore) {
   if (&a == &b) return;
+  if (!ignore) {  // a pair that meets again: parked sides come back
+    MarkDirty(a);
+    MarkDirty(b);
+  }
   auto& list = impl_->ignored;
   const auto key = Impl::Key(a, b);
   auto it = std::lower_bound(list.begin(), list.end(), key, std::less<>{});
@@ -524,6 +666,9 @@ void Physics2D::SetLayerCollision(int layerA, int layerB, bool collide) {
   };
   set(layerA, layerB);
   set(layerB, layerA);
+  if (collide)  // layers that meet now: parked bodies come back and look again
+    for (RigidBody2D* rb : impl_->bodies)
+      if (rb && rb->parked_) impl_->Unpark(*rb);
   for (Collider2D* c : impl_->colliders)
     if (c && c->fixture && (c->syncedLayer == layerA || c->syncedLayer == layerB)) c->fixture->Refilter();
 }
@@ -541,12 +686,15 @@ void Physics2D::Register(RigidBody2D& rb) {
   rb.physics = this;
   rb.physicsSlot = impl_->bodies.size();
   impl_->bodies.push_back(&rb);
+  rb.gameObject().CountPhysics(1);
+  MarkDirty(rb);
   // Colliders that stood on their own static body move onto this one at the next step.
   for (const auto& comp : rb.gameObject().components())
     if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->ownBody) {
       impl_->b2.DestroyBody(c->ownBody);
       c->ownBody = nullptr;
       c->fixture = nullptr;
+      MarkDirty(*c);
     }
 }
 
@@ -555,17 +703,47 @@ void Physics2D::Register(Collider2D& c) {
   c.physics = this;
   c.physicsSlot = impl_->colliders.size();
   impl_->colliders.push_back(&c);
+  c.gameObject().CountPhysics(1);
+  MarkDirty(c);
+}
+
+void Physics2D::MarkDirty(RigidBody2D& rb) {
+  if (rb.physics != this || &rb.gameObject() == impl_->writingBack) return;
+  if (rb.parked_) impl_->Unpark(rb);  // written to: it may move now
+  if (rb.dirty) return;
+  rb.dirty = true;
+  impl_->dirtyBodies.push_back(&rb);
+}
+
+void Physics2D::MarkDirty(Collider2D& c) {
+  if (c.physics != this || &c.gameObject() == impl_->writingBack) return;
+  // A collider of a parked body that changes may reach something new: the body comes back.
+  if (!c.fixture && !c.ownBody)
+    if (auto* rb = c.gameObject().GetComponent<RigidBody2D>(); rb && rb->parked_) impl_->Unpark(*rb);
+  if (c.dirty) return;
+  c.dirty = true;
+  impl_->dirtyColliders.push_back(&c);
 }
 
 void Physics2D::Unregister(RigidBody2D& rb) {
   Impl& m = *impl_;
   if (rb.physics != this || rb.physicsSlot >= m.bodies.size() || m.bodies[rb.physicsSlot] != &rb) return;
   if (rb.body) {
-    // Its colliders lose their fixtures with it.
-    for (b2Fixture* f = rb.body->GetFixtureList(); f; f = f->GetNext()) ColliderOf(f)->fixture = nullptr;
+    // Its colliders lose their fixtures with it (and get bodies of their own if they stay).
+    for (b2Fixture* f = rb.body->GetFixtureList(); f; f = f->GetNext()) {
+      ColliderOf(f)->fixture = nullptr;
+      MarkDirty(*ColliderOf(f));
+    }
     m.b2.DestroyBody(rb.body);  // touching contacts end here; their Exits are buffered
     rb.body = nullptr;
   }
+  if (rb.parked_) {
+    m.Unpark(rb);
+    rb.parked_ = false;
+  }
+  if (rb.dirty) std::erase(m.dirtyBodies, &rb);
+  rb.dirty = false;
+  rb.gameObject().CountPhysics(-1);
   m.bodies[rb.physicsSlot] = nullptr;
   m.bodiesDirty = true;
   rb.physics = nullptr;
@@ -581,30 +759,37 @@ void Physics2D::Unregister(Collider2D& c) {
     c.fixture->GetBody()->DestroyFixture(c.fixture);
   c.ownBody = nullptr;
   c.fixture = nullptr;
+  if (c.dirty) std::erase(m.dirtyColliders, &c);
+  c.dirty = false;
+  c.gameObject().CountPhysics(-1);
   m.Scrub(c);
   m.colliders[c.physicsSlot] = nullptr;
   m.collidersDirty = true;
   c.physics = nullptr;
 }
 
+// What was written while inactive reaches the body once it is active again.
 void Physics2D::ActiveChanged(RigidBody2D& rb, bool active) {
   if (rb.body && rb.body->IsEnabled() != active) rb.body->SetEnabled(active);  // disabling ends its contacts
+  if (active) MarkDirty(rb);
 }
 
 void Physics2D::ActiveChanged(Collider2D& c, bool active) {
   if (c.ownBody && c.ownBody->IsEnabled() != active) c.ownBody->SetEnabled(active);
+  if (active) MarkDirty(c);
 }
 
 // ---- components ----------------------------------------------------------------------
 
 RigidBody2D::RigidBody2D(const RigidBody2D& o)
     : ComponentOf(o),
-      bodyType(o.bodyType),
-      gravityScale(o.gravityScale),
-      linearDamping(o.linearDamping),
-      angularDamping(o.angularDamping),
-      fixedRotation(o.fixedRotation),
-      bullet(o.bullet),
+      ChangeListener(),
+      bodyType(this, o.bodyType.get()),
+      gravityScale(this, o.gravityScale.get()),
+      linearDamping(this, o.linearDamping.get()),
+      angularDamping(this, o.angularDamping.get()),
+      fixedRotation(this, o.fixedRotation.get()),
+      bullet(this, o.bullet.get()),
       pendingVelocity(o.pendingVelocity),
       hasPendingVelocity(o.hasPendingVelocity) {}
 
@@ -625,10 +810,26 @@ void RigidBody2D::SetVelocity(Vec2 v) {
   } else {
     pendingVelocity = v;
     hasPendingVelocity = true;
+    if (parked_ && physics) physics->MarkDirty(*this);  // it moves: back at the next step
   }
 }
 
-void RigidBody2D::AddForce(Vec2 f) { pendingForce = pendingForce + f; }
+void RigidBody2D::SetParkable(bool parkable) {
+  if (parkable_ == parkable) return;
+  parkable_ = parkable;
+  if (!parkable && physics) physics->MarkDirty(*this);  // back at the next step
+}
+
+void RigidBody2D::AddForce(Vec2 f) {
+  pendingForce = pendingForce + f;
+  if (physics) physics->MarkDirty(*this);
+}
+void RigidBody2D::FieldChanged() {
+  if (physics) physics->MarkDirty(*this);
+}
+void RigidBody2D::OnTransformChanged(bool) {
+  if (physics) physics->MarkDirty(*this);
+}
 void RigidBody2D::Awake() { world().physics().Register(*this); }
 void RigidBody2D::OnDestroy() {
   if (physics) physics->Unregister(*this);
@@ -639,15 +840,25 @@ void RigidBody2D::OnActiveChanged(bool active) {
 
 Collider2D::Collider2D(const Collider2D& o)
     : ComponentOf(o),
-      shape(o.shape),
-      radius(o.radius),
-      size(o.size),
-      offset(o.offset),
-      isTrigger(o.isTrigger),
-      enabled(o.enabled),
-      density(o.density),
-      friction(o.friction),
-      restitution(o.restitution) {}
+      ChangeListener(),
+      shape(this, o.shape.get()),
+      radius(this, o.radius.get()),
+      size(this, o.size.get()),
+      offset(this, o.offset.get()),
+      isTrigger(this, o.isTrigger.get()),
+      enabled(this, o.enabled.get()),
+      density(this, o.density.get()),
+      friction(this, o.friction.get()),
+      restitution(this, o.restitution.get()) {}
+
+void Collider2D::FieldChanged() {
+  if (physics) physics->MarkDirty(*this);
+}
+// On a body of its own object a new place is the body's business; only a new scale or
+// layer reshapes or refilters the fixture.
+void Collider2D::OnTransformChanged(bool reshaped) {
+  if (physics && (reshaped || ownBody || !fixture)) physics->MarkDirty(*this);
+}
 
 Collider2D::~Collider2D() {
   if (physics) physics->Unregister(*this);

@@ -12,6 +12,11 @@
 // (z kept) -> buffered contacts are dispatched one at a time, to both sides, so each
 // handler sees the scene as the previous one left it.
 //
+// Only what changed is visited before a step: writes to a transform (of the object or a
+// parent), to a body's or collider's fields, a force, an activation or a new registration
+// put the part on a list, taken in registration order. The copy back after a step skips
+// bodies that sleep (once their resting place has been copied).
+//
 // Dispatch order after a step: events buffered since the last dispatch (Exits of bodies
 // disabled or destroyed in between) first, then this step's Enters, the Stays of contacts
 // that began before this step, and this step's Exits. Exits caused by handlers themselves
@@ -20,6 +25,12 @@
 // and first contact point are fixed when it begins. An object that has been flushed gets
 // no event; the surviving side of such a contact gets its Exit with a null gameObject and
 // collider (the other object no longer exists).
+//
+// A parkable body (SetParkable) that sleeps with no contact at all is parked: its Box2D
+// body goes (no event: it touches nothing) and it sits in no per-step list, keeping its
+// place. It gets its body again, asleep where it slept, before the step in which a collider
+// whose layer meets it reaches its bounds, and at the next step once the game writes its
+// transform or settings, pushes it, sets its velocity or makes it unparkable.
 //
 // Box2D only makes contacts when at least one side is dynamic, sensors included.
 // Resting bodies sleep; their touching contacts stay listed, so Stay events keep coming, and
@@ -31,6 +42,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/tracked.h"
 
 class b2World;
 class b2Body;
@@ -71,6 +83,8 @@ class Physics2D {
   b2World& box2d();
 
   // Used by the components.
+  void MarkDirty(RigidBody2D& body);
+  void MarkDirty(Collider2D& collider);
   void Register(RigidBody2D& body);
   void Register(Collider2D& collider);
   void Unregister(RigidBody2D& body);
@@ -84,21 +98,25 @@ class Physics2D {
   std::unique_ptr<Impl> impl_;
 };
 
-class RigidBody2D : public ComponentOf<RigidBody2D> {
+class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
  public:
   enum class BodyType { Dynamic, Kinematic, Static };
-  BodyType bodyType = BodyType::Dynamic;
-  float gravityScale = 1;
-  float linearDamping = 0;
-  float angularDamping = 0.05f;
-  bool fixedRotation = false;
-  bool bullet = false;
+  Tracked<BodyType> bodyType{this, BodyType::Dynamic};
+  Tracked<float> gravityScale{this, 1.0f};
+  Tracked<float> linearDamping{this, 0.0f};
+  Tracked<float> angularDamping{this, 0.05f};
+  Tracked<bool> fixedRotation{this, false};
+  Tracked<bool> bullet{this, false};
 
   Vec2 velocity() const;
   // Takes effect at once on a live body; a body not made yet starts with it.
   void SetVelocity(Vec2 v);
   // A force that acts until the next physics step.
   void AddForce(Vec2 force);
+  // Whether the body may be parked while it rests untouched (see above).
+  void SetParkable(bool parkable);
+  bool parkable() const { return parkable_; }
+  bool parked() const { return parked_; }
 
   RigidBody2D() = default;
   RigidBody2D(const RigidBody2D& other);  // a copy gets its own body
@@ -115,8 +133,16 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
  private:
   friend class Physics2D;
   friend struct Physics2D::Impl;
+  void FieldChanged() override;
+  void OnTransformChanged(bool reshaped) override;
   // Engine side, kept by the physics layer.
   b2Body* body = nullptr;
+  bool dirty = false;         // on the list of parts to visit before the next step
+  bool restCopied = false;    // asleep, and its resting place copied to the transform
+  bool parkable_ = false;
+  bool parked_ = false;
+  bool unparked = false;  // parked until now: its body is made again as it was left
+  int parkedProxy = -1;  // its bounds among the parked bodies
   Vec2 pendingForce;
   Vec2 pendingVelocity;
   bool hasPendingVelocity = false;
@@ -128,18 +154,18 @@ class RigidBody2D : public ComponentOf<RigidBody2D> {
   std::size_t physicsSlot = 0;
 };
 
-class Collider2D : public ComponentOf<Collider2D> {
+class Collider2D : public ComponentOf<Collider2D>, private ChangeListener {
  public:
   enum class Shape { Circle, Box };
-  Shape shape = Shape::Box;
-  float radius = 0.5f;  // circle, before the object's scale
-  Vec2 size{1, 1};      // box, before the object's scale
-  Vec2 offset;
-  bool isTrigger = false;
+  Tracked<Shape> shape{this, Shape::Box};
+  Tracked<float> radius{this, 0.5f};     // circle, before the object's scale
+  Tracked<Vec2> size{this, Vec2{1, 1}};  // box, before the object's scale
+  Tracked<Vec2> offset{this};
+  Tracked<bool> isTrigger{this, false};
   // A collider switched off meets nothing (its touching contacts end after the next step);
   // its body keeps moving.
-  bool enabled = true;
-  float density = 1, friction = 0.4f, restitution = 0;
+  Tracked<bool> enabled{this, true};
+  Tracked<float> density{this, 1.0f}, friction{this, 0.4f}, restitution{this, 0.0f};
 
   Collider2D() = default;
   Collider2D(const Collider2D& other);  // a copy gets its own fixture
@@ -158,8 +184,11 @@ class Collider2D : public ComponentOf<Collider2D> {
  private:
   friend class Physics2D;
   friend struct Physics2D::Impl;
+  void FieldChanged() override;
+  void OnTransformChanged(bool reshaped) override;
   // Engine side, kept by the physics layer.
   b2Fixture* fixture = nullptr;
+  bool dirty = false;  // on the list of parts to visit before the next step
   b2Body* ownBody = nullptr;  // static body made for a collider with no RigidBody2D
   // The geometry the fixture was built with (scaled), so changes of size, offset or the
   // object's scale reshape it.

@@ -153,6 +153,8 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
     if (clone.wantsUpdate()) ++copy.updaters_;
   }
   if (copy.updaters_ > 0) NoteUpdater(copy);
+  for (const auto& c : copy.components_)
+    if (c->wantsLateUpdate()) lateRoutines_.push_back(c.get());
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
   return copy;
 }
@@ -224,11 +226,12 @@ bool World::Refit(GameObject& spare, const GameObject& original) {
     if (typeid(*spare.components_[i]) != typeid(*original.components_[i])) return false;
   auto components = std::move(spare.components_);
   auto children = std::move(spare.children_);
-  std::string name = std::move(spare.name), tag = std::move(spare.tag);
+  // The tag is left "Untagged" (tags are short, no memory to keep): the copy's tag is set
+  // once the object has its creation number, so the tag index files it in its place.
+  std::string name = std::move(spare.name);
   std::destroy_at(&spare);  // every field back to a new object's, whatever fields it has
   std::construct_at(&spare, *this, std::move(name), false);
   spare.name = original.name;
-  spare.tag = std::move(tag);
   children.clear();
   spare.children_ = std::move(children);
   for (std::size_t i = 0; i < original.components_.size(); ++i) components[i]->Recopy(*original.components_[i]);
@@ -283,25 +286,68 @@ void World::Destroy(GameObject& object, float delay) {
   toFlush_.push_back(&object);
 }
 
+constexpr std::string_view kUntagged = "Untagged";
+
+const std::vector<GameObject*>* World::Tagged(std::string_view tag) const {
+  for (const TagList& list : tags_)
+    if (list.tag == tag) return &list.objects;
+  return nullptr;
+}
+
+void World::Untag(GameObject& o) {
+  const auto BySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
+  if (!o.tagIndexed_) return;
+  o.tagIndexed_ = false;
+  for (TagList& list : tags_)
+    if (list.tag == o.indexedTag_) {
+      auto it = std::lower_bound(list.objects.begin(), list.objects.end(), &o, BySerial);
+      if (it != list.objects.end() && *it == &o) list.objects.erase(it);
+      return;
+    }
+}
+
+void World::Retag(GameObject& o) {
+  const auto BySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
+  Untag(o);
+  if (o.tag == kUntagged) return;
+  auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag; });
+  if (list == tags_.end()) list = tags_.insert(tags_.end(), TagList{o.tag, {}});
+  auto& objects = list->objects;
+  if (objects.empty() || objects.back()->serial_ < o.serial_)
+    objects.push_back(&o);
+  else
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), &o, BySerial), &o);
+  o.indexedTag_ = o.tag;
+  o.tagIndexed_ = true;
+}
+
 GameObject* World::FindWithTag(std::string_view tag) const {
-  for (const auto& o : objects_)
-    if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+  if (tag == kUntagged) {
+    for (const auto& o : objects_)
+      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+  }
+  if (const auto* objects = Tagged(tag))
+    for (GameObject* o : *objects)
+      if (!o->flushed_ && o->activeInHierarchy()) return o;
   return nullptr;
 }
 
 void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
   out.clear();
-  for (const auto& o : objects_)
-    if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+  if (tag == kUntagged) {
+    for (const auto& o : objects_)
+      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return;
+  }
+  if (const auto* objects = Tagged(tag))
+    for (GameObject* o : *objects)
+      if (!o->flushed_ && o->activeInHierarchy()) out.push_back(o);
 }
 
+// Each tag's own list, so the search costs what each tag holds, not the whole scene.
 void World::FindAllWithTags(std::initializer_list<TagQuery> queries) const {
-  for (const TagQuery& q : queries) q.out->clear();
-  for (const auto& o : objects_) {
-    if (o->template_ || o->flushed_) continue;
-    for (const TagQuery& q : queries)
-      if (o->tag == q.tag && o->activeInHierarchy()) q.out->push_back(o.get());
-  }
+  for (const TagQuery& q : queries) FindAllWithTag(q.tag, *q.out);
 }
 
 GameObject* World::Find(std::string_view name) const {
@@ -316,9 +362,10 @@ std::size_t World::objectCount() const {
 }
 
 Camera* World::mainCamera() const {
-  for (const auto& o : objects_)
-    if (!o->template_ && o->tag == "MainCamera" && o->activeInHierarchy())
-      if (auto* cam = o->GetComponent<Camera>()) return cam;
+  if (const auto* objects = Tagged("MainCamera"))
+    for (GameObject* o : *objects)
+      if (o->activeInHierarchy())
+        if (auto* cam = o->GetComponent<Camera>()) return cam;
   return nullptr;
 }
 
@@ -436,6 +483,7 @@ void World::Frame(float dt) {
   // Frame routines.
   t = Clock::now();
   RunUpdates();
+  RunLateUpdates();
   profile_.update = MicrosSince(t);
 
   // Delayed calls and routines that are due, then the end-of-frame routines.
@@ -577,6 +625,15 @@ void World::RunUpdates() {
   std::erase(updatables_, nullptr);
 }
 
+// The few components with a late routine, in the order they were made.
+void World::RunLateUpdates() {
+  const std::size_t count = lateRoutines_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = lateRoutines_[i];
+    if (c->started_ && !c->owner_->flushed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
+  }
+}
+
 void World::Invoke(Component& target, std::string_view operation, float delay) {
   const NamedOp* op = target.FindOperation(operation);
   if (!op) {
@@ -710,11 +767,14 @@ void World::Flush() {
     for (std::size_t i = first; i < gone.size(); ++i)
       for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
   }
-  for (GameObject* o : gone)
+  for (GameObject* o : gone) {
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
+    Untag(*o);
+  }
   std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
   if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
     std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+  std::erase_if(lateRoutines_, [](const Component* c) { return c->owner_->flushed_; });
   // Dropping the last owner expires every Ref to these objects.
   std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
   gone.clear();

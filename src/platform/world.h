@@ -7,7 +7,8 @@
 //   input    pointer edges are routed to UI buttons, then focus keys to the focused one
 //   starts   Start() of every object that became active since the last frame
 //   physics  fixed steps fed from an accumulator, each followed by its contact dispatch
-//   update   Update() of every started component of an active object, in creation order
+//   update   Update() of every started component of an active object, in creation order,
+//            then LateUpdate() of those that have one
 //   delayed  delayed calls and routines that are due, in (due time, request order)
 //   end      end-of-frame routines
 //   flush    objects marked for destruction (and due delayed destructions) go, with their
@@ -215,12 +216,16 @@ class World {
   void NoteUpdater(GameObject& object);
   void DropUpdater(GameObject& object);
   void SetUpdating(Component& component, bool on);
+  void RunLateUpdates();
   void RunDelayedCalls();
   void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
   void DropGoneWork();
   void Flush();
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
+  void Retag(GameObject& object);
+  void Untag(GameObject& object);
+  const std::vector<GameObject*>* Tagged(std::string_view tag) const;
   void UnloadScene();
   void DoPendingSceneLoad();
 
@@ -250,6 +255,14 @@ class World {
   // Objects that may have components to start: a heap on creation order, duplicates allowed.
   std::vector<GameObject*> pendingStarts_;
   std::vector<GameObject*> startsLater_;
+  // Live objects by tag (all but "Untagged"), each list in creation order, so a tag look-up
+  // walks only its own objects.
+  struct TagList {
+    std::string tag;
+    std::vector<GameObject*> objects;
+  };
+  std::vector<TagList> tags_;
+  std::vector<Component*> lateRoutines_;  // components with a late routine, creation order
   std::uint64_t nextSerial_ = 1;
   std::vector<Delayed> delayed_;  // a heap on (due, sequence)
   std::vector<Delayed> dueNow_;

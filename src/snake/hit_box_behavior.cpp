@@ -22,9 +22,6 @@ namespace sc {
 
 namespace {
 
-constexpr std::string_view kLabelName = "Parts Amount Text";
-constexpr float kMagnetReach = 2.0f;
-
 using State = GameController::GameState;
 
 // A stored count plus one, without running past the largest value the store holds.
@@ -49,50 +46,26 @@ std::int64_t HitBoxBehavior::CarryToInt(float stored) {
 
 void HitBoxBehavior::Start() {
   for (GameObject* o = &gameObject(); o && !SM; o = o->parent()) SM = o->GetComponent<SnakeMovement>();
+  SetLive(true);
 }
 
 bool HitBoxBehavior::IsHead() const { return SM && !SM->BodyParts.empty() && SM->BodyParts[0].get() == &gameObject(); }
 
-// ---- every frame -----------------------------------------------------------------------
+// ---- live segments ---------------------------------------------------------------------
 
-void HitBoxBehavior::Update() {
-  if (!SM) return;
-  // Every segment writes the same text: the countdown display found once.
-  if (SM->PowerUpTimerText && (!countdown_ || &countdown_->gameObject() != SM->PowerUpTimerText.get()))
-    countdown_ = SM->PowerUpTimerText->GetComponent<UiText>();
-  if (countdown_ && SM->PowerUpTimerText) {
-    const std::int64_t n = CarryToInt(SM->PowerUpTimer);
-    if (n >= 1)
-      countdown_->text = std::to_string(n);
-    else if (!countdown_->text.empty())
-      countdown_->text.clear();
-  }
-
-  GameObject* head = SM->head();
-  if (SM->BodyParts.size() >= 2 && head) {
-    if (GameObject* look = head->child(1)) look->SetActive(true);
-    if (GameObject* look = head->child(2)) look->SetActive(false);
-  }
-
-  if (head && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) {
-    const Vec3 target = head->position();
-    const float step = 0.5f * world().time().fixedDeltaTime;
-    for (GameObject* pellet : SM->FoodThisFrame()) {
-      const Vec3 from = pellet->position();
-      const float d = Distance(from, target);
-      if (d >= kMagnetReach) continue;
-      pellet->SetPosition(d <= step ? target : from + (target - from) * (step / d));
-    }
-  }
-
-  if (head && SM->PartsAmountTextMesh) {
-    TextMesh& label = *SM->PartsAmountTextMesh;
-    if (label.gameObject().parent() != head && !head->FindChild(kLabelName)) {
-      log::Info("Set Fisrt...");
-      PlaceLabelOn(label, *head);
-    }
-  }
+// Started and active: what the frame's routines once asked of a segment. Destroyed segments
+// count until they are flushed, as their routine ran until then.
+void HitBoxBehavior::SetLive(bool live) {
+  if (live_.on == live || !SM) return;
+  live_.on = live;
+  SM->SegmentLive(live);
 }
+
+void HitBoxBehavior::OnActiveChanged(bool active) {
+  if (started()) SetLive(active);
+}
+
+void HitBoxBehavior::OnDestroy() { SetLive(false); }
 
 // ---- block contacts --------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #pragma once
 // The rules of the game, on every segment: what a block costs and gives, what food and
-// pickups do, and the per-frame duties that follow the head.
+// pickups do. The segments' per-frame duties are the snake's (SnakeMovement::LateUpdate);
+// a segment only tells the snake while it is live.
 #include <cstdint>
 
 #include "platform/assets.h"
@@ -11,7 +12,6 @@ namespace sc {
 
 class SnakeMovement;
 class AutoDestroy;
-class UiText;
 
 class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
  public:
@@ -23,7 +23,8 @@ class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
   std::int64_t setValue = 0;
 
   void Start() override;
-  void Update() override;
+  void OnActiveChanged(bool active) override;
+  void OnDestroy() override;
   void OnCollisionEnter2D(const Collision2D& collision) override;
   void OnTriggerEnter2D(const Collision2D& collision) override;
 
@@ -43,7 +44,15 @@ class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
   void NormalHit(AutoDestroy& box);
   void SingleHit(AutoDestroy& box, const char* logLine, bool keepLife);
   void HeavyHit(AutoDestroy& box, std::int64_t size);
-  Ref<UiText> countdown_;  // the text of the snake's countdown display
+  // Whether this segment is counted among the snake's live segments; a copy starts uncounted.
+  struct LiveMark {
+    bool on = false;
+    LiveMark() = default;
+    LiveMark(const LiveMark&) {}
+    LiveMark& operator=(const LiveMark&) { return *this; }
+  };
+  void SetLive(bool live);
+  LiveMark live_;
 };
 
 }  // namespace sc

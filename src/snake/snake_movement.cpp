@@ -6,17 +6,24 @@
 
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
+#include "flow/pref_keys.h"
 #include "menus/ad_service_manager.h"
+#include "menus/ui_manager.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/prefs_store.h"
 #include "platform/sprite_renderer.h"
+#include "platform/ui.h"
 #include "platform/world.h"
+#include "snake/hit_box_behavior.h"
 #include "snake/snake_selection.h"
 
 namespace sc {
 
 namespace {
+
+constexpr std::string_view kLabelName = "Parts Amount Text";
+constexpr float kMagnetReach = 2.0f;
 
 // The delayed calls by the name "AddBodyPart" are the requested body's segments.
 constexpr NamedOp kOps[] = {
@@ -160,6 +167,53 @@ void SnakeMovement::Update() {
   }
 
   if (PartsAmountTextMesh) PartsAmountTextMesh->text = std::to_string(gameObject().childCount());
+}
+
+// These were each segment's own frame routine. All but the magnet pull give the same result
+// however often they run, so they run once; the pull runs once for every live segment.
+void SnakeMovement::LateUpdate() {
+  if (liveSegments_ <= 0) return;
+  ShowCountdown();
+  GameObject* h = head();
+  if (BodyParts.size() >= 2 && h) {
+    if (GameObject* look = h->child(1)) look->SetActive(true);
+    if (GameObject* look = h->child(2)) look->SetActive(false);
+  }
+  if (h && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) MagnetPull(liveSegments_);
+  if (h && PartsAmountTextMesh) {
+    GameObject& label = PartsAmountTextMesh->gameObject();
+    if (label.parent() != h && !h->FindChild(kLabelName)) {
+      log::Info("Set Fisrt...");
+      label.SetParent(h);
+      label.SetPosition(h->position() + Vec3{0, kLabelLift, 0});
+    }
+  }
+}
+
+void SnakeMovement::ShowCountdown() {
+  if (PowerUpTimerText && (!countdown_ || &countdown_->gameObject() != PowerUpTimerText.get()))
+    countdown_ = PowerUpTimerText->GetComponent<UiText>();
+  if (!countdown_ || !PowerUpTimerText) return;
+  const std::int64_t n = HitBoxBehavior::CarryToInt(PowerUpTimer);
+  if (n >= 1)
+    countdown_->text = std::to_string(n);
+  else if (!countdown_->text.empty())
+    countdown_->text.clear();
+}
+
+// Each pellet in reach steps `times` times toward the head. A pellet out of reach or on the
+// head stays as it is, so its remaining steps are skipped.
+void SnakeMovement::MagnetPull(int times) {
+  const Vec3 target = head()->position();
+  const float step = 0.5f * world().time().fixedDeltaTime;
+  for (GameObject* pellet : FoodThisFrame())
+    for (int i = 0; i < times; ++i) {
+      const Vec3 from = pellet->position();
+      const float d = Distance(from, target);
+      if (d >= kMagnetReach) break;
+      pellet->SetPosition(d <= step ? target : from + (target - from) * (step / d));
+      if (d <= step) break;
+    }
 }
 
 void SnakeMovement::PowerTint() {

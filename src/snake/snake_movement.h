@@ -16,6 +16,7 @@ class GameController;
 class ParticleBurst;
 class AudioSource;
 class TextMesh;
+class UiText;
 class World;
 
 class SnakeMovement : public ComponentOf<SnakeMovement> {
@@ -45,6 +46,8 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
 
   void Start() override;
   void Update() override;
+  // The segments' own duties, once for the whole body after every frame routine ran.
+  void LateUpdate() override;
   std::span<const NamedOp> Operations() const override;
 
   // Requests a new body (head first) 0.1 s from now.
@@ -64,8 +67,12 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   static SnakeMovement* InScene(const World& world);
   // More than 10 units below the manager's first child: left behind, to be removed.
   bool LeftBehind(const GameObject& object) const;
-  // The pellets of the scene, looked up once a frame for every segment's magnet pull.
+  // The pellets of the scene, looked up once a frame for the segments' magnet pull.
   const std::vector<GameObject*>& FoodThisFrame();
+  // Segments whose contact rules have started and are active: each pulls the food once a
+  // frame while the magnet runs. Kept by the segments themselves.
+  int liveSegments() const { return liveSegments_; }
+  void SegmentLive(bool live) { liveSegments_ += live ? 1 : -1; }
 
   // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
   static float SideLimit(float orthographicSize, int screenWidth, int screenHeight);
@@ -76,7 +83,11 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
 
  private:
   void PowerTint();
+  void ShowCountdown();
+  void MagnetPull(int times);
   int pendingParts_ = 0;
+  int liveSegments_ = 0;
+  Ref<UiText> countdown_;  // the text of the countdown display, found once
   std::vector<GameObject*> food_;
   std::int64_t foodFrame_ = -1;
 };
