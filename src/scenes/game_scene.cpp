@@ -36,6 +36,7 @@ namespace sc {
 namespace {
 
 constexpr float kTop = kCanvasHeight / 2, kBottom = -kCanvasHeight / 2;
+constexpr std::size_t kSpareSegments = 64;  // spare segment objects made with the scene
 
 // The menu: logo, best score, the start control and the quit panel.
 void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& manager) {
@@ -271,6 +272,8 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   look("Power Overlay", "overlay", 1.6f, 7);
   look("Head Look", "head_0", 1.15f, 9);
   look("Body Look", "body_0", 1.0f, 8);
+  // A game makes and loses segments all the time: their copies are remade in place.
+  world.RecycleCopiesOf(segment, kSpareSegments);
   return segment;
 }
 

@@ -107,10 +107,12 @@ TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
   EXPECT_EQ(inDraw, 0u);
 }
 
-// A whole headless bot game allocates nothing per frame once warm: rows, pellets and
-// pickups are recycled, routine frames pooled, the lists keep their capacity. Three kinds
-// of frame are named exceptions, counted and reported but not asserted: a frame that makes
-// a segment (the snake's objects are not recycled yet), the game-over frame (its ad routine
+// A whole headless bot game allocates nothing per frame once warm: segments, rows, pellets
+// and pickups are recycled, routine frames pooled, the lists keep their capacity. Three
+// kinds of frame are named exceptions, counted and reported but not asserted: a frame whose
+// scene holds more objects, or whose pool of bookkeeping blocks holds more blocks, than any
+// frame before it (a stale reference keeps a gone object's block out of the pool; the pools
+// and lists grow to the game's high-water mark once), the game-over frame (its ad routine
 // waits for an ad headless runs never get, so each game over starts another) and a frame
 // where a power is picked up (its count goes back into the preference table as a new
 // entry, the old one having been removed when the power ran out).
@@ -137,14 +139,12 @@ TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
   };
   for (int i = 0; i < 1200; ++i) game.Frame();
 
-  std::size_t other = 0, inSegmentFrames = 0, inGameOvers = 0, inPickups = 0;
-  int segmentFrames = 0, gameOvers = 0, pickups = 0, games = 0;
-  std::vector<const GameObject*> before;
+  std::size_t other = 0, inRecordFrames = 0, inGameOvers = 0, inPickups = 0;
+  int recordFrames = 0, gameOvers = 0, pickups = 0, games = 0;
+  std::size_t peakObjects = game.world().objectCount();
+  std::size_t peakBlocks = game.world().routineFrames().blocksMade();
   std::vector<int> allocatingFrames;
   for (int i = 0; i < 20000; ++i) {
-    before.clear();
-    if (const auto* sm = SnakeMovement::InScene(game.world()))
-      for (const auto& s : sm->BodyParts) before.push_back(s.get());
     const State state = GameController::gameState;
     const std::size_t pickupsBefore = pickupsInField();
     const std::size_t start = allocations.load();
@@ -152,13 +152,13 @@ TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
     const std::size_t made = allocations.load() - start;
     const bool over = state != GameController::gameState && GameController::gameState == State::GAMEOVER;
     if (state != GameController::gameState && GameController::gameState == State::GAME) ++games;
-    bool newSegment = false;
-    if (const auto* sm = SnakeMovement::InScene(game.world()))
-      for (const auto& s : sm->BodyParts)
-        if (std::find(before.begin(), before.end(), s.get()) == before.end()) newSegment = true;
-    if (newSegment) {
-      inSegmentFrames += made;
-      ++segmentFrames;
+    const std::size_t objects = game.world().objectCount(), blocks = game.world().routineFrames().blocksMade();
+    const bool record = objects > peakObjects || blocks > peakBlocks;
+    peakObjects = std::max(peakObjects, objects);
+    peakBlocks = std::max(peakBlocks, blocks);
+    if (record) {
+      inRecordFrames += made;
+      ++recordFrames;
     } else if (over) {
       inGameOvers += made;
       ++gameOvers;
@@ -171,8 +171,9 @@ TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
     }
   }
   std::printf(
-      "named exceptions: %d segment frames, %zu allocations; %d game overs, %zu; %d power pickups, %zu\n",
-      segmentFrames, inSegmentFrames, gameOvers, inGameOvers, pickups, inPickups);
+      "named exceptions: %d frames with more objects or pooled blocks than ever, %zu allocations; %d game overs, %zu; %d power "
+      "pickups, %zu\n",
+      recordFrames, inRecordFrames, gameOvers, inGameOvers, pickups, inPickups);
   EXPECT_EQ(other, 0u) << "frames that allocated: " << ::testing::PrintToString(allocatingFrames);
   EXPECT_GT(games, 0) << "the bot played games through";
 }
