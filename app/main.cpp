@@ -137,12 +137,7 @@ struct PlayCount {
 std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const std::optional<std::string>& mode,
                                              bool interactive) {
   sc::LocalAdService::Config c;
-  c.ids = {ads.gameId,
-           ads.gameIdForAndroid,
-           ads.gameIdForIOS,
-           ads.placementId_Video,
-           ads.placementId_RewardedVideo,
-           ads.placementId_Banner};
+  c.ids = ads.ids();
   c.readyDelay = ads.readyDelay;
   c.bannerDelay = ads.bannerDelay;
   c.cardLength = ads.cardLength;

@@ -31,12 +31,7 @@ class ControlsFeelTest : public GameFixture {
   void Configure(WorldServices& services) override {
     const Settings s = DefaultSettings();
     LocalAdService::Config c;
-    c.ids = {s.ads.gameId,
-             s.ads.gameIdForAndroid,
-             s.ads.gameIdForIOS,
-             s.ads.placementId_Video,
-             s.ads.placementId_RewardedVideo,
-             s.ads.placementId_Banner};
+    c.ids = s.ads.ids();
     c.readyDelay = 0.5f;
     c.bannerDelay = 0.5f;
     c.cardLength = 2;

@@ -163,12 +163,7 @@ class LayoutTest : public GameFixture, public ::testing::WithParamInterface<Wind
     // for an ad's card shown over the game.
     const Settings s = DefaultSettings();
     LocalAdService::Config c;
-    c.ids = {s.ads.gameId,
-             s.ads.gameIdForAndroid,
-             s.ads.gameIdForIOS,
-             s.ads.placementId_Video,
-             s.ads.placementId_RewardedVideo,
-             s.ads.placementId_Banner};
+    c.ids = s.ads.ids();
     c.readyDelay = c.bannerDelay = 2;
     c.cardLength = 5;
     c.skipAfter = 3;

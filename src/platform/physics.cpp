@@ -246,21 +246,27 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // ---- bodies and fixtures ----
-  void MakeBody(RigidBody2D& rb) {
-    const GameObject& o = rb.gameObject();
-    const Vec3 p = o.position();
-    const float r = o.rotation();
+  // A body's definition from its component's settings, at `position` and `angle` (radians).
+  static b2BodyDef BodyDef(const RigidBody2D& rb, Vec2 position, float angle) {
     b2BodyDef def;
     def.type = ToBox2d(rb.bodyType);
-    def.position.Set(Finite(p.x), Finite(p.y));
-    def.angle = Finite(r) * kDegToRad;
-    if (rb.hasPendingVelocity) def.linearVelocity.Set(rb.pendingVelocity.x, rb.pendingVelocity.y);
+    def.position.Set(position.x, position.y);
+    def.angle = angle;
     def.gravityScale = rb.gravityScale;
     def.linearDamping = rb.linearDamping;
     def.angularDamping = rb.angularDamping;
     def.fixedRotation = rb.fixedRotation;
     def.bullet = rb.bullet;
     def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+    return def;
+  }
+
+  void MakeBody(RigidBody2D& rb) {
+    const GameObject& o = rb.gameObject();
+    const Vec3 p = o.position();
+    const float r = o.rotation();
+    b2BodyDef def = BodyDef(rb, {Finite(p.x), Finite(p.y)}, Finite(r) * kDegToRad);
+    if (rb.hasPendingVelocity) def.linearVelocity.Set(rb.pendingVelocity.x, rb.pendingVelocity.y);
     rb.body = b2.CreateBody(&def);
     rb.restCopied = false;
     rb.hasPendingVelocity = false;
@@ -273,17 +279,8 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   // A parked body back as it was left: asleep where it slept, so what follows (the game's
   // writes, forces, contacts) wakes it as it would have woken the sleeping body.
   void Remake(RigidBody2D& rb) {
-    b2BodyDef def;
-    def.type = ToBox2d(rb.bodyType);
-    def.position.Set(rb.syncedBodyPosition.x, rb.syncedBodyPosition.y);
-    def.angle = rb.syncedBodyAngle;
+    b2BodyDef def = BodyDef(rb, rb.syncedBodyPosition, rb.syncedBodyAngle);
     def.awake = false;
-    def.gravityScale = rb.gravityScale;
-    def.linearDamping = rb.linearDamping;
-    def.angularDamping = rb.angularDamping;
-    def.fixedRotation = rb.fixedRotation;
-    def.bullet = rb.bullet;
-    def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
     rb.body = b2.CreateBody(&def);
     rb.unparked = false;
     rb.restCopied = true;

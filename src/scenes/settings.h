@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/ad_service.h"
 #include "platform/math.h"
 
 namespace sc {
@@ -102,6 +103,10 @@ struct Settings {
     float fillChance, failChance;
     // The second ad network's banner unit: "ca-app-pub-" + 16 digits + "/" + 10 digits.
     std::string bannerUnitId;
+    // The ids as the ad service takes them.
+    AdIds ids() const {
+      return {gameId, gameIdForAndroid, gameIdForIOS, placementId_Video, placementId_RewardedVideo, placementId_Banner};
+    }
   } ads;
   struct Sound {
     float musicVolume, effectsVolume;  // 0..1
