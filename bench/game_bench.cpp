@@ -27,24 +27,23 @@
 //   The window benchmarks draw into the back buffer, as the game's window does; they report
 //   the last frame's "geometry_calls" (quads of one texture in a row share one) and
 //   "world_items".
-// Heap allocations per frame are counted by the replaced global allocator below and
+// Heap allocations per frame are counted by the replaced global allocator (counting_allocator.h) and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
 // "update", "delayed", "flush", "load" and "frame_total" (headless: no render).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "bench_world.h"
+#include "counting_allocator.h"
 #include "bot/bot.h"
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
@@ -63,26 +62,6 @@
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
-
-// GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
-// they are the matching pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-// Measurement only: every operator new of the process goes through here.
-std::atomic<std::size_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -166,14 +145,14 @@ class PhaseCounters {
 
 void BM_GameFrame(benchmark::State& state) {
   auto world = RunningGame(static_cast<int>(state.range(0)));
-  const std::size_t before = allocations.load();
+  const std::size_t before = sc::testing::AllocationCount();
   PhaseCounters phases;
   for (auto _ : state) {
     world->Frame(kDt);
     phases.Add(world->profile());
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
   phases.Report(state);  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
@@ -233,7 +212,7 @@ void BM_GameFramePowersOn(benchmark::State& state) {
       if (p) p->SetPosition(at);
   };
   reset();
-  const std::size_t before = allocations.load();
+  const std::size_t before = sc::testing::AllocationCount();
   int frame = 0;
   PhaseCounters phases;
   for (auto _ : state) {
@@ -246,7 +225,7 @@ void BM_GameFramePowersOn(benchmark::State& state) {
     }
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
   phases.Report(state);  // after the count: adding counters allocates
   std::size_t alive = 0;
   for (auto& [p, at] : pellets) alive += p ? 1 : 0;
@@ -312,7 +291,7 @@ class PlayingGame {
 
 void BM_PlayFrame(benchmark::State& state) {
   PlayingGame game(static_cast<int>(state.range(0)));
-  const std::size_t before = allocations.load();
+  const std::size_t before = sc::testing::AllocationCount();
   PhaseCounters phases;
   for (auto _ : state) {
     game.Frame();
@@ -320,7 +299,7 @@ void BM_PlayFrame(benchmark::State& state) {
     phases.Add(game.world().profile());
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations()));
+      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
   phases.Report(state);  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
   state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
@@ -367,43 +346,60 @@ void BM_MenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 
-// One window frame of the running game: the world is drawn and shown, vsync off so the
-// time is the drawing's own.
-void RenderFrame(benchmark::State& state, bool scenery) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    state.SkipWithError("no display: run under xvfb-run -a");
-    return;
+// The window benchmarks need a display; without one they are skipped, saying so.
+bool HaveDisplay(benchmark::State& state) {
+  if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+  state.SkipWithError("no display: run under xvfb-run -a");
+  return false;
+}
+
+// A window of the world's size drawing into its back buffer, vsync off so a frame's time
+// is the drawing's own.
+struct BenchWindow {
+  std::unique_ptr<sc::SdlWindow> window;
+  std::unique_ptr<sc::SdlRenderer> renderer;
+
+  // False (the benchmark skipped) when no window opens; else three frames are drawn, so
+  // textures are loaded and texts cached.
+  bool Open(benchmark::State& state, sc::World& world) {
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    try {
+      window = std::make_unique<sc::SdlWindow>("snake-climb-bench", world.screenWidth(), world.screenHeight());
+      renderer = std::make_unique<sc::SdlRenderer>(*window, world.assets());
+    } catch (const std::runtime_error& e) {
+      state.SkipWithError(e.what());
+      return false;
+    }
+    renderer->SetFramesReadable(false);
+    for (int i = 0; i < 3; ++i) renderer->Draw(world);
+    return true;
   }
+  void Frame(const sc::World& world) {
+    renderer->Draw(world);
+    window->Present(*renderer);
+  }
+};
+
+// One window frame of the running game: the world is drawn and shown.
+void RenderFrame(benchmark::State& state, bool scenery) {
+  if (!HaveDisplay(state)) return;
   auto world = RunningGame(10);
   if (!scenery) {
     // The floor: the same field over a plain backdrop.
     for (const char* name : {"Drift 1", "Drift 2", "Background Tiles", "Scene Light"})
       if (sc::GameObject* o = world->Find(name)) o->SetActive(false);
   }
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  std::unique_ptr<sc::SdlWindow> window;
-  std::unique_ptr<sc::SdlRenderer> renderer;
-  try {
-    window = std::make_unique<sc::SdlWindow>("snake-climb-bench", world->screenWidth(), world->screenHeight());
-    renderer = std::make_unique<sc::SdlRenderer>(*window, world->assets());
-  } catch (const std::runtime_error& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  renderer->SetFramesReadable(false);
-  for (int i = 0; i < 3; ++i) renderer->Draw(*world);  // textures loaded, text cached
-  const std::size_t before = allocations.load();
+  BenchWindow w;
+  if (!w.Open(state, *world)) return;
+  const std::size_t before = sc::testing::AllocationCount();
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    renderer->Draw(*world);
-    window->Present(*renderer);
-  }
+  for (auto _ : state) w.Frame(*world);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  const double allocs = static_cast<double>(allocations.load() - before);
+  const double allocs = static_cast<double>(sc::testing::AllocationCount() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
   state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
-  state.counters["geometry_calls"] = static_cast<double>(renderer->geometryCalls());
-  state.counters["world_items"] = static_cast<double>(renderer->drawnWorldItems());
+  state.counters["geometry_calls"] = static_cast<double>(w.renderer->geometryCalls());
+  state.counters["world_items"] = static_cast<double>(w.renderer->drawnWorldItems());
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
 void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }
@@ -411,27 +407,11 @@ BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // The same window cleared and presented with nothing in the world: what any frame costs.
 void BM_RenderFloor(benchmark::State& state) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-    state.SkipWithError("no display: run under xvfb-run -a");
-    return;
-  }
+  if (!HaveDisplay(state)) return;
   auto world = MakeWorld(BenchSettings());  // no scene loaded: nothing to draw
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  std::unique_ptr<sc::SdlWindow> window;
-  std::unique_ptr<sc::SdlRenderer> renderer;
-  try {
-    window = std::make_unique<sc::SdlWindow>("snake-climb-bench", world->screenWidth(), world->screenHeight());
-    renderer = std::make_unique<sc::SdlRenderer>(*window, world->assets());
-  } catch (const std::runtime_error& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
-  renderer->SetFramesReadable(false);
-  for (int i = 0; i < 3; ++i) renderer->Draw(*world);
-  for (auto _ : state) {
-    renderer->Draw(*world);
-    window->Present(*renderer);
-  }
+  BenchWindow w;
+  if (!w.Open(state, *world)) return;
+  for (auto _ : state) w.Frame(*world);
   state.counters["width"] = world->screenWidth();
   state.counters["height"] = world->screenHeight();
 }

@@ -30,16 +30,6 @@ using State = GameController::GameState;
 
 class FeelTest : public GameFixture {
  protected:
-  void StartGame(int segments = 8) {
-    Start();
-    FramesFor(0.2f);
-    ClickNamed("Start");
-    ASSERT_EQ(GameController::gameState, State::GAME);
-    snake().speed = 0;
-    SetSegments(segments);
-    Frame();
-  }
-
   // A started block at (x, y) above the head, with the given life.
   AutoDestroy& Block(float x, float y, std::int64_t life) {
     GameObject& o = world().Instantiate(*gc().BM->BlockPrefab, Vec3{x, y, 0}, 0);
@@ -77,7 +67,7 @@ class FeelTest : public GameFixture {
 // Six distinct looks, none of them the food's; a block starts with any of them and every
 // hit draws again, so each look turns up both at start and after hits.
 TEST_F(FeelTest, BlocksShowEveryLookOfThePaletteAtStartAndAfterHits) {
-  StartGame(40);
+  StartStillGame(40);
   const auto& looks = gc().BM->BlockPrefab->GetComponent<AutoDestroy>()->blockSprt;
   const std::set<const Sprite*> distinct(looks.begin(), looks.end());
   EXPECT_EQ(distinct.size(), 6u);
@@ -102,7 +92,7 @@ TEST_F(FeelTest, BlocksShowEveryLookOfThePaletteAtStartAndAfterHits) {
 // snake (tint halo, body, head), the block's digit, bursts, the length label. So a pickup
 // never hides a block's number.
 TEST_F(FeelTest, DrawingOrderKeepsEveryNumberOnTop) {
-  StartGame(4);
+  StartStillGame(4);
   const GameObject& block = *gc().BM->BlockPrefab;
   const GameObject& segment = *snake().BodyPrefab;
   const GameObject& pellet = *food().FoodPrefab;
@@ -133,7 +123,7 @@ TEST_F(FeelTest, DrawingOrderKeepsEveryNumberOnTop) {
 // While the head grinds a block's lower edge, its length label (0.7 above it) and the
 // block's digit stand apart: the label's pill ends below the digit's glyphs.
 TEST_F(FeelTest, LengthLabelAndBlockDigitDoNotOverlapDuringAHit) {
-  StartGame(12);
+  StartStillGame(12);
   const float blockSize = DefaultSettings().field.blockSize;
   const float headRadius = DefaultSettings().snake.segmentRadius;
   AutoDestroy& box = Block(0, 30, 20);
@@ -150,7 +140,7 @@ TEST_F(FeelTest, LengthLabelAndBlockDigitDoNotOverlapDuringAHit) {
 
 // Counts at 0 read dimmed, held ones in full, for each kind in the row.
 TEST_F(FeelTest, InventoryCountsAtZeroAreDimmed) {
-  StartGame(4);
+  StartStillGame(4);
   const struct {
     int count;
     bool dimmed;
@@ -172,7 +162,7 @@ TEST_F(FeelTest, InventoryCountsAtZeroAreDimmed) {
 // The HUD bar is opaque and holds the score, the best score, the pause control and the
 // whole inventory row.
 TEST_F(FeelTest, HudBarBacksTheScoresAndTheInventoryRow) {
-  StartGame(4);
+  StartStillGame(4);
   const GameObject& bar = *world().Find("HUD Bar");
   const UiImage& image = *bar.GetComponent<UiImage>();
   EXPECT_EQ(image.color.a, 1.0f);
@@ -207,7 +197,7 @@ TEST_F(FeelTest, HudBarBacksTheScoresAndTheInventoryRow) {
 // A hit lights the block's flash, which fades within 0.12 s; a spent block throws its
 // burst; a rising score pops and settles. Nothing of it runs while nothing happens.
 TEST_F(FeelTest, HitsFlashSpentBlocksBurstAndTheScorePops) {
-  StartGame(10);
+  StartStillGame(10);
   AutoDestroy& box = Block(0, 30, 2);
   const SpriteRenderer& flash = *box.gameObject().child(7)->GetComponent<SpriteRenderer>();
   const GameObject& scoreText = gc().ScoreText->gameObject();
@@ -242,7 +232,7 @@ TEST_F(FeelTest, PowerTintGlowsAroundEverySkin) {
     ResetClassWideState();
     prefs_ = std::make_unique<MemoryPrefsStore>();
     prefs_->SetInt("snakeID", skin);
-    StartGame(5);
+    StartStillGame(5);
     prefs().SetInt(Power(PowerId::DoubleSpeed).countKey, 1);
     Frame();
     for (const auto& segment : snake().BodyParts) {
@@ -259,7 +249,7 @@ TEST_F(FeelTest, PowerTintGlowsAroundEverySkin) {
 // Three moments as a player sees them, kept as pictures: a row of blocks in several looks,
 // a hit in progress with both numbers showing, and a power running with its timer.
 TEST_F(FeelTest, ScreenshotsOfTheFieldAtAGlance) {
-  StartGame(14);
+  StartStillGame(14);
   const float head = snake().BodyParts[0]->position().y;
   for (std::size_t i = 1; i < snake().BodyParts.size(); ++i)  // laid out along a climb
     snake().BodyParts[i]->SetPosition(

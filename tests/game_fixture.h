@@ -54,6 +54,17 @@ class GameFixture : public WorldFixture {
     Frame();
   }
 
+  // A game started from the menu whose snake has `segments` segments and stands still.
+  void StartStillGame(int segments) {
+    Start();
+    FramesFor(0.2f);
+    ClickNamed("Start");
+    ASSERT_EQ(GameController::gameState, GameController::GameState::GAME);
+    snake().speed = 0;
+    SetSegments(segments);
+    Frame();
+  }
+
   // Grows or cuts the snake to `count` segments at once (cut ones go at the frame's end).
   void SetSegments(int count) {
     auto& parts = snake().BodyParts;

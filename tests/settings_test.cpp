@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -27,8 +28,9 @@ json CommittedSettings() {
 
 // "section.name" of the document.
 json& At(json& doc, const std::string& key) {
-  const std::size_t dot = key.find('.');
-  return doc[key.substr(0, dot)][key.substr(dot + 1)];
+  std::string pointer = "/" + key;
+  std::replace(pointer.begin(), pointer.end(), '.', '/');
+  return doc[json::json_pointer(pointer)];
 }
 
 // The reader's message for `doc`, or nothing when it is taken.
@@ -39,6 +41,22 @@ std::optional<std::string> Problem(const json& doc) {
     return std::string(e.what());
   }
   return std::nullopt;
+}
+
+// `key` set to `value` in the committed settings: taken when `problem` is null, otherwise
+// refused with a message that names the file and the key and contains `problem`.
+void ExpectValue(const char* key, const json& value, const char* problem) {
+  SCOPED_TRACE(std::string(key) + " = " + value.dump());
+  json doc = CommittedSettings();
+  At(doc, key) = value;
+  const std::optional<std::string> got = Problem(doc);
+  if (!problem) {
+    EXPECT_EQ(got, std::nullopt);
+    return;
+  }
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->rfind(std::string(kFile) + ": key '" + key + "': ", 0), 0u) << *got;
+  EXPECT_NE(got->find(problem), std::string::npos) << *got;
 }
 
 TEST(Settings, TheCommittedFileIsTaken) {
@@ -115,19 +133,7 @@ TEST(Settings, EachValueIsCheckedForKindAndRange) {
       {"splash.prepareTimeout", 0.1, nullptr},
       {"splash.prepareTimeout", 0, "expected a number from 0.1 to 30"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
-    json doc = CommittedSettings();
-    At(doc, c.key) = c.value;
-    const std::optional<std::string> problem = Problem(doc);
-    if (!c.problem) {
-      EXPECT_EQ(problem, std::nullopt);
-      continue;
-    }
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(problem->rfind(std::string(kFile) + ": key '" + c.key + "': ", 0), 0u) << *problem;
-    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
-  }
+  for (const auto& c : cases) ExpectValue(c.key, c.value, c.problem);
 }
 
 // The scenery's values sit one level deeper; the drift strips must cover the view.
@@ -149,22 +155,7 @@ TEST(Settings, SceneryValuesAreChecked) {
       {"scenery.light.Down", 0, nullptr},
       {"scenery.light.range", nullptr, "expected a number"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.key) + " = " + c.value.dump());
-    json doc = CommittedSettings();
-    std::string pointer = std::string("/") + c.key;
-    for (char& ch : pointer)
-      if (ch == '.') ch = '/';
-    doc[json::json_pointer(pointer)] = c.value;
-    const std::optional<std::string> problem = Problem(doc);
-    if (!c.problem) {
-      EXPECT_EQ(problem, std::nullopt);
-      continue;
-    }
-    ASSERT_TRUE(problem.has_value());
-    EXPECT_EQ(problem->rfind(std::string(kFile) + ": key '" + c.key + "': ", 0), 0u) << *problem;
-    EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
-  }
+  for (const auto& c : cases) ExpectValue(c.key, c.value, c.problem);
   json doc = CommittedSettings();
   doc["scenery"]["light"].erase("Delay");
   EXPECT_EQ(Problem(doc), std::string(kFile) + ": key 'scenery.light.Delay': missing");

@@ -65,17 +65,6 @@ TEST(SnakeGeometry, ScoreHoldsAtItsLimits) {
 
 class SnakeTest : public GameFixture {
  protected:
-  // A started game whose snake has `segments` segments and stands still.
-  void StartGame(int segments) {
-    Start();
-    FramesFor(0.2f);
-    ClickNamed("Start");
-    ASSERT_EQ(GameController::gameState, State::GAME);
-    snake().speed = 0;
-    SetSegments(segments);
-    Frame();
-  }
-
   // A block far above the snake with the given lives (after its own start-up).
   AutoDestroy& Block(std::int64_t life, std::int64_t blockLife, std::int64_t blockLife1, std::int64_t boxLife = 0) {
     GameObject& o = world().CreateObject("SimpleBox");
@@ -124,7 +113,7 @@ TEST_F(SnakeTest, BodyIsCreatedHiddenInTheMenuAndShownByTheStart) {
 }
 
 TEST_F(SnakeTest, HeadClimbsAndIsKeptInsideTheSideLimit) {
-  StartGame(4);
+  StartStillGame(4);
   snake().speed = 4;
   GameObject& head = *snake().BodyParts[0];
   const float y0 = head.position().y;
@@ -145,7 +134,7 @@ TEST_F(SnakeTest, DraggingSteersTheHead) {
     SCOPED_TRACE(direction);
     world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
-    StartGame(6);
+    StartStillGame(6);
     snake().speed = 4;
     GameObject& head = *snake().BodyParts[0];
     const float x0 = head.position().x;
@@ -167,7 +156,7 @@ TEST_F(SnakeTest, DraggingSteersTheHead) {
 }
 
 TEST_F(SnakeTest, FollowStepMovesAtMostTwentyOneSegmentsBehindTheHead) {
-  StartGame(30);
+  StartStillGame(30);
   snake().speed = 4;
   for (std::size_t i = 0; i < segments(); ++i) snake().BodyParts[i]->SetPosition({0, -0.5f * i, 0});
   std::vector<Vec3> before;
@@ -178,7 +167,7 @@ TEST_F(SnakeTest, FollowStepMovesAtMostTwentyOneSegmentsBehindTheHead) {
 }
 
 TEST_F(SnakeTest, PauseStopsEveryMovement) {
-  StartGame(4);
+  StartStillGame(4);
   snake().speed = 4;
   ClickNamed("Pause");
   const Vec3 before = snake().BodyParts[0]->position();
@@ -199,7 +188,7 @@ class HitRules : public SnakeTest, public ::testing::WithParamInterface<HitCase>
 
 TEST_P(HitRules, ContactsCostSegmentsAndGiveScore) {
   const HitCase& c = GetParam();
-  StartGame(c.segments);
+  StartStillGame(c.segments);
   if (c.storedCarry >= 0)
     prefs().SetFloat(keys::CurrentValue, c.storedCarry);
   else
@@ -240,7 +229,7 @@ TEST_F(SnakeTest, DoublePowersChangeTheHit) {
     int speed, score;
     std::int64_t gain, lifeAfter;
   } cases[] = {{0, 1, 2, 39}, {1, 0, 40, 0}, {1, 1, 80, 0}};
-  StartGame(10);
+  StartStillGame(10);
   for (const Case& c : cases) {
     prefs().SetInt(keys::SpeedPowerCount, c.speed);
     prefs().SetInt(keys::ScorePowerCount, c.score);
@@ -255,7 +244,7 @@ TEST_F(SnakeTest, DoublePowersChangeTheHit) {
 }
 
 TEST_F(SnakeTest, DestroyerAddsTheBlocksLifeAndRemovesIt) {
-  StartGame(5);
+  StartStillGame(5);
   prefs().SetInt(keys::DestroyerPowerCount, 1);
   UIManager::isSpower = true;
   AutoDestroy& box = Block(30, 30, 30);
@@ -273,7 +262,7 @@ TEST_F(SnakeTest, DestroyerAddsTheBlocksLifeAndRemovesIt) {
 }
 
 TEST_F(SnakeTest, HitOutsideAGameCostsTheHeadButNothingElse) {
-  StartGame(4);
+  StartStillGame(4);
   AutoDestroy& box = Block(10, 10, 10);
   GameController::gameState = State::REVIVE;
   Hit(box);
@@ -285,7 +274,7 @@ TEST_F(SnakeTest, HitOutsideAGameCostsTheHeadButNothingElse) {
 }
 
 TEST_F(SnakeTest, FoodAndPickupsTakenByTheHeadOnly) {
-  StartGame(4);
+  StartStillGame(4);
   const auto pickup = [&](const char* tag, int amount = 0) -> GameObject& {
     GameObject& o = world().CreateObject(tag);
     o.tag = tag;
@@ -320,7 +309,7 @@ TEST_F(SnakeTest, FoodAndPickupsTakenByTheHeadOnly) {
 
 // Every segment pulls once a frame: 20 segments pull food 20 x half a physics step closer.
 TEST_F(SnakeTest, MagnetPullsNearFoodOncePerSegment) {
-  StartGame(20);
+  StartStillGame(20);
   prefs().SetInt(keys::MagnetPower, 1);
   UIManager::isMpower = true;
   const Vec3 head = snake().BodyParts[0]->position();
@@ -339,7 +328,7 @@ TEST_F(SnakeTest, MagnetPullsNearFoodOncePerSegment) {
 }
 
 TEST_F(SnakeTest, CountdownShowsWholeSeconds) {
-  StartGame(4);
+  StartStillGame(4);
   const auto* text = snake().PowerUpTimerText->GetComponent<UiText>();
   struct Case {
     float timer;
@@ -353,7 +342,7 @@ TEST_F(SnakeTest, CountdownShowsWholeSeconds) {
 }
 
 TEST_F(SnakeTest, PowerTintFollowsTheFirstKeyAtOne) {
-  StartGame(3);
+  StartStillGame(3);
   const auto colour = [&] { return snake().BodyParts[0]->GetComponent<SpriteRenderer>()->color; };
   prefs().SetInt(keys::MagnetPowerCount, 1);
   prefs().SetInt(keys::ScorePowerCount, 1);
@@ -368,7 +357,7 @@ TEST_F(SnakeTest, PowerTintFollowsTheFirstKeyAtOne) {
 }
 
 TEST_F(SnakeTest, LosingTheLastSegmentEndsTheGame) {
-  StartGame(1);
+  StartStillGame(1);
   AutoDestroy& box = Block(10, 10, 10);
   Hit(box);
   Frame();
@@ -376,7 +365,7 @@ TEST_F(SnakeTest, LosingTheLastSegmentEndsTheGame) {
 }
 
 TEST_F(SnakeTest, NoHandOverWhileARequestedBodyIsOnItsWay) {
-  StartGame(2);
+  StartStillGame(2);
   for (const auto& s : snake().BodyParts) world().Destroy(*s);
   snake().BodyParts.clear();
   snake().SpawnBodyParts();
@@ -388,7 +377,7 @@ TEST_F(SnakeTest, NoHandOverWhileARequestedBodyIsOnItsWay) {
 }
 
 TEST_F(SnakeTest, ANewBodyOnALiveOneStaysHeadFirst) {
-  StartGame(3);
+  StartStillGame(3);
   snake().SpawnBodyParts();
   FramesFor(0.15f);
   ASSERT_EQ(segments(), 4u);

@@ -7,13 +7,10 @@
 
 namespace sc {
 
-void AutoScrollBG::Start() {
-  started_ = true;
-  OnEnable();
-}
+void AutoScrollBG::Start() { OnEnable(); }
 
 void AutoScrollBG::OnActiveChanged(bool activeInHierarchy) {
-  if (activeInHierarchy && started_) OnEnable();
+  if (activeInHierarchy && started()) OnEnable();
 }
 
 void AutoScrollBG::OnEnable() {

@@ -21,7 +21,6 @@ class AutoScrollBG : public ComponentOf<AutoScrollBG> {
 
  private:
   void OnEnable();
-  bool started_ = false;
 };
 
 }  // namespace sc

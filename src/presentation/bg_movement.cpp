@@ -7,13 +7,10 @@
 
 namespace sc {
 
-void bgMovement::Start() {
-  started_ = true;
-  OnEnable();
-}
+void bgMovement::Start() { OnEnable(); }
 
 void bgMovement::OnActiveChanged(bool activeInHierarchy) {
-  if (activeInHierarchy && started_) OnEnable();
+  if (activeInHierarchy && started()) OnEnable();
 }
 
 void bgMovement::OnEnable() {

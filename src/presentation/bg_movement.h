@@ -26,7 +26,6 @@ class bgMovement : public ComponentOf<bgMovement> {
 
  private:
   void OnEnable();
-  bool started_ = false;
   // The first tile's sprite, found once while the tile stays the same object.
   const GameObject* spriteOwner_ = nullptr;
   Ref<SpriteRenderer> sprite_;

@@ -1,17 +1,14 @@
-// Heap allocations of warm frames, counted by a replaced global allocator. Its own test
-// binary: the counter sees every operator new of the process, which the main tests must
-// not pay for.
+// Heap allocations of warm frames, counted by the replaced global allocator of this binary
+// (the main tests must not pay for it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "bot/bot.h"
+#include "counting_allocator.h"
 #include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
@@ -23,25 +20,6 @@
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
 #include "snake/snake_movement.h"
-
-// GCC sees the replaced operators' malloc/free pairs as mismatched once they are inlined;
-// they are the matching pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-namespace {
-std::atomic<std::size_t> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace sc {
 namespace {
@@ -97,10 +75,10 @@ TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
   for (int i = 0; i < 120; ++i) {
     game.Frame();
     const std::size_t texts = renderer.textRenderCount();
-    const std::size_t before = allocations.load();
+    const std::size_t before = sc::testing::AllocationCount();
     renderer.Draw(game.world());
     if (renderer.textRenderCount() != texts) continue;  // a new string: its texture and cache entry
-    inDraw += allocations.load() - before;
+    inDraw += sc::testing::AllocationCount() - before;
     ++plainDraws;
   }
   EXPECT_GT(plainDraws, 60);
@@ -147,9 +125,9 @@ TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
   for (int i = 0; i < 20000; ++i) {
     const State state = GameController::gameState;
     const std::size_t pickupsBefore = pickupsInField();
-    const std::size_t start = allocations.load();
+    const std::size_t start = sc::testing::AllocationCount();
     game.Frame();
-    const std::size_t made = allocations.load() - start;
+    const std::size_t made = sc::testing::AllocationCount() - start;
     const bool over = state != GameController::gameState && GameController::gameState == State::GAMEOVER;
     if (state != GameController::gameState && GameController::gameState == State::GAME) ++games;
     const std::size_t objects = game.world().objectCount(), blocks = game.world().routineFrames().blocksMade();
