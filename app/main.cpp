@@ -268,8 +268,9 @@ int Run(const sc::Options& options) {
   if (options.record) recorder.emplace(*options.record, options.seed, settingsHash, !headless);
   auto last = std::chrono::steady_clock::now();
   bool screenshotTaken = false;
-  // A headless run draws only the frame it saves; a window shows every frame.
-  const bool drawEveryFrame = !headless || !options.screenshot;
+  // A headless run draws only the frame it saves (none without --screenshot); a window
+  // shows every frame.
+  const bool drawEveryFrame = !headless;
   for (long long frame = 0; !frames || frame < *frames; ++frame) {
     // The frame cleared the last frame's input edges: this frame's come from the window's
     // events, the script and the bot.

@@ -27,7 +27,6 @@ class FieldCull {
   void Add(Component& component, float height, void (*wake)(Component&));
   // Wakes every watched object that now stands kWakeBelow or more below `headY`.
   void Wake(float headY);
-  std::size_t watched() const { return entries_.size(); }
 
  private:
   struct Entry {

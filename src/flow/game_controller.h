@@ -126,8 +126,6 @@ class GameController : public ComponentOf<GameController> {
   // Those steps on a store, shared with the menu manager's handler.
   static void StoreLeaderboardScore(PrefsStore& prefs, const std::string& leaderboardName,
                                     std::optional<std::int64_t> score);
-  // The longest the snake has been in the game now running (or the one just over).
-  int longestSnake() const { return longest_; }
   // The splash inside the game scene: plays the video, then swaps SplashScreen for MenuPanel.
   Routine Splash();
   // The largest "SnakeLength" the game writes: the video offer's start value.

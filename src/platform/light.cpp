@@ -1,7 +1,5 @@
 #include "platform/light.h"
 
-#include <algorithm>
-
 #include "platform/game_object.h"
 #include "platform/world.h"
 
@@ -13,9 +11,8 @@ void VisibleLights(const World& world, std::vector<DrawnLight>& out) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
       const auto* light = dynamic_cast<const Light*>(c.get());
-      if (!light || !light->enabled || light->intensity <= 0 || light->range <= 0) continue;
-      out.push_back(
-          {o->position().xy(), light->range, light->color, std::min(light->intensity, 1.0f), light->sortingOrder});
+      if (!light || !light->glows()) continue;
+      out.push_back({o->position().xy(), light->range, light->color, light->strength(), light->sortingOrder});
     }
   }
 }

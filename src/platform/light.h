@@ -18,6 +18,10 @@ class Light : public ComponentOf<Light> {
   float range = 4;       // radius of the glow, world units
   int sortingOrder = 0;  // drawn among the sprites by this order
   bool enabled = true;
+
+  // Whether it gives any glow, and how strong (the intensity capped at 1).
+  bool glows() const { return enabled && intensity > 0 && range > 0; }
+  float strength() const { return intensity < 1 ? intensity : 1.0f; }
 };
 
 // A light as a renderer draws it this frame.

@@ -212,7 +212,7 @@ void SdlRenderer::Draw(const World& world) {
   drawnWorldItems_ = 0;
   const std::size_t callsBefore = batch_.calls();
   if (camera && camera->UnitsPerPixel() > 0) {
-    DrawWorld(world);
+    DrawWorld(world, *camera);
     ShadeBands(world, *camera);
   }
   for (const auto& o : world.objects())
@@ -229,9 +229,7 @@ void SdlRenderer::Draw(const World& world) {
   });
 }
 
-void SdlRenderer::DrawWorld(const World& world) {
-  const Camera& camera = *world.mainCamera();
-
+void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
   // Only what reaches into the view is drawn (and its text rendered): a field keeps many
   // objects far off screen, and each would otherwise cost a draw call every frame.
   const Vec3 eye = camera.gameObject().position();
@@ -244,8 +242,8 @@ void SdlRenderer::DrawWorld(const World& world) {
   // The list keeps its capacity from frame to frame: drawing allocates nothing once warm.
   std::vector<WorldItem>& items = items_;
   items.clear();
-  const auto add = [&items](int order, const Component* c) {
-    items.push_back({order, static_cast<std::uint32_t>(items.size()), c});
+  const auto add = [&items](int order, const Component* c, ItemKind kind) {
+    items.push_back({order, static_cast<std::uint32_t>(items.size()), c, kind});
   };
   for (const auto& o : world.objects()) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
@@ -253,18 +251,18 @@ void SdlRenderer::DrawWorld(const World& world) {
       if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->enabled) {
         if (ToSdl(s->color).a == 0) continue;  // blends to nothing: each segment's own look is such a sprite
         const Vec2 size = s->worldSize();
-        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) add(s->sortingOrder, s);
+        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) add(s->sortingOrder, s, ItemKind::Sprite);
       } else if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->enabled && !t->text.empty()) {
         // A line is characterSize high and no glyph is wider than that.
         const float reach = t->characterSize * static_cast<float>(t->text.size() + 1);
-        if (inView(o->position().xy(), reach)) add(t->sortingOrder, t);
+        if (inView(o->position().xy(), reach)) add(t->sortingOrder, t, ItemKind::Text);
       } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
-        add(p->sortingOrder, p);  // its particles are culled one by one
+        add(p->sortingOrder, p, ItemKind::Particles);  // its particles are culled one by one
       } else if (auto* q = dynamic_cast<const QuadRenderer*>(c.get()); q && q->enabled && q->sharedMaterial) {
         const Vec3 scale = o->lossyScale();
-        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) add(q->sortingOrder, q);
-      } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->enabled && l->intensity > 0 && l->range > 0) {
-        add(l->sortingOrder, l);
+        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) add(q->sortingOrder, q, ItemKind::Quad);
+      } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->glows()) {
+        add(l->sortingOrder, l, ItemKind::Light);
       }
     }
   }
@@ -321,47 +319,63 @@ void SdlRenderer::DrawWorld(const World& world) {
       }
   };
 
+  const float upp = camera.UnitsPerPixel();
   for (const WorldItem& item : items) {
     const GameObject& o = item.component->gameObject();
     const Vec3 p = o.position();
-    if (auto* s = dynamic_cast<const SpriteRenderer*>(item.component)) {
-      const Vec2 size = s->worldSize();
-      drawQuad(SpriteTexture(s->sprite), p.xy(), size.x, size.y, o.rotation(), ToSdl(s->color), s->textureOffset);
-    } else if (auto* t = dynamic_cast<const TextMesh*>(item.component)) {
-      const float upp = camera.UnitsPerPixel();
-      const float linePixels = t->characterSize / upp;
-      const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
-      if (points < 1) continue;
-      const Color opaque{t->color.r, t->color.g, t->color.b, 1};
-      const int outline = t->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t->outlineWidth / upp))) : 0;
-      if (const TextEntry* e = Text(t->text, points, opaque, 1, outline, t->outlineColor); e && e->texture) {
-        if (t->backing) {
-          // The backing hugs the digits' line: the font's line is taller than its glyphs.
-          const float w = e->width * upp + 2 * t->backingPadding.x;
-          const float h = t->characterSize * 0.75f + 2 * t->backingPadding.y;
-          drawQuad(SpriteTexture(t->backing), p.xy(), w, h, o.rotation(), ToSdl(t->backingColor), {});
+    switch (item.kind) {
+      case ItemKind::Sprite: {
+        const auto& s = static_cast<const SpriteRenderer&>(*item.component);
+        const Vec2 size = s.worldSize();
+        drawQuad(SpriteTexture(s.sprite), p.xy(), size.x, size.y, o.rotation(), ToSdl(s.color), s.textureOffset);
+        break;
+      }
+      case ItemKind::Text: {
+        const auto* t = static_cast<const TextMesh*>(item.component);
+        const float linePixels = t->characterSize / upp;
+        const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
+        if (points < 1) break;
+        const Color opaque{t->color.r, t->color.g, t->color.b, 1};
+        const int outline =
+            t->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t->outlineWidth / upp))) : 0;
+        if (const TextEntry* e = Text(t->text, points, opaque, 1, outline, t->outlineColor); e && e->texture) {
+          if (t->backing) {
+            // The backing hugs the digits' line: the font's line is taller than its glyphs.
+            const float w = e->width * upp + 2 * t->backingPadding.x;
+            const float h = t->characterSize * 0.75f + 2 * t->backingPadding.y;
+            drawQuad(SpriteTexture(t->backing), p.xy(), w, h, o.rotation(), ToSdl(t->backingColor), {});
+          }
+          drawQuad(e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
+                   SDL_Color{255, 255, 255, Byte(t->color.a)}, {});
         }
-        drawQuad(e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
-                 SDL_Color{255, 255, 255, Byte(t->color.a)}, {});
+        break;
       }
-    } else if (auto* q = dynamic_cast<const QuadRenderer*>(item.component)) {
-      const Material& m = *q->sharedMaterial;
-      const Vec3 scale = o.lossyScale();
-      drawQuad(SpriteTexture(m.mainTexture()), p.xy(), scale.x, scale.y, o.rotation(), ToSdl(m.color),
-               m.mainTextureOffset(), m.mainTextureScale());
-    } else if (auto* b = dynamic_cast<const ParticleBurst*>(item.component)) {
-      SDL_Texture* texture = SpriteTexture(b->sprite);
-      for (int i = 0; i < b->alive(); ++i) {
-        const auto& particle = b->particles()[i];
-        if (!inView(particle.position, b->size)) continue;
-        const float fade = b->lifetime > 0 ? 1 - std::clamp(particle.age / b->lifetime, 0.0f, 1.0f) : 1;
-        drawQuad(texture, particle.position, b->size, b->size, 0, ToSdl(b->color, fade), {});
+      case ItemKind::Quad: {
+        const Material& m = *static_cast<const QuadRenderer&>(*item.component).sharedMaterial;
+        const Vec3 scale = o.lossyScale();
+        drawQuad(SpriteTexture(m.mainTexture()), p.xy(), scale.x, scale.y, o.rotation(), ToSdl(m.color),
+                 m.mainTextureOffset(), m.mainTextureScale());
+        break;
       }
-    } else if (auto* l = dynamic_cast<const Light*>(item.component)) {
-      // Added over what is below: the light's colour times its strength times the falloff.
-      if (SDL_Texture* glow = GlowTexture()) {
-        const SDL_Color c{Byte(l->color.r), Byte(l->color.g), Byte(l->color.b), Byte(std::min(l->intensity, 1.0f))};
-        drawQuad(glow, p.xy(), 2 * l->range, 2 * l->range, 0, c, {});
+      case ItemKind::Particles: {
+        const auto& b = static_cast<const ParticleBurst&>(*item.component);
+        SDL_Texture* texture = SpriteTexture(b.sprite);
+        for (int i = 0; i < b.alive(); ++i) {
+          const auto& particle = b.particles()[i];
+          if (!inView(particle.position, b.size)) continue;
+          const float fade = b.lifetime > 0 ? 1 - std::clamp(particle.age / b.lifetime, 0.0f, 1.0f) : 1;
+          drawQuad(texture, particle.position, b.size, b.size, 0, ToSdl(b.color, fade), {});
+        }
+        break;
+      }
+      case ItemKind::Light: {
+        // Added over what is below: the light's colour times its strength times the falloff.
+        const auto& l = static_cast<const Light&>(*item.component);
+        if (SDL_Texture* glow = GlowTexture()) {
+          const SDL_Color c{Byte(l.color.r), Byte(l.color.g), Byte(l.color.b), Byte(l.strength())};
+          drawQuad(glow, p.xy(), 2 * l.range, 2 * l.range, 0, c, {});
+        }
+        break;
       }
     }
   }

@@ -131,15 +131,18 @@ class SdlRenderer final : public Renderer {
   };
 
   // A world-space drawable of this frame, in the order it is drawn.
+  // What a world item is, found once by the scan so drawing needs no second look-up.
+  enum class ItemKind : std::uint8_t { Sprite, Text, Particles, Quad, Light };
   struct WorldItem {
     int order;               // sorting order
     std::uint32_t sequence;  // position in the scan: creation order among equal orders
     const Component* component;
+    ItemKind kind;
   };
 
   void Init();
   void PrepareTarget(int width, int height);
-  void DrawWorld(const World& world);
+  void DrawWorld(const World& world, const Camera& camera);
   void ShadeBands(const World& world, const Camera& camera);
   void DrawUi(const World& world, const GameObject& object, float alpha);
   void DrawFocusRing(const World& world, const UiButton& button);
@@ -177,7 +180,6 @@ class SdlRenderer final : public Renderer {
   };
   std::vector<Streamed> videos_;
   std::uint64_t frame_ = 0;
-  double lastDrawMicros_ = 0;
   std::size_t drawnWorldItems_ = 0;
   std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
   QuadBatch batch_;

@@ -83,8 +83,9 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
   UiButton* top = nullptr;
   auto visit = [&](auto& self, const GameObject& o, UiButton* owner) -> void {
     if (!o.activeSelf()) return;
-    if (auto* b = o.GetComponent<UiButton>(); b && b->enabled) owner = b;
-    if (owner == o.GetComponent<UiButton>() && owner && Hit(world, o, owner->size, p) && BlocksRaycasts(o)) {
+    UiButton* own = o.GetComponent<UiButton>();
+    if (own && own->enabled) owner = own;
+    if (owner && owner == own && Hit(world, o, owner->size, p) && BlocksRaycasts(o)) {
       top = owner;
     } else if (auto* image = o.GetComponent<UiImage>();
                image && image->enabled && image->raycastTarget && Hit(world, o, image->size, p) && BlocksRaycasts(o)) {

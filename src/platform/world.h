@@ -99,8 +99,7 @@ class World {
   void Destroy(GameObject& object, float delay = 0);
   GameObject* FindWithTag(std::string_view tag) const;
   void FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
-  // FindAllWithTag for several tags in one pass over the objects: each list gets what
-  // FindAllWithTag would give it, in the same order.
+  // FindAllWithTag for each of several tags: each list gets what FindAllWithTag gives it.
   struct TagQuery {
     std::string_view tag;
     std::vector<GameObject*>* out;

@@ -17,7 +17,6 @@ class NewBest : public ComponentOf<NewBest> {
   // best to beat.
   void OnActiveChanged(bool activeInHierarchy) override;
   void Update() override;
-  bool beaten() const { return beaten_; }
 
  private:
   bool beaten_ = false;

@@ -10,9 +10,6 @@
 
 namespace sc {
 
-// The menu band from y = -150 to +60 (canvas units) is left free for the skin carousel.
-inline constexpr float kMenuBandBottom = -150, kMenuBandTop = 60;
-
 // Sources, the power sound player, the sharing and social objects, and the menu manager's
 // designer values.
 void BuildMenuServices(World& world, const Settings& settings, UIManager& menu);

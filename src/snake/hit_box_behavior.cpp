@@ -30,12 +30,6 @@ void CountUp(PrefsStore& prefs, std::string_view key) {
   prefs.SetInt(key, now < std::numeric_limits<int>::max() ? now + 1 : now);
 }
 
-void PlaceLabelOn(TextMesh& label, GameObject& segment) {
-  GameObject& object = label.gameObject();
-  object.SetParent(&segment);
-  object.SetPosition(segment.position() + Vec3{0, SnakeMovement::kLabelLift, 0});
-}
-
 }  // namespace
 
 std::int64_t HitBoxBehavior::CarryToInt(float stored) {
@@ -91,7 +85,7 @@ void HitBoxBehavior::OnCollisionEnter2D(const Collision2D& collision) {
 
   auto& parts = SM->BodyParts;
   if (parts.size() >= 2 && parts[1]) {
-    if (SM->PartsAmountTextMesh) PlaceLabelOn(*SM->PartsAmountTextMesh, *parts[1]);
+    SM->PlaceLabelOn(*parts[1]);
   } else if (parts.size() == 1) {
     DetachLabel();
   }

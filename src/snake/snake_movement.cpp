@@ -50,13 +50,11 @@ bool SnakeMovement::LeftBehind(const GameObject& object) const {
   return first && object.position().y - first->position().y < -10;
 }
 
-const std::vector<GameObject*>& SnakeMovement::FoodThisFrame() {
-  const std::int64_t frame = world().time().frameCount;
-  if (foodFrame_ != frame) {
-    world().FindAllWithTag("Food", food_);
-    foodFrame_ = frame;
-  }
-  return food_;
+void SnakeMovement::PlaceLabelOn(GameObject& segment) {
+  if (!PartsAmountTextMesh) return;
+  GameObject& label = PartsAmountTextMesh->gameObject();
+  label.SetParent(&segment);
+  label.SetPosition(segment.position() + Vec3{0, kLabelLift, 0});
 }
 
 float SnakeMovement::SideLimit(float orthographicSize, int screenWidth, int screenHeight) {
@@ -107,11 +105,7 @@ void SnakeMovement::AddBodyPart() {
   GameObject* segment = nullptr;
   if (asHead) {
     segment = &world().Instantiate(*BodyPrefab, Vec3{0, 0, 0}, 0);
-    if (PartsAmountTextMesh) {
-      GameObject& label = PartsAmountTextMesh->gameObject();
-      label.SetParent(segment);
-      label.SetPosition(segment->position() + Vec3{0, kLabelLift, 0});
-    }
+    PlaceLabelOn(*segment);
     firstPart = false;
     SetLookActive(*segment, 1, true);
     SetLookActive(*segment, 2, false);
@@ -184,8 +178,7 @@ void SnakeMovement::LateUpdate() {
     GameObject& label = PartsAmountTextMesh->gameObject();
     if (label.parent() != h && !h->FindChild(kLabelName)) {
       log::Info("Set Fisrt...");
-      label.SetParent(h);
-      label.SetPosition(h->position() + Vec3{0, kLabelLift, 0});
+      PlaceLabelOn(*h);
     }
   }
 }
@@ -206,7 +199,8 @@ void SnakeMovement::ShowCountdown() {
 void SnakeMovement::MagnetPull(int times) {
   const Vec3 target = head()->position();
   const float step = 0.5f * world().time().fixedDeltaTime;
-  for (GameObject* pellet : FoodThisFrame())
+  world().FindAllWithTag("Food", food_);
+  for (GameObject* pellet : food_)
     for (int i = 0; i < times; ++i) {
       const Vec3 from = pellet->position();
       const float d = Distance(from, target);

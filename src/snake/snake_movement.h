@@ -67,11 +67,10 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   static SnakeMovement* InScene(const World& world);
   // More than 10 units below the manager's first child: left behind, to be removed.
   bool LeftBehind(const GameObject& object) const;
-  // The pellets of the scene, looked up once a frame for the segments' magnet pull.
-  const std::vector<GameObject*>& FoodThisFrame();
+  // The length label onto `segment` (the head), kLabelLift above it.
+  void PlaceLabelOn(GameObject& segment);
   // Segments whose contact rules have started and are active: each pulls the food once a
   // frame while the magnet runs. Kept by the segments themselves.
-  int liveSegments() const { return liveSegments_; }
   void SegmentLive(bool live) { liveSegments_ += live ? 1 : -1; }
 
   // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
@@ -88,8 +87,7 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   int pendingParts_ = 0;
   int liveSegments_ = 0;
   Ref<UiText> countdown_;  // the text of the countdown display, found once
-  std::vector<GameObject*> food_;
-  std::int64_t foodFrame_ = -1;
+  std::vector<GameObject*> food_;  // the magnet's pellets, the list kept for its capacity
 };
 
 }  // namespace sc
