@@ -105,7 +105,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   bool active_ = true;
   bool destroyPending_ = false;
   bool flushed_ = false;
-  float destroyAt_ = -1;      // scheduled delayed destruction, game time; < 0 when none
+  bool destroyScheduled_ = false;  // a delayed destruction is due (the first request stands)
   int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
   int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
   int physicsInTree_ = 0;     // the same, on this object and everything under it

@@ -250,12 +250,7 @@ void World::AwakeTree(GameObject& object) {
 // The copy is made as a root and linked under `parent` afterwards: `parent` may lie inside
 // `original` (copying into itself), and a new object reports no activity change before Awake.
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
-  GameObject& copy = CopyTree(original, nullptr);
-  copy.active_ = true;
-  if (parent) {
-    copy.parent_ = parent;
-    parent->children_.push_back(&copy);
-  }
+  GameObject& copy = ActiveCopyUnder(original, parent);
   copy.SetPosition(position);
   copy.SetRotation(rotation);
   AwakeTree(copy);
@@ -263,21 +258,26 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, float 
 }
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  GameObject& copy = ActiveCopyUnder(original, parent);
+  AwakeTree(copy);
+  return copy;
+}
+
+GameObject& World::ActiveCopyUnder(const GameObject& original, GameObject* parent) {
   GameObject& copy = CopyTree(original, nullptr);
   copy.active_ = true;
   if (parent) {
     copy.parent_ = parent;
     parent->children_.push_back(&copy);
   }
-  AwakeTree(copy);
   return copy;
 }
 
 void World::Destroy(GameObject& object, float delay) {
   if (object.flushed_) return;
   if (delay > 0) {
-    if (object.destroyAt_ >= 0) return;  // the first request stands
-    object.destroyAt_ = static_cast<float>(time_.time + delay);
+    if (object.destroyScheduled_) return;  // the first request stands
+    object.destroyScheduled_ = true;
     delayedDestroys_.push_back({time_.time + delay, object.weak_from_this()});
     return;
   }
@@ -692,6 +692,11 @@ void World::RunDelayedCalls() {
       ResumeRoutine(routines_[dueRoutines_[routine++]]);
     }
   }
+  EndRoutinePass();
+}
+
+// Ended routines go; those started during the pass join the list.
+void World::EndRoutinePass() {
   std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
   for (auto& r : startedRoutines_) routines_.push_back(std::move(r));
   startedRoutines_.clear();
@@ -729,10 +734,7 @@ void World::RunEndOfFrameRoutines() {
     const bool due = r.routine.wait() == WaitKind::EndOfFrame && !(r.frame == time_.frameCount && r.afterEnd);
     if (due || r.alive.expired()) ResumeRoutine(r);
   }
-  std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
-  for (auto& r : startedRoutines_) routines_.push_back(std::move(r));
-  startedRoutines_.clear();
-  inRoutinePass_ = false;
+  EndRoutinePass();
   inEndPass_ = false;
 }
 
@@ -819,28 +821,26 @@ void World::SetAudio(std::unique_ptr<AudioBackend> audio) {
 
 // Handlers run between frames: a scene load they ask for waits until every handler ran,
 // so no object is freed while it is being notified.
-void World::NotifyFocus(bool focused) {
+// Tells every started component of the active objects; a scene load it asks for happens
+// after, unless a frame is running.
+void World::NotifyStarted(void (*tell)(Component&, bool), bool value) {
   const bool wasInFrame = std::exchange(inFrame_, true);
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     GameObject* o = objects_[i].get();
     if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
     for (std::size_t c = 0; c < o->components_.size(); ++c)
-      if (o->components_[c]->started_) o->components_[c]->OnApplicationFocus(focused);
+      if (o->components_[c]->started_) tell(*o->components_[c], value);
   }
   inFrame_ = wasInFrame;
   if (!inFrame_) DoPendingSceneLoad();
 }
 
+void World::NotifyFocus(bool focused) {
+  NotifyStarted([](Component& c, bool f) { c.OnApplicationFocus(f); }, focused);
+}
+
 void World::NotifyQuit() {
-  const bool wasInFrame = std::exchange(inFrame_, true);
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    GameObject* o = objects_[i].get();
-    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
-    for (std::size_t c = 0; c < o->components_.size(); ++c)
-      if (o->components_[c]->started_) o->components_[c]->OnApplicationQuit();
-  }
-  inFrame_ = wasInFrame;
-  if (!inFrame_) DoPendingSceneLoad();
+  NotifyStarted([](Component& c, bool) { c.OnApplicationQuit(); }, false);
   services_.prefs->Flush();
 }
 

@@ -201,6 +201,9 @@ class World {
   static void Release(Recycler& recycler, GameObject* object);
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
+  // A copy made as a root (`parent` may lie inside `original`), active, then linked under
+  // `parent`; not awake yet.
+  GameObject& ActiveCopyUnder(const GameObject& original, GameObject* parent);
   GameObject& NewCopy(const GameObject& original, GameObject* parent);
   std::size_t MakeSpares(const GameObject& part, std::size_t spares);
   bool Refit(GameObject& spare, const GameObject& original);
@@ -219,6 +222,8 @@ class World {
   void RunDelayedCalls();
   void RunEndOfFrameRoutines();
   void ResumeRoutine(RunningRoutine& r);
+  void EndRoutinePass();
+  void NotifyStarted(void (*tell)(Component&, bool), bool value);
   void DropGoneWork();
   void Flush();
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
