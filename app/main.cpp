@@ -286,7 +286,10 @@ int Run(const sc::Options& options) {
         sc::ApplyInputEvent(e, world.input());
     }
     if (bot) bot->Step(world, world.input());
-    if (world.input().KeyDown("f3")) renderer->showProfile = !renderer->showProfile;
+    if (world.input().KeyDown("f3")) {
+      renderer->showProfile = !renderer->showProfile;
+      world.SetProfiling(renderer->showProfile);  // the phase clocks run only while shown
+    }
 
     const auto now = std::chrono::steady_clock::now();
     const float elapsed = std::chrono::duration<float>(now - last).count();
@@ -302,10 +305,12 @@ int Run(const sc::Options& options) {
     count.Observe(sc::GameController::gameState);
     const bool shotNow = options.screenshot && options.atFrame && frame == *options.atFrame;
     if (drawEveryFrame || shotNow) {
-      const auto drawStart = std::chrono::steady_clock::now();
+      const bool timed = world.profiling();
+      const auto drawStart = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
       renderer->Draw(world);
-      world.profile().render =
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
+      if (timed)
+        world.profile().render =
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
     }
     if (window) window->Present(*renderer);
     if (pacer) pacer->Wait();

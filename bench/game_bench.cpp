@@ -30,7 +30,8 @@
 // Heap allocations per frame are counted by the replaced global allocator (counting_allocator.h) and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
-// "update", "delayed", "flush", "load" and "frame_total" (headless: no render).
+// "update", "delayed", "flush", "load" and "frame_total" (headless: no render), taken over
+// 300 frames run with profiling on after the timed ones (the timed frames read no clock).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -110,7 +111,10 @@ std::unique_ptr<sc::World> RunningGame(int segments) {
   return world;
 }
 
-// The world's frame profile summed over the timed frames, reported per frame.
+// The world's frame profile summed over frames, reported per frame. The world times its
+// phases only while profiling, so the timed frames run without it and the counters come
+// from kProfiledFrames more frames run after them with profiling on (see ReportPhases).
+constexpr int kProfiledFrames = 300;
 class PhaseCounters {
  public:
   void Add(const sc::FrameProfile& p) {
@@ -124,9 +128,9 @@ class PhaseCounters {
     sum_.load += p.load;
     sum_.render += p.render;
   }
-  void Report(benchmark::State& state) const {
+  void Report(benchmark::State& state, int frames) const {
     const auto put = [&](const char* name, double micros) {
-      state.counters[name] = benchmark::Counter(micros, benchmark::Counter::kAvgIterations);
+      state.counters[name] = benchmark::Counter(micros / frames);
     };
     put("input", sum_.input);
     put("starts", sum_.starts);
@@ -143,17 +147,27 @@ class PhaseCounters {
   sc::FrameProfile sum_;
 };
 
+// Runs `frame` kProfiledFrames times with the world's profiling on, after the timed loop,
+// and reports the phases per frame.
+template <class Frame>
+void ReportPhases(benchmark::State& state, sc::World& world, Frame frame) {
+  PhaseCounters phases;
+  world.SetProfiling(true);
+  for (int i = 0; i < kProfiledFrames; ++i) {
+    frame();
+    phases.Add(world.profile());
+  }
+  world.SetProfiling(false);
+  phases.Report(state, kProfiledFrames);
+}
+
 void BM_GameFrame(benchmark::State& state) {
   auto world = RunningGame(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
-  PhaseCounters phases;
-  for (auto _ : state) {
-    world->Frame(kDt);
-    phases.Add(world->profile());
-  }
+  for (auto _ : state) world->Frame(kDt);
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
-  phases.Report(state);  // after the count: adding counters allocates
+  ReportPhases(state, *world, [&] { world->Frame(kDt); });  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
 BENCHMARK(BM_GameFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
@@ -165,12 +179,8 @@ void BM_GameFrameFocusShown(benchmark::State& state) {
   world->input().keysDown.emplace_back("tab");
   world->Frame(kDt);
   if (!world->focus().ringShown()) state.SkipWithError("the ring is not shown");
-  PhaseCounters phases;
-  for (auto _ : state) {
-    world->Frame(kDt);
-    phases.Add(world->profile());
-  }
-  phases.Report(state);
+  for (auto _ : state) world->Frame(kDt);
+  ReportPhases(state, *world, [&] { world->Frame(kDt); });
 }
 BENCHMARK(BM_GameFrameFocusShown)->Name("BM_GameFrame/FocusShown")->Unit(benchmark::kMicrosecond);
 
@@ -214,10 +224,8 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   reset();
   const std::size_t before = sc::testing::AllocationCount();
   int frame = 0;
-  PhaseCounters phases;
   for (auto _ : state) {
     world->Frame(kDt);
-    phases.Add(world->profile());
     if (++frame % 15 == 0) {
       state.PauseTiming();
       reset();
@@ -226,7 +234,10 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
-  phases.Report(state);  // after the count: adding counters allocates
+  ReportPhases(state, *world, [&] {  // after the count: adding counters allocates
+    world->Frame(kDt);
+    if (++frame % 15 == 0) reset();
+  });
   std::size_t alive = 0;
   for (auto& [p, at] : pellets) alive += p ? 1 : 0;
   state.counters["pellets"] = static_cast<double>(alive);
@@ -292,15 +303,16 @@ class PlayingGame {
 void BM_PlayFrame(benchmark::State& state) {
   PlayingGame game(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
-  PhaseCounters phases;
   for (auto _ : state) {
     game.Frame();
     game.TopUp();
-    phases.Add(game.world().profile());
   }
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
-  phases.Report(state);  // after the count: adding counters allocates
+  ReportPhases(state, game.world(), [&] {  // after the count: adding counters allocates
+    game.Frame();
+    game.TopUp();
+  });
   state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
   state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
   if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
@@ -311,6 +323,7 @@ BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 // the game's frame is set against.
 void BM_PlayPhysicsFloor(benchmark::State& state) {
   PlayingGame game(static_cast<int>(state.range(0)));
+  game.world().SetProfiling(true);  // Box2D's step time reaches the profile only while profiling
   for (auto _ : state) {
     game.Frame();
     game.TopUp();
@@ -337,12 +350,8 @@ void BM_MenuFrame(benchmark::State& state) {
   auto world = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
   world->LoadScene(sc::kGameScene);
   for (int i = 0; i < 30; ++i) world->Frame(kDt);
-  PhaseCounters phases;
-  for (auto _ : state) {
-    world->Frame(kDt);
-    phases.Add(world->profile());
-  }
-  phases.Report(state);
+  for (auto _ : state) world->Frame(kDt);
+  ReportPhases(state, *world, [&] { world->Frame(kDt); });
 }
 BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
 

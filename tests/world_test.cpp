@@ -772,6 +772,7 @@ TEST_F(SceneTest, LoadOutsideAFrameIsImmediateAndInsideAFrameAtItsEnd) {
 
 // A scene load is a phase of its own in the frame profile, not part of the flush.
 TEST_F(SceneTest, ProfileTimesASceneLoadApartFromTheFlush) {
+  world().SetProfiling(true);
   world().LoadScene(0);
   Frame();
   EXPECT_EQ(world().profile().load, 0);

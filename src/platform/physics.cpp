@@ -156,6 +156,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Event> stepEvents;  // events from inside the last Box2D step
   std::vector<Event> dispatch;    // the batch being delivered
   bool inStep = false, dispatching = false;
+  bool timing = false;  // Step measures its phases
   std::uint64_t stepIndex = 0;
 
   // ---- registries ----
@@ -611,21 +612,26 @@ Physics2D::StepTimes Physics2D::Step(float dt) {
     log::Error("Physics2D::Step called from a contact handler; ignored");
     return {};
   }
+  const bool timed = m.timing;
+  const auto now = [timed] { return timed ? Clock::now() : Clock::time_point{}; };
   const auto micros = [](Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
   };
-  const auto t0 = Clock::now();
+  const auto t0 = now();
   m.BeforeStep();
   ++m.stepIndex;
   m.inStep = true;
   m.b2.Step(dt > 0 ? dt : 0, kVelocityIterations, kPositionIterations);
   m.inStep = false;
   m.AfterStep();
-  const auto t1 = Clock::now();
+  const auto t1 = now();
   m.Dispatch();
+  if (!timed) return {};
   // Box2D times its own step: read, not measured again.
   return {micros(t0, t1), micros(t1, Clock::now()), 1000.0 * static_cast<double>(m.b2.GetProfile().step)};
 }
+
+void Physics2D::SetTiming(bool on) { impl_->timing = on; }
 
 void Physics2D::IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore) {
   if (&a == &b) return;

@@ -67,8 +67,10 @@ class Physics2D {
     double contacts = 0;  // the contact dispatch (the game's own handlers)
     double box2d = 0;     // Box2D's own step, as Box2D timed it (part of `simulate`)
   };
-  // One fixed step of `dt` seconds, including the contact dispatch.
+  // One fixed step of `dt` seconds, including the contact dispatch. The times are measured
+  // only while timing is on (all zero otherwise: no clock is read).
   StepTimes Step(float dt);
+  void SetTiming(bool on);
   // Contacts between these two colliders are ignored (or no longer ignored). A touching
   // pair that becomes ignored gets its Exit after the next step.
   void IgnoreCollision(Collider2D& a, Collider2D& b, bool ignore = true);

@@ -455,16 +455,21 @@ void World::Frame(float dt) {
   time_.time += time_.deltaTime;
   time_.realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - startedAt_).count();
 
-  auto t = Clock::now();
+  // The phase clock reads only while profiling: a frame otherwise takes no clock reading
+  // beyond the game's own time.
+  const bool timed = profiling_;
+  const auto now = [timed] { return timed ? Clock::now() : Clock::time_point{}; };
+  const auto spent = [timed](Clock::time_point t0) { return timed ? MicrosSince(t0) : 0.0; };
+  auto t = now();
   // Input: pointer edges reach the buttons before any frame routine reads them.
   if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
   if (const UiButton* pressed = focus_.Handle(*this); pressed && onButtonClick_) onButtonClick_(*pressed);
-  profile_.input = MicrosSince(t);
+  profile_.input = spent(t);
 
   // Starts of everything that became active since the last frame.
-  t = Clock::now();
+  t = now();
   RunStarts();
-  profile_.starts = MicrosSince(t);
+  profile_.starts = spent(t);
 
   // Physics: fixed steps from an accumulator; each step dispatches its contacts.
   profile_.physics = 0;
@@ -481,33 +486,33 @@ void World::Frame(float dt) {
   if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral
 
   // Frame routines.
-  t = Clock::now();
+  t = now();
   RunUpdates();
   RunLateUpdates();
-  profile_.update = MicrosSince(t);
+  profile_.update = spent(t);
 
   // Delayed calls and routines that are due, then the end-of-frame routines.
-  t = Clock::now();
+  t = now();
   RunDelayedCalls();
   RunEndOfFrameRoutines();
-  profile_.delayed = MicrosSince(t);
+  profile_.delayed = spent(t);
 
   // Destruction, preferences to disk, this frame's input edges.
-  t = Clock::now();
+  t = now();
   Flush();
   services_.prefs->EndFrame();
   input_.ClearEdges();
   inFrameBody_ = false;
   ++time_.frameCount;
   inFrame_ = false;
-  profile_.flush = MicrosSince(t);
+  profile_.flush = spent(t);
 
   // Scene change, timed on its own: a load is a one-off, not the cost of a frame.
   profile_.load = 0;
   if (pendingScene_ >= 0) {
-    t = Clock::now();
+    t = now();
     DoPendingSceneLoad();
-    profile_.load = MicrosSince(t);
+    profile_.load = spent(t);
   }
 }
 
@@ -800,6 +805,12 @@ void World::DropGoneWork() {
 }
 
 // ---- the app -------------------------------------------------------------------------
+
+void World::SetProfiling(bool on) {
+  profiling_ = on;
+  physics_->SetTiming(on);
+  if (!on) profile_ = FrameProfile{};
+}
 
 void World::Quit() {
   quitRequested_ = true;

@@ -47,7 +47,8 @@ namespace sc {
 
 class PrefsStore;
 
-// Time spent in each phase of the last frame, microseconds. The world writes the phases of
+// Time spent in each phase of the last frame, microseconds, written only while the world's
+// profiling is on (SetProfiling; all zero otherwise). The world writes the phases of
 // Frame(); `load` is a scene load at the frame's end, kept out of `flush`. `render` is
 // written by whoever draws the frame (the app), after Frame() returns.
 struct FrameProfile {
@@ -156,6 +157,10 @@ class World {
   void SetScreenSize(int width, int height);
   const FrameProfile& profile() const { return profile_; }
   FrameProfile& profile() { return profile_; }
+  // Phase timing costs clock readings every frame and step, so it runs only while someone
+  // looks (the profile overlay, a benchmark). Off by default; switching off clears the profile.
+  void SetProfiling(bool on);
+  bool profiling() const { return profiling_; }
   const Focus& focus() const { return focus_; }
   BlockPool& routineFrames() { return *blocks_; }
 
@@ -243,6 +248,7 @@ class World {
   Focus focus_;
   std::function<void(const UiButton&)> onButtonClick_;
   FrameProfile profile_;
+  bool profiling_ = false;
 
   std::shared_ptr<BlockPool> blocks_;    // routine frames and recycled objects' control blocks
   std::shared_ptr<Recycler> recycler_;  // flushed copies kept for reuse, by template part
