@@ -12,6 +12,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/prefs_store.h"
@@ -289,6 +290,45 @@ TEST_F(PhysicsTest, LayerMatrixFiltersByObjectLayer) {
   Frame();
   EXPECT_EQ(Count("ball", "CollisionExit", "block"), 1);
   EXPECT_EQ(Count("block", "CollisionExit", "ball"), 1);
+}
+
+// The matrix decides every pair whatever the layers: the first fifteen are filtered by other
+// means than the rest (and those outside 0..31), so both kinds and their mixes are asked,
+// as is a matrix changed while a pair touches.
+TEST_F(PhysicsTest, LayerMatrixHoldsOnEveryLayer) {
+  struct Case {
+    int ball, block;
+    bool enabled, meet;
+  };
+  const Case cases[] = {
+      {3, 4, true, true},    {3, 5, true, false},   {14, 15, true, false}, {14, 16, true, true},
+      {2, 20, true, false},  {2, 21, true, true},   {20, 25, true, false}, {20, 26, true, true},
+      {20, 20, true, true},  {31, 31, true, false}, {-1, 20, true, true},  {40, 3, true, true},
+      {3, 4, false, false},  {20, 26, false, false}, {-1, 40, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "layers " << c.ball << " and " << c.block << (c.enabled ? "" : ", off"));
+    Reset();
+    const std::pair<int, int> parted[] = {{3, 5}, {14, 15}, {20, 2}, {20, 25}, {31, 31}};
+    for (const auto& [a, b] : parted) physics().SetLayerCollision(a, b, false);
+    GameObject& ball = Ball("ball", {0, 0});
+    GameObject& block = Block("block", {0, 0.8f});
+    ball.layer = c.ball;
+    block.layer = c.block;
+    Col(block).enabled = c.enabled;
+    Frame(2);
+    EXPECT_EQ(Count("ball", "CollisionEnter", "block"), c.meet ? 1 : 0);
+    EXPECT_EQ(Count("block", "CollisionEnter", "ball"), c.meet ? 1 : 0);
+    const bool inMatrix = c.ball >= 0 && c.ball < 32 && c.block >= 0 && c.block < 32;
+    if (!c.meet || !inMatrix) continue;
+    // Parted by the matrix while touching, then allowed to meet again.
+    physics().SetLayerCollision(c.block, c.ball, false);
+    Frame();
+    EXPECT_EQ(Count("ball", "CollisionExit", "block"), 1);
+    physics().SetLayerCollision(c.ball, c.block, true);
+    Frame(2);  // Box2D pairs them again after one step and makes them touch in the next
+    EXPECT_EQ(Count("ball", "CollisionEnter", "block"), 2);
+  }
 }
 
 // ---- bodies ----------------------------------------------------------------------------

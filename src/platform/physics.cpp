@@ -28,6 +28,12 @@ constexpr float kMinExtent = 0.001f;
 // How far around a parked body's bounds another collider wakes it: well beyond Box2D's
 // contact skin, so the body is back before the shapes can touch.
 constexpr float kParkMargin = 0.1f;
+// The layer matrix sits in the fixtures' Box2D filter bits (16 of them), so the contact
+// filter turns most pairs down from the fixtures alone, without reaching the colliders:
+// layers 0..14 have a bit of their own; every other layer shares the last bit, and pairs
+// with a side on it are decided by the full check. A collider switched off has no bits.
+constexpr int kOwnBitLayers = 15;
+constexpr std::uint16_t kSharedLayerBit = std::uint16_t{1} << kOwnBitLayers;
 
 float Extent(float v) { return std::isfinite(v) && v > kMinExtent ? v : kMinExtent; }
 float Finite(float v) { return std::isfinite(v) ? v : 0.0f; }
@@ -219,8 +225,31 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     (inStep ? stepEvents : pending).push_back(MakeEvent(Kind::Exit, trigger, c, point));
   }
 
+  // The filter bits of a fixture on `layer` (see kSharedLayerBit). They never turn down a
+  // pair the full check lets through; between own-bit layers they are the whole answer.
+  b2Filter FilterFor(int layer, bool enabled) const {
+    b2Filter f;
+    f.groupIndex = 0;
+    if (!enabled) {
+      f.categoryBits = f.maskBits = 0;
+    } else if (layer < 0 || layer >= kOwnBitLayers) {
+      f.categoryBits = kSharedLayerBit;
+      f.maskBits = 0xFFFF;
+    } else {
+      f.categoryBits = static_cast<std::uint16_t>(1u << layer);
+      f.maskBits = static_cast<std::uint16_t>((layerMasks[static_cast<std::size_t>(layer)] & 0x7FFFu) | kSharedLayerBit);
+    }
+    return f;
+  }
+  b2Filter FilterFor(const Collider2D& c) const { return FilterFor(c.syncedLayer, c.syncedEnabled); }
+
+  // Box2D asks this for every new pair of overlapping bounds, so a long resting tail makes
+  // it the hottest call of a step: the fixtures' filter bits answer first.
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
-    if (!b2ContactFilter::ShouldCollide(fa, fb)) return false;
+    const b2Filter& ba = fa->GetFilterData();
+    const b2Filter& bb = fb->GetFilterData();
+    if ((ba.maskBits & bb.categoryBits) == 0 || (ba.categoryBits & bb.maskBits) == 0) return false;
+    if (((ba.categoryBits | bb.categoryBits) & kSharedLayerBit) == 0 && ignored.empty()) return true;
     const Collider2D* a = ColliderOf(fa);
     const Collider2D* b = ColliderOf(fb);
     if (!a->syncedEnabled || !b->syncedEnabled) return false;
@@ -319,7 +348,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     AttachFixture(c, *body, Measure(c, o.lossyScale()));
   }
 
-  static void AttachFixture(Collider2D& c, b2Body& body, const Geometry& g) {
+  void AttachFixture(Collider2D& c, b2Body& body, const Geometry& g) const {
     b2CircleShape circle;
     b2PolygonShape box;
     b2FixtureDef fd;
@@ -338,6 +367,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     fd.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
     c.syncedLayer = c.gameObject().layer;
     c.syncedEnabled = c.enabled;
+    fd.filter = FilterFor(c);
     c.fixture = body.CreateFixture(&fd);
     c.builtShape = g.shape;
     c.builtRadius = g.radius;
@@ -346,7 +376,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   }
 
   // Follows changes of the collider's fields, its object's scale and layer.
-  static void UpdateFixture(Collider2D& c, const GameObject& o) {
+  void UpdateFixture(Collider2D& c, const GameObject& o) const {
     b2Fixture& f = *c.fixture;
     b2Body& body = *f.GetBody();
     const Geometry g = Measure(c, o.lossyScale());
@@ -384,7 +414,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     if (c.syncedLayer != o.layer || c.syncedEnabled != c.enabled) {
       c.syncedLayer = o.layer;
       c.syncedEnabled = c.enabled;
-      f.Refilter();
+      f.SetFilterData(FilterFor(c));  // refilters, as a new layer or switch needs
     }
   }
 
@@ -673,7 +703,8 @@ void Physics2D::SetLayerCollision(int layerA, int layerB, bool collide) {
     for (RigidBody2D* rb : impl_->bodies)
       if (rb && rb->parked_) impl_->Unpark(*rb);
   for (Collider2D* c : impl_->colliders)
-    if (c && c->fixture && (c->syncedLayer == layerA || c->syncedLayer == layerB)) c->fixture->Refilter();
+    if (c && c->fixture && (c->syncedLayer == layerA || c->syncedLayer == layerB))
+      c->fixture->SetFilterData(impl_->FilterFor(*c));  // the new bits, and a refilter
 }
 
 bool Physics2D::LayersCollide(int layerA, int layerB) const {

@@ -32,6 +32,9 @@
 // whose layer meets it reaches its bounds, and at the next step once the game writes its
 // transform or settings, pushes it, sets its velocity or makes it unparkable.
 //
+// The layer matrix and each collider's on/off switch are kept in its fixture's Box2D filter
+// data (the physics layer owns it), so Box2D's pair filter rejects most pairs cheaply.
+//
 // Box2D only makes contacts when at least one side is dynamic, sensors included.
 // Resting bodies sleep; their touching contacts stay listed, so Stay events keep coming, and
 // a body the game moves or pushes is woken before the step.
