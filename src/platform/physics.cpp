@@ -41,6 +41,11 @@ bool Finite(Vec3 p, float r) { return std::isfinite(p.x) && std::isfinite(p.y) &
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
+// A body's user data is its RigidBody2D, with the lowest bit set while the body sleeps and
+// its resting place has been copied: the copy back after a step passes such a body by
+// from Box2D's own list, without reaching the component (a long resting tail is most bodies).
+constexpr std::uintptr_t kRestCopied = 1;
+RigidBody2D* BodyOf(b2Body& b) { return reinterpret_cast<RigidBody2D*>(b.GetUserData().pointer & ~kRestCopied); }
 
 b2BodyType ToBox2d(RigidBody2D::BodyType t) {
   switch (t) {
@@ -152,6 +157,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   b2DynamicTree parked;                     // bounds of the parked bodies
   std::uint32_t parkedLayers = 0;           // the layers parked colliders are on
   std::size_t parkedCount = 0;
+  std::size_t parkableCount = 0;            // registered bodies that may be parked
   std::vector<b2Body*> placed;              // bodies made, moved or reshaped before this step
   std::vector<RigidBody2D*> toUnpark;
   bool bodiesDirty = false, collidersDirty = false;
@@ -297,8 +303,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     const float r = o.rotation();
     b2BodyDef def = BodyDef(rb, {Finite(p.x), Finite(p.y)}, Finite(r) * kDegToRad);
     if (rb.hasPendingVelocity) def.linearVelocity.Set(rb.pendingVelocity.x, rb.pendingVelocity.y);
-    rb.body = b2.CreateBody(&def);
-    rb.restCopied = false;
+    rb.body = b2.CreateBody(&def);  // its rest not copied yet: the user data's bit is clear
     rb.hasPendingVelocity = false;
     rb.syncedPosition = p;
     rb.syncedRotation = r;
@@ -313,7 +318,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     def.awake = false;
     rb.body = b2.CreateBody(&def);
     rb.unparked = false;
-    rb.restCopied = true;
+    rb.body->GetUserData().pointer |= kRestCopied;
     if (rb.hasPendingVelocity) rb.body->SetLinearVelocity(b2Vec2(rb.pendingVelocity.x, rb.pendingVelocity.y));
     rb.hasPendingVelocity = false;
   }
@@ -545,18 +550,20 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     // may be parked here.
     for (b2Body *b = b2.GetBodyList(), *next = nullptr; b; b = next) {
       next = b->GetNext();
-      auto* rb = reinterpret_cast<RigidBody2D*>(b->GetUserData().pointer);
-      if (!rb || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
+      std::uintptr_t& data = b->GetUserData().pointer;
+      if (data == 0 || !b->IsEnabled() || b->GetType() == b2_staticBody) continue;
       // A sleeping body does not move: once the step it fell asleep in is copied, skip it.
       if (!b->IsAwake()) {
-        if (rb->restCopied) {
-          if (rb->parkable_ && !b->GetContactList() && !b->GetJointList()) Park(*rb);
+        if (data & kRestCopied) {
+          if (parkableCount > 0)
+            if (RigidBody2D* rb = BodyOf(*b); rb->parkable_ && !b->GetContactList() && !b->GetJointList()) Park(*rb);
           continue;
         }
-        rb->restCopied = true;
+        data |= kRestCopied;
       } else {
-        rb->restCopied = false;
+        data &= ~kRestCopied;
       }
+      RigidBody2D* rb = BodyOf(*b);
       const b2Vec2 bp = b->GetPosition();
       const Vec2 pos{bp.x, bp.y};
       const float angle = b->GetAngle();
@@ -720,6 +727,7 @@ void Physics2D::Register(RigidBody2D& rb) {
   rb.physics = this;
   rb.physicsSlot = impl_->bodies.size();
   impl_->bodies.push_back(&rb);
+  if (rb.parkable_) ++impl_->parkableCount;
   rb.gameObject().CountPhysics(1);
   MarkDirty(rb);
   // Colliders that stood on their own static body move onto this one at the next step.
@@ -730,6 +738,13 @@ void Physics2D::Register(RigidBody2D& rb) {
       c->fixture = nullptr;
       MarkDirty(*c);
     }
+}
+
+void Physics2D::ParkableChanged(bool parkable) {
+  if (parkable)
+    ++impl_->parkableCount;
+  else
+    --impl_->parkableCount;
 }
 
 void Physics2D::Register(Collider2D& c) {
@@ -778,6 +793,7 @@ void Physics2D::Unregister(RigidBody2D& rb) {
   if (rb.dirty) std::erase(m.dirtyBodies, &rb);
   rb.dirty = false;
   rb.gameObject().CountPhysics(-1);
+  if (rb.parkable_) --m.parkableCount;
   m.bodies[rb.physicsSlot] = nullptr;
   m.bodiesDirty = true;
   rb.physics = nullptr;
@@ -851,6 +867,7 @@ void RigidBody2D::SetVelocity(Vec2 v) {
 void RigidBody2D::SetParkable(bool parkable) {
   if (parkable_ == parkable) return;
   parkable_ = parkable;
+  if (physics) physics->ParkableChanged(parkable);
   if (!parkable && physics) physics->MarkDirty(*this);  // back at the next step
 }
 

@@ -96,6 +96,7 @@ class Physics2D {
   void Unregister(Collider2D& collider);
   void ActiveChanged(RigidBody2D& body, bool active);
   void ActiveChanged(Collider2D& collider, bool active);
+  void ParkableChanged(bool parkable);  // a registered body's SetParkable
 
   struct Impl;
 
@@ -143,7 +144,6 @@ class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
   // Engine side, kept by the physics layer.
   b2Body* body = nullptr;
   bool dirty = false;         // on the list of parts to visit before the next step
-  bool restCopied = false;    // asleep, and its resting place copied to the transform
   bool parkable_ = false;
   bool parked_ = false;
   bool unparked = false;  // parked until now: its body is made again as it was left
