@@ -1005,6 +1005,51 @@ TEST_F(WorldTest, RecycledCopiesComeBackAsNewCopies) {
   EXPECT_EQ(third.GetComponent<Probe>()->value, 7);
 }
 
+// The pointer's hit test passes by subtrees with no button or image: a control is found
+// wherever the tree moves it, in a recycled copy's every life, and not after it went.
+TEST_F(WorldTest, PointerFindsControlsWhereverTheTreeMovesThem) {
+  const Vec2 centre{270, 480};  // canvas (0, 0) on the 540 x 960 screen
+  GameObject& plain = Object("plain");
+  for (int i = 0; i < 3; ++i) Object("leaf", &plain);
+  GameObject& panel = Object("panel");
+  GameObject& deep = Object("deep", &Object("middle", &panel));
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), nullptr);
+  UiButton& button = Object("button", &deep).AddComponent<UiButton>();
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), &button);
+  EXPECT_EQ(panel.uiPartsInTree(), 1);
+
+  // Moved under an object made before any control: still found, counted at its new root.
+  button.gameObject().SetParent(plain.child(1));
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), &button);
+  EXPECT_EQ(panel.uiPartsInTree(), 0);
+  EXPECT_EQ(plain.uiPartsInTree(), 1);
+  // An image drawn later (in a later root) hides it.
+  GameObject& cover = Object("cover");
+  cover.AddComponent<UiImage>();
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), nullptr);
+  world().Destroy(cover);
+  Frame();
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), &button);
+  world().Destroy(plain);
+  Frame();
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), nullptr);
+
+  // A template's button counts only in its copies, in each life of a recycled one.
+  GameObject& t = world().CreateTemplate("t");
+  Object("label", &t).AddComponent<UiButton>();
+  world().RecycleCopiesOf(t);
+  EXPECT_EQ(UiSystem::ButtonAt(world(), centre), nullptr);
+  for (int life = 0; life < 2; ++life) {
+    GameObject& copy = world().Instantiate(t, &deep);
+    EXPECT_EQ(UiSystem::ButtonAt(world(), centre), copy.child(0)->GetComponent<UiButton>()) << "life " << life;
+    EXPECT_EQ(panel.uiPartsInTree(), 1);
+    world().Destroy(copy);
+    Frame();
+    EXPECT_EQ(UiSystem::ButtonAt(world(), centre), nullptr);
+    EXPECT_EQ(panel.uiPartsInTree(), 0);
+  }
+}
+
 // The tag finders keep objects in creation order: a recycled copy is a new object there,
 // found after the older ones, and gone from the finders with its next life's end.
 TEST_F(WorldTest, RecycledCopiesAreFoundByTagInCreationOrder) {

@@ -38,14 +38,14 @@ bool Focusable(const World& world, UiButton& b, Placed& out) {
 std::vector<UiButton*> Focus::Order(const World& world) {
   std::vector<Placed> placed;
   auto visit = [&](auto& self, const GameObject& o) -> void {
-    if (!o.activeSelf()) return;
+    if (!o.activeSelf() || o.uiPartsInTree() == 0) return;  // no button below
     if (auto* b = o.GetComponent<UiButton>(); b && b->enabled) {
       if (Placed p{}; Focusable(world, *b, p)) placed.push_back(p);
     }
     for (const GameObject* c : o.children()) self(self, *c);
   };
   for (const auto& o : world.objects())
-    if (!o->parent() && !o->isTemplate()) visit(visit, *o);
+    if (o->uiPartsInTree() != 0 && !o->parent() && !o->isTemplate()) visit(visit, *o);
 
   std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.cy < b.cy; });
   // Rows: a control joins the row of the one before it when their centres are close.

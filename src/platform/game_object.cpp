@@ -42,6 +42,10 @@ void GameObject::CountPhysics(int delta) {
   for (GameObject* o = this; o; o = o->parent_) o->physicsInTree_ += delta;
 }
 
+void GameObject::CountUi(int delta) {
+  for (GameObject* o = this; o; o = o->parent_) o->uiInTree_ += delta;
+}
+
 bool GameObject::activeInHierarchy() const {
   for (const GameObject* o = this; o; o = o->parent_)
     if (!o->active_) return false;
@@ -83,11 +87,17 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
   const Vec3 worldPos = position();
   const float worldRot = rotation();
   const bool was = activeInHierarchy();
-  for (GameObject* p = parent_; p; p = p->parent_) p->physicsInTree_ -= physicsInTree_;
+  for (GameObject* p = parent_; p; p = p->parent_) {
+    p->physicsInTree_ -= physicsInTree_;
+    p->uiInTree_ -= uiInTree_;
+  }
   if (parent_) std::erase(parent_->children_, this);
   parent_ = newParent;
   if (parent_) parent_->children_.push_back(this);
-  for (GameObject* p = parent_; p; p = p->parent_) p->physicsInTree_ += physicsInTree_;
+  for (GameObject* p = parent_; p; p = p->parent_) {
+    p->physicsInTree_ += physicsInTree_;
+    p->uiInTree_ += uiInTree_;
+  }
   if (keepWorldPosition) {
     SetPosition(worldPos);
     SetRotation(worldRot);

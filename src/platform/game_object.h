@@ -73,6 +73,10 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   template <class T>
   T* GetComponent() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Pointer targets (buttons and images) on this object and everything under it, so the
+  // UI's walks pass by whole subtrees without any (a long snake, the field).
+  int uiPartsInTree() const { return uiInTree_; }
+  void CountUi(int delta);
 
  private:
   friend class World;
@@ -109,6 +113,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
   int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
   int physicsInTree_ = 0;     // the same, on this object and everything under it
+  int uiInTree_ = 0;          // awake UI pointer targets on this object and under it
   std::uint64_t serial_ = 0;  // creation order within the world
   const GameObject* origin_ = nullptr;  // the template part this copy is recycled for, if any
   GameObject* parent_ = nullptr;

@@ -19,6 +19,12 @@ Vec2 UiAnchor::PointFor(const GameObject& object) {
   return kCentre;
 }
 
+void UiCounted::Count(GameObject& object, bool on) {
+  if (on == counted_) return;
+  counted_ = on;
+  object.CountUi(on ? 1 : -1);
+}
+
 float UiSystem::Scale(const World& world) {
   const int sw = world.screenWidth(), sh = world.screenHeight();
   if (sw <= 0 || sh <= 0) return 0;
@@ -82,7 +88,7 @@ bool BlocksRaycasts(const GameObject& object) {
 UiButton* TopButtonAt(const World& world, Vec2 p) {
   UiButton* top = nullptr;
   auto visit = [&](auto& self, const GameObject& o, UiButton* owner) -> void {
-    if (!o.activeSelf()) return;
+    if (!o.activeSelf() || o.uiPartsInTree() == 0) return;  // nothing below can be hit
     UiButton* own = o.GetComponent<UiButton>();
     if (own && own->enabled) owner = own;
     if (owner && owner == own && Hit(world, o, owner->size, p) && BlocksRaycasts(o)) {
@@ -94,7 +100,7 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
     for (const GameObject* c : o.children()) self(self, *c, owner);
   };
   for (const auto& o : world.objects())
-    if (!o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
+    if (o->uiPartsInTree() != 0 && !o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
   return top && UiSystem::Clickable(*top) ? top : nullptr;
 }
 }  // namespace

@@ -54,6 +54,19 @@ class CanvasGroup : public ComponentOf<CanvasGroup> {
 
 enum class TextAlign { Left, Center, Right };
 
+// Counts a pointer target (button or image) in its object's tree while it is awake, so the
+// pointer's and the focus's walks skip subtrees with none. A copy starts uncounted.
+class UiCounted {
+ public:
+  UiCounted() = default;
+  UiCounted(const UiCounted&) {}
+  UiCounted& operator=(const UiCounted&) { return *this; }
+  void Count(GameObject& object, bool on);
+
+ private:
+  bool counted_ = false;
+};
+
 class UiImage : public ComponentOf<UiImage> {
  public:
   const Sprite* sprite = nullptr;
@@ -65,6 +78,11 @@ class UiImage : public ComponentOf<UiImage> {
   float fillAmount = 1;
   bool raycastTarget = true;
   const Sprite* shownSprite() const { return overrideSprite ? overrideSprite : sprite; }
+  void Awake() override { counted_.Count(gameObject(), true); }
+  void OnDestroy() override { counted_.Count(gameObject(), false); }
+
+ private:
+  UiCounted counted_;
 };
 
 // A picture fed from outside (the video player's frames): drawn stretched over `size`.
@@ -99,6 +117,11 @@ class UiButton : public ComponentOf<UiButton> {
   bool enabled = true;
   float disabledAlpha = 0.35f;  // opacity of the control and its children while not interactable
   bool pressed = false;         // held down with the pointer still over it, for a pressed look
+  void Awake() override { counted_.Count(gameObject(), true); }
+  void OnDestroy() override { counted_.Count(gameObject(), false); }
+
+ private:
+  UiCounted counted_;
 };
 
 // Clips the drawing of everything below its object to its rectangle (a window onto a
