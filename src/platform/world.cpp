@@ -774,16 +774,22 @@ void World::Flush() {
     for (std::size_t i = first; i < gone.size(); ++i)
       for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
   }
+  std::uint64_t firstGone = UINT64_MAX;
   for (GameObject* o : gone) {
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
     Untag(*o);
+    firstGone = std::min(firstGone, o->serial_);
   }
   std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
   if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
     std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
   std::erase_if(lateRoutines_, [](const Component* c) { return c->owner_->flushed_; });
-  // Dropping the last owner expires every Ref to these objects.
-  std::erase_if(objects_, [](const std::shared_ptr<GameObject>& o) { return o->flushed_; });
+  // Dropping the last owner expires every Ref to these objects. The list is in creation
+  // order: only the part from the oldest of them on is looked at.
+  const auto from = std::lower_bound(objects_.begin(), objects_.end(), firstGone,
+                                     [](const std::shared_ptr<GameObject>& o, std::uint64_t serial) { return o->serial_ < serial; });
+  objects_.erase(std::remove_if(from, objects_.end(), [](const std::shared_ptr<GameObject>& o) { return o->flushed_; }),
+                 objects_.end());
   gone.clear();
   batch.clear();
   DropGoneWork();
