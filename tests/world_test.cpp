@@ -464,6 +464,37 @@ TEST_F(WorldTest, AFrameRoutineWokenDuringThePassRunsInItOnlyWhenItComesLater) {
   EXPECT_THAT(Take(), ElementsAre("b.Update"));
 }
 
+// Within one object the frame reaches only the components that want a routine, in their
+// order, on a short object and a long one (past the 63 components marked one by one),
+// including those woken or put to sleep by a sibling during the pass.
+TEST_F(WorldTest, ComponentsWokenOrSleptBySiblingsRunInTheirPlace) {
+  for (const int count : {6, 70}) {
+    SCOPED_TRACE(count);
+    GameObject& o = Object("o");
+    std::vector<Sleeper*> parts;
+    for (int i = 0; i < count; ++i) parts.push_back(&o.AddComponent<Sleeper>(&log_, std::to_string(i)));
+    const int mid = count / 2, last = count - 1;
+    parts[1]->EnableUpdate(true);
+    parts[last]->EnableUpdate(true);
+    Frame();
+    EXPECT_THAT(Take(), ElementsAre("1.Update", std::to_string(last) + ".Update"));
+    // 1 wakes a later sibling (it runs in this pass) and an earlier one (from the next).
+    parts[1]->onUpdate = [&] {
+      parts[mid]->EnableUpdate(true);
+      parts[0]->EnableUpdate(true);
+      parts[last]->EnableUpdate(false);
+      parts[1]->onUpdate = nullptr;
+    };
+    Frame();
+    EXPECT_THAT(Take(), ElementsAre("1.Update", std::to_string(mid) + ".Update"));
+    Frame();
+    EXPECT_THAT(Take(), ElementsAre("0.Update", "1.Update", std::to_string(mid) + ".Update"));
+    world().Destroy(o);
+    Frame();
+    Take();
+  }
+}
+
 TEST_F(WorldTest, AParticleBurstIsVisitedOnlyWhilePlaying) {
   GameObject& o = Object("burst");
   auto& burst = o.AddComponent<ParticleBurst>();

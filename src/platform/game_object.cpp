@@ -42,6 +42,12 @@ void GameObject::CountPhysics(int delta) {
   for (GameObject* o = this; o; o = o->parent_) o->physicsInTree_ += delta;
 }
 
+void GameObject::NotePart(std::size_t index) {
+  const Component& c = *components_[index];
+  if (c.wantsUpdate()) updateParts_ |= PartBit(index);
+  if (c.wantsContacts()) contactParts_ |= PartBit(index);
+}
+
 void GameObject::CountUi(int delta) {
   for (GameObject* o = this; o; o = o->parent_) o->uiInTree_ += delta;
 }
@@ -142,6 +148,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   component->started_ = false;
   Component& c = *component;
   components_.push_back(std::move(component));
+  NotePart(components_.size() - 1);
   if (c.wantsUpdate() && ++updaters_ == 1 && !template_) world_->NoteUpdater(*this);
   if (c.wantsLateUpdate() && !template_) world_->lateRoutines_.push_back(&c);
   if (!template_) {

@@ -1,6 +1,8 @@
 #pragma once
 // Scene objects: name, tag, layer, active flag, parent and ordered children, a 2D
 // transform (position with z, scale, rotation about z in degrees) and components.
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -77,6 +79,18 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   // UI's walks pass by whole subtrees without any (a long snake, the field).
   int uiPartsInTree() const { return uiInTree_; }
   void CountUi(int delta);
+  // Which components may want a frame routine / contact events, a bit per index (the last
+  // bit stands for every index from 63 on): the frame and the contact dispatch reach only
+  // those, not every component of the object. A set bit is a hint; the component decides.
+  std::uint64_t updateParts() const { return updateParts_; }
+  std::uint64_t contactParts() const { return contactParts_; }
+  static std::uint64_t PartBit(std::size_t index) { return std::uint64_t{1} << std::min<std::size_t>(index, 63); }
+  // The first index in from..end-1 whose bit is set in `parts`, or `end`.
+  static std::size_t NextPart(std::uint64_t parts, std::size_t from, std::size_t end) {
+    if (from >= 63) return parts >> 63 ? from : end;
+    const std::uint64_t rest = parts >> from;
+    return rest == 0 ? end : std::min(end, from + static_cast<std::size_t>(std::countr_zero(rest)));
+  }
 
  private:
   friend class World;
@@ -114,6 +128,9 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
   int physicsInTree_ = 0;     // the same, on this object and everything under it
   int uiInTree_ = 0;          // awake UI pointer targets on this object and under it
+  std::uint64_t updateParts_ = 0;   // see updateParts()
+  std::uint64_t contactParts_ = 0;  // see contactParts()
+  void NotePart(std::size_t index);  // a component placed at `index`: its bits
   std::uint64_t serial_ = 0;  // creation order within the world
   const GameObject* origin_ = nullptr;  // the template part this copy is recycled for, if any
   GameObject* parent_ = nullptr;

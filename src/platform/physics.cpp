@@ -588,7 +588,9 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       const Collision2D info{e.objects[1 - s], e.colliders[1 - s], e.point};
       const auto& comps = receiver->components();
       const std::size_t n = comps.size();  // components added by a handler wait for the next event
-      for (std::size_t i = 0; i < n; ++i) {
+      // Only the components that take contacts are reached.
+      for (std::size_t i = GameObject::NextPart(receiver->contactParts(), 0, n); i < n;
+           i = GameObject::NextPart(receiver->contactParts(), i + 1, n)) {
         Component& c = *comps[i];
         if (!c.wantsContacts()) continue;
         switch (e.kind) {

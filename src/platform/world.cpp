@@ -151,6 +151,7 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
     clone.owner_ = &copy;
     clone.started_ = false;
     if (clone.wantsUpdate()) ++copy.updaters_;
+    copy.NotePart(i);
   }
   if (copy.updaters_ > 0) NoteUpdater(copy);
   for (const auto& c : copy.components_)
@@ -583,7 +584,14 @@ void World::SetUpdating(Component& component, bool on) {
   else
     component.hooks_ |= Component::kAsleep;
   GameObject& o = *component.owner_;
-  if (component.wantsUpdate() == was || o.template_ || o.flushed_) return;
+  if (component.wantsUpdate() == was) return;
+  std::size_t index = 0;
+  while (index < o.components_.size() && o.components_[index].get() != &component) ++index;
+  if (on)
+    o.updateParts_ |= GameObject::PartBit(index);
+  else if (index < 63)  // the last bit stays set: it stands for many
+    o.updateParts_ &= ~GameObject::PartBit(index);
+  if (o.template_ || o.flushed_) return;
   if (on) {
     if (++o.updaters_ == 1) NoteUpdater(o);
   } else if (--o.updaters_ == 0) {
@@ -594,7 +602,10 @@ void World::SetUpdating(Component& component, bool on) {
 void World::RunUpdatesOf(GameObject& o) {
   updateCursor_ = o.serial_;
   if (o.flushed_ || !o.activeInHierarchy()) return;
-  for (std::size_t c = 0; c < o.components_.size(); ++c) {
+  // Only components whose bit is set are reached; the bits are read again after each
+  // routine, which may wake or put to sleep another component of the object.
+  for (std::size_t c = GameObject::NextPart(o.updateParts_, 0, o.components_.size()); c < o.components_.size();
+       c = GameObject::NextPart(o.updateParts_, c + 1, o.components_.size())) {
     Component* comp = o.components_[c].get();
     if (comp->started_ && comp->wantsUpdate()) comp->Update();
   }
