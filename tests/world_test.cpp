@@ -237,6 +237,21 @@ TEST_F(WorldTest, ChildrenGoWithTheirParentAndTakeTheirWorkWithThem) {
   EXPECT_EQ(world().pendingDelayedCalls(), 0u);
 }
 
+// The objects left keep their creation order, whichever ones go: the first, the last,
+// neighbours, and a parent whose children were made far from it.
+TEST_F(WorldTest, ObjectsLeftKeepTheirOrderWhicheverGo) {
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 10; ++i) made.push_back(&Object(std::to_string(i)));
+  Object("child of 4", made[4]);
+  for (int i : {0, 4, 5, 9}) world().Destroy(*made[static_cast<std::size_t>(i)]);
+  Object("new");
+  Frame();
+  std::vector<std::string> names;
+  for (const auto& o : world().objects()) names.push_back(o->name);
+  EXPECT_THAT(names, ElementsAre("1", "2", "3", "6", "7", "8", "new"));
+  EXPECT_EQ(world().Find("child of 4"), nullptr);
+}
+
 TEST_F(WorldTest, DestroyTwiceDestroysOnceAndOnDestroyMayDestroyMore) {
   Probe& a = ProbeObject("a");
   Probe& b = ProbeObject("b");

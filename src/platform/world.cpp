@@ -99,6 +99,7 @@ World::World(WorldServices services)
   objects_.reserve(1024);
   for (auto* list : {&toFlush_, &flushBatch_, &flushGone_, &updatables_, &pendingStarts_, &startsLater_})
     list->reserve(256);
+  flushSlots_.reserve(256);
   lateUpdaters_.reserve(64);
   delayedDestroys_.reserve(128);
   endedRoutines_.reserve(32);
@@ -785,25 +786,41 @@ void World::Flush() {
     for (std::size_t i = first; i < gone.size(); ++i)
       for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
   }
-  std::uint64_t firstGone = UINT64_MAX;
   for (GameObject* o : gone) {
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
     Untag(*o);
-    firstGone = std::min(firstGone, o->serial_);
   }
   std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
   if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
     std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
   std::erase_if(lateRoutines_, [](const Component* c) { return c->owner_->flushed_; });
-  // Dropping the last owner expires every Ref to these objects. The list is in creation
-  // order: only the part from the oldest of them on is looked at.
-  const auto from = std::lower_bound(objects_.begin(), objects_.end(), firstGone,
-                                     [](const std::shared_ptr<GameObject>& o, std::uint64_t serial) { return o->serial_ < serial; });
-  objects_.erase(std::remove_if(from, objects_.end(), [](const std::shared_ptr<GameObject>& o) { return o->flushed_; }),
-                 objects_.end());
+  DropFlushedObjects(gone);
   gone.clear();
   batch.clear();
   DropGoneWork();
+}
+
+// The list is in creation order: each gone object is found by its creation number and the
+// rest close up behind it, so the live objects are not looked at one by one. The entries
+// move (and the gone ones are released) in the order a remove_if would move them.
+// Dropping the last owner expires every Ref to these objects.
+void World::DropFlushedObjects(const std::vector<GameObject*>& gone) {
+  if (gone.empty()) return;
+  std::vector<std::size_t>& slots = flushSlots_;
+  slots.clear();
+  for (const GameObject* o : gone) {
+    const auto at = std::lower_bound(objects_.begin(), objects_.end(), o->serial_,
+                                     [](const std::shared_ptr<GameObject>& p, std::uint64_t s) { return p->serial_ < s; });
+    slots.push_back(static_cast<std::size_t>(at - objects_.begin()));
+  }
+  std::sort(slots.begin(), slots.end());
+  std::size_t write = slots.front();
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const std::size_t end = k + 1 < slots.size() ? slots[k + 1] : objects_.size();
+    for (std::size_t i = slots[k] + 1; i < end; ++i) objects_[write++] = std::move(objects_[i]);
+  }
+  objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(write), objects_.end());
+  slots.clear();
 }
 
 // Delayed calls and routines of flushed objects go with them, so no routine frame outlives

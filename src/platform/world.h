@@ -231,6 +231,7 @@ class World {
   void NotifyStarted(void (*tell)(Component&, bool), bool value);
   void DropGoneWork();
   void Flush();
+  void DropFlushedObjects(const std::vector<GameObject*>& gone);
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
   void Retag(GameObject& object);
   void Untag(GameObject& object);
@@ -255,6 +256,7 @@ class World {
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
+  std::vector<std::size_t> flushSlots_;               // where the gone objects stand in objects_
   // Objects with a frame routine, creation order; an entry is nulled when its last routine
   // sleeps and the list is compacted after the pass.
   std::vector<GameObject*> updatables_;
