@@ -169,6 +169,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
   std::vector<Event> dispatch;    // the batch being delivered
   bool inStep = false, dispatching = false;
   bool timing = false;  // Step measures its phases
+  std::uint64_t touchesEnded = 0;  // touching contacts that ended, ever
   std::uint64_t stepIndex = 0;
 
   // ---- registries ----
@@ -227,6 +228,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       trigger = it->trigger;
       point = it->point;
       touches.erase(it);
+      ++touchesEnded;
     }
     (inStep ? stepEvents : pending).push_back(MakeEvent(Kind::Exit, trigger, c, point));
   }
@@ -628,9 +630,11 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     // Handlers may end contacts (deactivating objects): those Exits land in `pending` and
     // are delivered after this batch.
     while (!dispatch.empty()) {
+      const std::uint64_t endedBefore = touchesEnded;
       for (std::size_t i = 0; i < dispatch.size(); ++i) {
         const Event e = dispatch[i];
-        if (e.kind == Kind::Stay && FindTouch(e.contact) == touches.end()) continue;  // ended meanwhile
+        // Ended meanwhile (only looked up once some touch has ended during this batch).
+        if (e.kind == Kind::Stay && touchesEnded != endedBefore && FindTouch(e.contact) == touches.end()) continue;
         Deliver(e);
       }
       dispatch.clear();
