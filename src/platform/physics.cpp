@@ -245,7 +245,8 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       f.maskBits = 0xFFFF;
     } else {
       f.categoryBits = static_cast<std::uint16_t>(1u << layer);
-      f.maskBits = static_cast<std::uint16_t>((layerMasks[static_cast<std::size_t>(layer)] & 0x7FFFu) | kSharedLayerBit);
+      const std::uint32_t meets = layerMasks[static_cast<std::size_t>(layer)];
+      f.maskBits = static_cast<std::uint16_t>((meets & 0x7FFFu) | kSharedLayerBit);
     }
     return f;
   }

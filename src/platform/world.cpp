@@ -809,8 +809,9 @@ void World::DropFlushedObjects(const std::vector<GameObject*>& gone) {
   std::vector<std::size_t>& slots = flushSlots_;
   slots.clear();
   for (const GameObject* o : gone) {
-    const auto at = std::lower_bound(objects_.begin(), objects_.end(), o->serial_,
-                                     [](const std::shared_ptr<GameObject>& p, std::uint64_t s) { return p->serial_ < s; });
+    const auto at =
+        std::lower_bound(objects_.begin(), objects_.end(), o->serial_,
+                         [](const std::shared_ptr<GameObject>& p, std::uint64_t s) { return p->serial_ < s; });
     slots.push_back(static_cast<std::size_t>(at - objects_.begin()));
   }
   std::sort(slots.begin(), slots.end());
