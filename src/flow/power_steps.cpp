@@ -102,7 +102,9 @@ void GameController::DestroyerStep(float dt) {
     if (auto* sprite = overlay->GetComponent<SpriteRenderer>()) sprite->enabled = true;
   if (head) {
     SetActive(overlay, true);
-    SetActive(head->child(1), false);
+    // The snake's late duties show the head look again this frame when it keeps one: then
+    // it is left on rather than switched off and back.
+    if (!SM->ShowsHeadLook()) SetActive(head->child(1), false);
     SetActive(head->child(2), false);
   }
   RunDown(*this, destroyer, dt);

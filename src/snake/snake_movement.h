@@ -72,6 +72,9 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   // Segments whose contact rules have started and are active: each pulls the food once a
   // frame while the magnet runs. Kept by the segments themselves.
   void SegmentLive(bool live) { liveSegments_ += live ? 1 : -1; }
+  // Whether this frame's late duties show the head's own look (more than one segment and
+  // a live one): a step that hides it for the frame may leave it as it is.
+  bool ShowsHeadLook() const { return liveSegments_ > 0 && BodyParts.size() >= 2 && head(); }
 
   // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
   static float SideLimit(float orthographicSize, int screenWidth, int screenHeight);
@@ -84,10 +87,18 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   void PowerTint();
   void ShowCountdown();
   void MagnetPull(int times);
+  void PaintBody(Color c);
   int pendingParts_ = 0;
   int liveSegments_ = 0;
   Ref<UiText> countdown_;  // the text of the countdown display, found once
   std::vector<GameObject*> food_;  // the magnet's pellets, the list kept for its capacity
+  // The list holds no flushed segment while the world's frame count still reads this.
+  std::int64_t sweptAtFrame_ = -1;
+  // The power tint on the body: every segment up to lastTinted_ shows tint_. Only
+  // PowerTint colours segments, and new ones are appended, so only those need paint.
+  bool tinted_ = false;
+  Color tint_{0, 0, 0, 0};
+  Ref<GameObject> lastTinted_;
 };
 
 }  // namespace sc
