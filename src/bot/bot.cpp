@@ -159,13 +159,15 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
   // The blocks, the food and the bars in one pass over the scene: nothing changes it here.
   world.FindAllWithTags({{"SimpleBox", &boxes_}, {"Food", &food_}, {"Bar", &bars_}});
   for (GameObject* o : boxes_) {
-    const auto* box = o->GetComponent<AutoDestroy>();
-    if (!box || box->life <= 0 || o->destroyPending()) continue;
+    // Where it is first: most blocks are out of reach, and their rules need not be found.
+    if (o->destroyPending()) continue;
     const Vec3 p = o->position();
     const float ahead = p.y - head.y;
     if (ahead < -0.3f || ahead > kLookahead) continue;
     const int lane = static_cast<int>(std::lround(p.x / (2 * u)));
     if (lane < -2 || lane > 2) continue;
+    const auto* box = o->GetComponent<AutoDestroy>();
+    if (!box || box->life <= 0) continue;
     const int i = lane + 2;
     if (ahead < nearest[i]) {
       nearest[i] = ahead;

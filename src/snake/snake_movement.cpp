@@ -177,7 +177,7 @@ void SnakeMovement::LateUpdate() {
     if (GameObject* look = h->child(1)) look->SetActive(true);
     if (GameObject* look = h->child(2)) look->SetActive(false);
   }
-  if (h && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) MagnetPull(liveSegments_);
+  if (h && UIManager::isMpower && MagnetOn()) MagnetPull(liveSegments_);
   if (h && PartsAmountTextMesh) {
     GameObject& label = PartsAmountTextMesh->gameObject();
     if (label.parent() != h && !h->FindChild(kLabelName)) {
@@ -196,6 +196,12 @@ void SnakeMovement::ShowCountdown() {
     countdown_->text = std::to_string(n);
   else if (!countdown_->text.empty())
     countdown_->text.clear();
+}
+
+bool SnakeMovement::MagnetOn() {
+  const PrefsStore& prefs = world().prefs();
+  if (magnetWatch_.Changed(prefs)) magnetOn_ = prefs.GetInt(keys::MagnetPower, 0) == 1;
+  return magnetOn_;
 }
 
 // Each pellet in reach steps `times` times toward the head. A pellet out of reach or on the
@@ -218,13 +224,20 @@ void SnakeMovement::PowerTint() {
   // The first kind whose count reads 1, in this order, gives the snake its colour.
   static constexpr PowerId kTintOrder[] = {PowerId::Magnet, PowerId::Destroyer, PowerId::Bomb, PowerId::DoubleSpeed,
                                            PowerId::DoubleScore};
-  PrefsStore& prefs = world().prefs();
-  for (PowerId id : kTintOrder)
-    if (const PowerKind& kind = Power(id); prefs.GetInt(kind.countKey, 0) == 1) {
-      PaintBody(kind.tint);
-      isPowerFinish = true;
-      return;
-    }
+  const PrefsStore& prefs = world().prefs();
+  if (tintWatch_.Changed(prefs)) {
+    tintKind_ = nullptr;
+    for (PowerId id : kTintOrder)
+      if (const PowerKind& kind = Power(id); prefs.GetInt(kind.countKey, 0) == 1) {
+        tintKind_ = &kind;
+        break;
+      }
+  }
+  if (tintKind_) {
+    PaintBody(tintKind_->tint);
+    isPowerFinish = true;
+    return;
+  }
   if (isPowerFinish) {
     isPowerFinish = false;
     tinted_ = false;

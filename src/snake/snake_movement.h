@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/prefs_store.h"
 
 namespace sc {
 
@@ -18,6 +19,7 @@ class AudioSource;
 class TextMesh;
 class UiText;
 class World;
+struct PowerKind;
 
 class SnakeMovement : public ComponentOf<SnakeMovement> {
  public:
@@ -88,6 +90,7 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   void ShowCountdown();
   void MagnetPull(int times);
   void PaintBody(Color c);
+  bool MagnetOn();  // the stored magnet switch reads 1
   int pendingParts_ = 0;
   int liveSegments_ = 0;
   Ref<UiText> countdown_;  // the text of the countdown display, found once
@@ -99,6 +102,11 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   bool tinted_ = false;
   Color tint_{0, 0, 0, 0};
   Ref<GameObject> lastTinted_;
+  // Stored values read again only when the store changed: the first kind whose count reads
+  // 1 (null for none) and the magnet's switch.
+  PrefsWatch tintWatch_, magnetWatch_;
+  const PowerKind* tintKind_ = nullptr;
+  bool magnetOn_ = false;
 };
 
 }  // namespace sc
