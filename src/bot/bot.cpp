@@ -190,12 +190,21 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
     cost[i] -= food[i];
   }
 
+  // The bars level with the head, once: each lane boundary below looks only at these.
+  barsBeside_.clear();
+  for (GameObject* bar : bars_) {
+    if (bar->destroyPending()) continue;
+    const Vec3 p = bar->position();
+    // A bar's object sits at its middle; its length reaches well past the head's reach.
+    if (std::fabs(p.y - head.y) < 2.0f) barsBeside_.push_back(p.x);
+  }
+
   // Lanes reachable from the head's lane without crossing a bar beside the head.
   const int here = std::clamp(static_cast<int>(std::lround(head.x / (2 * u))), -2, 2);
   bool reachable[5] = {false, false, false, false, false};
   reachable[here + 2] = true;
-  for (int c = here + 1; c <= 2 && !BarBetween((2 * c - 1) * u, u, head); ++c) reachable[c + 2] = true;
-  for (int c = here - 1; c >= -2 && !BarBetween((2 * c + 1) * u, u, head); --c) reachable[c + 2] = true;
+  for (int c = here + 1; c <= 2 && !BarBetween((2 * c - 1) * u, u); ++c) reachable[c + 2] = true;
+  for (int c = here - 1; c >= -2 && !BarBetween((2 * c + 1) * u, u); --c) reachable[c + 2] = true;
 
   int best = lane_;
   float bestScore = std::numeric_limits<float>::max();
@@ -213,14 +222,9 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
   return best;
 }
 
-bool Bot::BarBetween(float boundaryX, float u, Vec3 head) const {
-  for (GameObject* bar : bars_) {
-    if (bar->destroyPending()) continue;
-    const Vec3 p = bar->position();
-    if (std::fabs(p.x - boundaryX) > 0.3f * u) continue;
-    // A bar's object sits at its middle; its length reaches well past the head's reach.
-    if (std::fabs(p.y - head.y) < 2.0f) return true;
-  }
+bool Bot::BarBetween(float boundaryX, float u) const {
+  for (float x : barsBeside_)
+    if (!(std::fabs(x - boundaryX) > 0.3f * u)) return true;
   return false;
 }
 
