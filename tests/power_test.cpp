@@ -643,6 +643,34 @@ TEST_F(PowerTest, DestroyerPutsTheOverlayOnTheHeadInPlaceOfItsLooks) {
   EXPECT_TRUE(head.child(2)->activeSelf());
 }
 
+// On a longer snake the head keeps its own look under the overlay. It is left on all
+// through the power: never switched off and back within a frame.
+TEST_F(PowerTest, DestroyerLeavesALongSnakesHeadLookOn) {
+  struct Flips : ComponentOf<Flips> {
+    int* count = nullptr;
+    void OnActiveChanged(bool) override { ++*count; }
+  };
+  StartGame(3);
+  GameObject& head = *snake().head();
+  int flips = 0;
+  head.child(1)->AddComponent<Flips>().count = &flips;
+  Frame();
+  Take("Spower");
+  for (int i = 0; i < 5; ++i) {
+    Frame();
+    EXPECT_TRUE(head.child(0)->activeSelf());
+    EXPECT_TRUE(head.child(1)->activeSelf());
+    EXPECT_FALSE(head.child(2)->activeSelf());
+  }
+  EXPECT_EQ(flips, 0);
+  gc().setDestroyerTime = -1;
+  Frame();
+  EXPECT_FALSE(head.child(0)->activeSelf());
+  EXPECT_TRUE(head.child(1)->activeSelf());
+  EXPECT_FALSE(head.child(2)->activeSelf());
+  EXPECT_EQ(flips, 0);
+}
+
 TEST_F(PowerTest, OverlaysFollowTheHeadAndLeaveTheBodyAlone) {
   struct Case {
     const Timed* kind;

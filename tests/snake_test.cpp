@@ -3,9 +3,11 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "field/auto_destroy.h"
 #include "field/food_manager.h"
+#include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "game_fixture.h"
 #include "menus/ui_manager.h"
@@ -354,6 +356,45 @@ TEST_F(SnakeTest, PowerTintFollowsTheFirstKeyAtOne) {
   prefs().SetInt(keys::ScorePowerCount, 0);
   Frame();
   EXPECT_EQ(colour(), (Color{0, 0, 0, 0}));
+}
+
+// The tint is painted only where it is missing: segments that come while a power runs,
+// whichever segment was lost meanwhile, take it; a change of kind repaints the whole body.
+TEST_F(SnakeTest, PowerTintReachesEverySegmentAsTheBodyChanges) {
+  StartStillGame(3);
+  const Color magnet = Power(PowerId::Magnet).tint, score = Power(PowerId::DoubleScore).tint;
+  const auto colours = [&] {
+    std::vector<Color> out;
+    for (const auto& s : snake().BodyParts) out.push_back(s->GetComponent<SpriteRenderer>()->color);
+    return out;
+  };
+  const auto all = [](std::size_t n, Color c) { return std::vector<Color>(n, c); };
+  prefs().SetInt(keys::ScorePowerCount, 1);
+  Frame();
+  EXPECT_EQ(colours(), all(3, score));
+  SetSegments(6);  // new tail segments
+  Frame();
+  EXPECT_EQ(colours(), all(6, score));
+  SetSegments(4);  // the last painted one goes, then two more come
+  SetSegments(6);
+  Frame();
+  EXPECT_EQ(colours(), all(6, score));
+  world().Destroy(*snake().BodyParts[0]);  // the head is lost
+  snake().RemoveAt(0);
+  snake().AddBodyPart();
+  Frame();
+  EXPECT_EQ(colours(), all(6, score));
+  prefs().SetInt(keys::MagnetPowerCount, 1);  // comes first in the tint order
+  snake().AddBodyPart();
+  Frame();
+  EXPECT_EQ(colours(), all(7, magnet));
+  prefs().SetInt(keys::MagnetPowerCount, 0);
+  prefs().SetInt(keys::ScorePowerCount, 0);
+  Frame();
+  EXPECT_EQ(colours(), all(7, snake().snake));
+  snake().AddBodyPart();  // the template was given the resting colour
+  Frame();
+  EXPECT_EQ(colours(), all(8, snake().snake));
 }
 
 TEST_F(SnakeTest, LosingTheLastSegmentEndsTheGame) {

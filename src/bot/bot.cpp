@@ -159,13 +159,15 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
   // The blocks, the food and the bars in one pass over the scene: nothing changes it here.
   world.FindAllWithTags({{"SimpleBox", &boxes_}, {"Food", &food_}, {"Bar", &bars_}});
   for (GameObject* o : boxes_) {
-    const auto* box = o->GetComponent<AutoDestroy>();
-    if (!box || box->life <= 0 || o->destroyPending()) continue;
+    // Where it is first: most blocks are out of reach, and their rules need not be found.
+    if (o->destroyPending()) continue;
     const Vec3 p = o->position();
     const float ahead = p.y - head.y;
     if (ahead < -0.3f || ahead > kLookahead) continue;
     const int lane = static_cast<int>(std::lround(p.x / (2 * u)));
     if (lane < -2 || lane > 2) continue;
+    const auto* box = o->GetComponent<AutoDestroy>();
+    if (!box || box->life <= 0) continue;
     const int i = lane + 2;
     if (ahead < nearest[i]) {
       nearest[i] = ahead;
@@ -188,12 +190,21 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
     cost[i] -= food[i];
   }
 
+  // The bars level with the head, once: each lane boundary below looks only at these.
+  barsBeside_.clear();
+  for (GameObject* bar : bars_) {
+    if (bar->destroyPending()) continue;
+    const Vec3 p = bar->position();
+    // A bar's object sits at its middle; its length reaches well past the head's reach.
+    if (std::fabs(p.y - head.y) < 2.0f) barsBeside_.push_back(p.x);
+  }
+
   // Lanes reachable from the head's lane without crossing a bar beside the head.
   const int here = std::clamp(static_cast<int>(std::lround(head.x / (2 * u))), -2, 2);
   bool reachable[5] = {false, false, false, false, false};
   reachable[here + 2] = true;
-  for (int c = here + 1; c <= 2 && !BarBetween((2 * c - 1) * u, u, head); ++c) reachable[c + 2] = true;
-  for (int c = here - 1; c >= -2 && !BarBetween((2 * c + 1) * u, u, head); --c) reachable[c + 2] = true;
+  for (int c = here + 1; c <= 2 && !BarBetween((2 * c - 1) * u, u); ++c) reachable[c + 2] = true;
+  for (int c = here - 1; c >= -2 && !BarBetween((2 * c + 1) * u, u); --c) reachable[c + 2] = true;
 
   int best = lane_;
   float bestScore = std::numeric_limits<float>::max();
@@ -211,14 +222,9 @@ int Bot::ChooseLane(const World& world, Vec3 head, float u, int segments) {
   return best;
 }
 
-bool Bot::BarBetween(float boundaryX, float u, Vec3 head) const {
-  for (GameObject* bar : bars_) {
-    if (bar->destroyPending()) continue;
-    const Vec3 p = bar->position();
-    if (std::fabs(p.x - boundaryX) > 0.3f * u) continue;
-    // A bar's object sits at its middle; its length reaches well past the head's reach.
-    if (std::fabs(p.y - head.y) < 2.0f) return true;
-  }
+bool Bot::BarBetween(float boundaryX, float u) const {
+  for (float x : barsBeside_)
+    if (!(std::fabs(x - boundaryX) > 0.3f * u)) return true;
   return false;
 }
 

@@ -35,7 +35,8 @@ class Bot {
   bool ClickIfShown(const World& world, std::string_view name, Input& input);
   void Steer(const World& world, Input& input);
   int ChooseLane(const World& world, Vec3 head, float u, int segments);
-  bool BarBetween(float boundaryX, float u, Vec3 head) const;
+  // A bar level with the head stands on this lane boundary (barsBeside_ of this frame).
+  bool BarBetween(float boundaryX, float u) const;
 
   bool pressing_ = false;      // the pointer is down
   double clock_ = 0;           // game seconds the bot has seen, unscaled
@@ -45,6 +46,7 @@ class Bot {
   int lane_ = 0;
   float fingerX_ = 0;                             // screen pixels
   std::vector<GameObject*> boxes_, food_, bars_;  // this frame's, kept for their capacity
+  std::vector<float> barsBeside_;                 // x of this frame's bars level with the head
 };
 
 }  // namespace sc

@@ -19,6 +19,8 @@
 
 namespace sc {
 
+struct PowerKind;
+
 class SnakeMovement;
 class BlocksManager;
 class AdServiceManager;
@@ -152,6 +154,9 @@ class GameController : public ComponentOf<GameController> {
   void BombStep();
   void DoubleSpeedStep(float dt);
   void DoubleScoreStep(float dt);
+  // The kind is on: its stored switch reads 1 and, for the kinds a use switches on, the menu
+  // manager's flag is set. The stored switches are read again only when the store changed.
+  bool PowerRuns(const PowerKind& kind);
   // The head (the snake's first segment) whose overlay the powers show; null without one.
   GameObject* PowerHead() const;
   static constexpr float kBombReach = 5;   // blocks nearer the head than this are emptied
@@ -173,6 +178,8 @@ class GameController : public ComponentOf<GameController> {
   PrefsWatch inventoryWatch_;
   std::array<int, kInventorySlots> held_{};
   std::array<DisplayLinks, kInventorySlots> displayLinks_;
+  PrefsWatch runWatch_;
+  std::array<bool, kInventorySlots> runStored_{};  // by kind, in table order
 };
 
 // "MENU", "GAME", "REVIVE" or "GAMEOVER".

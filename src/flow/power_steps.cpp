@@ -36,12 +36,6 @@ void LowerCount(PrefsStore& prefs, std::string_view key) {
   prefs.SetInt(key, held > 0 ? held - 1 : 0);
 }
 
-// The kind is on: its stored switch reads 1 and, for the kinds a use switches on, the menu
-// manager's flag is set.
-bool Runs(const PrefsStore& prefs, const PowerKind& kind) {
-  return prefs.GetInt(kind.runKey(), 0) == 1 && (!kind.running || *kind.running);
-}
-
 // A timed kind's display shows and its time runs down by dt; the fill is the share left.
 void RunDown(GameController& gc, const PowerKind& kind, float dt) {
   SetActive(gc.*kind.display, true);
@@ -67,6 +61,14 @@ ParticleBurst* Smoke(const GameObject& block) {
 
 }  // namespace
 
+bool GameController::PowerRuns(const PowerKind& kind) {
+  static_assert(kPowerKinds.size() == kInventorySlots);
+  const PrefsStore& prefs = world().prefs();
+  if (runWatch_.Changed(prefs))
+    for (std::size_t i = 0; i < kPowerKinds.size(); ++i) runStored_[i] = prefs.GetInt(kPowerKinds[i].runKey(), 0) == 1;
+  return runStored_[static_cast<std::size_t>(kind.id)] && (!kind.running || *kind.running);
+}
+
 GameObject* GameController::PowerHead() const { return SM ? SM->head() : nullptr; }
 
 void GameController::PowerSteps(float dt) {
@@ -82,7 +84,7 @@ void GameController::PowerSteps(float dt) {
 void GameController::MagnetStep(float dt) {
   const PowerKind& magnet = Power(PowerId::Magnet);
   PrefsStore& prefs = world().prefs();
-  if (!Runs(prefs, magnet)) return;
+  if (!PowerRuns(magnet)) return;
   RunDown(*this, magnet, dt);
   SetButtonInteractable(MagnetPowerSliderImge, true);
   if (RanOut(*this, magnet)) {
@@ -95,14 +97,16 @@ void GameController::MagnetStep(float dt) {
 void GameController::DestroyerStep(float dt) {
   const PowerKind& destroyer = Power(PowerId::Destroyer);
   PrefsStore& prefs = world().prefs();
-  if (!Runs(prefs, destroyer)) return;
+  if (!PowerRuns(destroyer)) return;
   GameObject* head = PowerHead();
   GameObject* overlay = head ? head->child(0) : nullptr;
   if (overlay)
     if (auto* sprite = overlay->GetComponent<SpriteRenderer>()) sprite->enabled = true;
   if (head) {
     SetActive(overlay, true);
-    SetActive(head->child(1), false);
+    // The snake's late duties show the head look again this frame when it keeps one: then
+    // it is left on rather than switched off and back.
+    if (!SM->ShowsHeadLook()) SetActive(head->child(1), false);
     SetActive(head->child(2), false);
   }
   RunDown(*this, destroyer, dt);
@@ -122,7 +126,7 @@ void GameController::DestroyerStep(float dt) {
 // their own rule), and every object tagged "Box" puffs smoke; no block carries that tag (a
 // single block is only named so), so no smoke shows, as the rule stands.
 void GameController::BombStep() {
-  if (!Runs(world().prefs(), Power(PowerId::Bomb))) return;
+  if (!PowerRuns(Power(PowerId::Bomb))) return;
   UIManager::isDpwer = false;
   std::vector<GameObject*>& found = found_;
   world().FindAllWithTag("Box", found);
@@ -151,7 +155,7 @@ void GameController::BombStep() {
 void GameController::DoubleSpeedStep(float dt) {
   const PowerKind& doubleSpeed = Power(PowerId::DoubleSpeed);
   PrefsStore& prefs = world().prefs();
-  if (!Runs(prefs, doubleSpeed)) return;
+  if (!PowerRuns(doubleSpeed)) return;
   RunDown(*this, doubleSpeed, dt);
   if (!isSpeedPower) {
     isSpeedPower = true;
@@ -174,7 +178,7 @@ void GameController::DoubleSpeedStep(float dt) {
 void GameController::DoubleScoreStep(float dt) {
   const PowerKind& doubleScore = Power(PowerId::DoubleScore);
   PrefsStore& prefs = world().prefs();
-  if (!Runs(prefs, doubleScore)) return;
+  if (!PowerRuns(doubleScore)) return;
   RunDown(*this, doubleScore, dt);
   if (RanOut(*this, doubleScore)) prefs.SetInt(keys::ScorePowerCount, 0);
 }

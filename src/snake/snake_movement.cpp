@@ -93,7 +93,11 @@ void SnakeMovement::AddRequestedPart() {
 
 void SnakeMovement::AddBodyPart() {
   if (!BodyPrefab) return;
-  std::erase_if(BodyParts, [](const Ref<GameObject>& s) { return !s; });
+  // Entries empty only at a flush, so one sweep holds until the next.
+  if (sweptAtFrame_ != world().time().frameCount) {
+    std::erase_if(BodyParts, [](const Ref<GameObject>& s) { return !s; });
+    sweptAtFrame_ = world().time().frameCount;
+  }
   // A new head replaces whatever is left of an old body, so the list stays head first.
   if (firstPart && !BodyParts.empty()) {
     log::Warning("a new snake replaces " + std::to_string(BodyParts.size()) + " segments still alive");
@@ -173,7 +177,7 @@ void SnakeMovement::LateUpdate() {
     if (GameObject* look = h->child(1)) look->SetActive(true);
     if (GameObject* look = h->child(2)) look->SetActive(false);
   }
-  if (h && UIManager::isMpower && world().prefs().GetInt(keys::MagnetPower, 0) == 1) MagnetPull(liveSegments_);
+  if (h && UIManager::isMpower && MagnetOn()) MagnetPull(liveSegments_);
   if (h && PartsAmountTextMesh) {
     GameObject& label = PartsAmountTextMesh->gameObject();
     if (label.parent() != h && !h->FindChild(kLabelName)) {
@@ -192,6 +196,12 @@ void SnakeMovement::ShowCountdown() {
     countdown_->text = std::to_string(n);
   else if (!countdown_->text.empty())
     countdown_->text.clear();
+}
+
+bool SnakeMovement::MagnetOn() {
+  const PrefsStore& prefs = world().prefs();
+  if (magnetWatch_.Changed(prefs)) magnetOn_ = prefs.GetInt(keys::MagnetPower, 0) == 1;
+  return magnetOn_;
 }
 
 // Each pellet in reach steps `times` times toward the head. A pellet out of reach or on the
@@ -214,24 +224,47 @@ void SnakeMovement::PowerTint() {
   // The first kind whose count reads 1, in this order, gives the snake its colour.
   static constexpr PowerId kTintOrder[] = {PowerId::Magnet, PowerId::Destroyer, PowerId::Bomb, PowerId::DoubleSpeed,
                                            PowerId::DoubleScore};
-  PrefsStore& prefs = world().prefs();
-  const auto paint = [this](Color c) {
-    for (const auto& s : BodyParts)
-      if (s)
-        if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = c;
-  };
-  for (PowerId id : kTintOrder)
-    if (const PowerKind& kind = Power(id); prefs.GetInt(kind.countKey, 0) == 1) {
-      paint(kind.tint);
-      isPowerFinish = true;
-      return;
-    }
+  const PrefsStore& prefs = world().prefs();
+  if (tintWatch_.Changed(prefs)) {
+    tintKind_ = nullptr;
+    for (PowerId id : kTintOrder)
+      if (const PowerKind& kind = Power(id); prefs.GetInt(kind.countKey, 0) == 1) {
+        tintKind_ = &kind;
+        break;
+      }
+  }
+  if (tintKind_) {
+    PaintBody(tintKind_->tint);
+    isPowerFinish = true;
+    return;
+  }
   if (isPowerFinish) {
     isPowerFinish = false;
-    paint(snake);
+    tinted_ = false;
+    for (const auto& s : BodyParts)
+      if (s)
+        if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = snake;
     if (BodyPrefab)
       if (auto* sr = BodyPrefab->GetComponent<SpriteRenderer>()) sr->color = snake;
   }
+}
+
+// Colours the body `c`: only the segments added since the last paint when the colour holds
+// (the rest show it already), every one when it changed or the last painted one left.
+void SnakeMovement::PaintBody(Color c) {
+  std::size_t from = 0;
+  if (tinted_ && tint_ == c)
+    if (const GameObject* last = lastTinted_.get()) {
+      std::size_t i = BodyParts.size();
+      while (i > 0 && BodyParts[i - 1].get() != last) --i;
+      from = i;  // 0 when it is no longer listed: all again
+    }
+  for (std::size_t i = from; i < BodyParts.size(); ++i)
+    if (GameObject* s = BodyParts[i].get())
+      if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = c;
+  tinted_ = true;
+  tint_ = c;
+  lastTinted_ = BodyParts.empty() ? Ref<GameObject>() : BodyParts.back();
 }
 
 void SnakeMovement::Move() {
@@ -276,14 +309,21 @@ void SnakeMovement::Move() {
   }
 
   const float dt = world().time().deltaTime;
-  for (std::size_t i = 1; i < BodyParts.size() && i <= static_cast<std::size_t>(kFollowCap); ++i) {
-    prevBodyPart = BodyParts[i - 1];
-    curBodyPart = BodyParts[i];
-    if (!prevBodyPart || !curBodyPart) continue;
-    const Vec3 from = curBodyPart->position(), to = prevBodyPart->position();
+  // Raw pointers inside the loop: the pair is kept in the members once, at its end.
+  const std::size_t last =
+      BodyParts.empty() ? 0 : std::min(BodyParts.size() - 1, static_cast<std::size_t>(kFollowCap));
+  for (std::size_t i = 1; i <= last; ++i) {
+    GameObject* prev = BodyParts[i - 1].get();
+    GameObject* cur = BodyParts[i].get();
+    if (!prev || !cur) continue;
+    const Vec3 from = cur->position(), to = prev->position();
     distance = Distance(from, to);
     const float t = FollowFactor(speed, dt, distance, minDistance);
-    curBodyPart->SetPosition(from + (to - from) * t);
+    cur->SetPosition(from + (to - from) * t);
+  }
+  if (last >= 1) {
+    prevBodyPart = BodyParts[last - 1];
+    curBodyPart = BodyParts[last];
   }
 
   if (BodyParts.size() == 1 && BodyParts[0])

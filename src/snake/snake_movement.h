@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/handle.h"
 #include "platform/math.h"
+#include "platform/prefs_store.h"
 
 namespace sc {
 
@@ -18,6 +19,7 @@ class AudioSource;
 class TextMesh;
 class UiText;
 class World;
+struct PowerKind;
 
 class SnakeMovement : public ComponentOf<SnakeMovement> {
  public:
@@ -72,6 +74,9 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   // Segments whose contact rules have started and are active: each pulls the food once a
   // frame while the magnet runs. Kept by the segments themselves.
   void SegmentLive(bool live) { liveSegments_ += live ? 1 : -1; }
+  // Whether this frame's late duties show the head's own look (more than one segment and
+  // a live one): a step that hides it for the frame may leave it as it is.
+  bool ShowsHeadLook() const { return liveSegments_ > 0 && BodyParts.size() >= 2 && head(); }
 
   // The side limit: half the visible width less 25 pixels, 0 on a screen with no height.
   static float SideLimit(float orthographicSize, int screenWidth, int screenHeight);
@@ -84,10 +89,24 @@ class SnakeMovement : public ComponentOf<SnakeMovement> {
   void PowerTint();
   void ShowCountdown();
   void MagnetPull(int times);
+  void PaintBody(Color c);
+  bool MagnetOn();  // the stored magnet switch reads 1
   int pendingParts_ = 0;
   int liveSegments_ = 0;
   Ref<UiText> countdown_;  // the text of the countdown display, found once
   std::vector<GameObject*> food_;  // the magnet's pellets, the list kept for its capacity
+  // The list holds no flushed segment while the world's frame count still reads this.
+  std::int64_t sweptAtFrame_ = -1;
+  // The power tint on the body: every segment up to lastTinted_ shows tint_. Only
+  // PowerTint colours segments, and new ones are appended, so only those need paint.
+  bool tinted_ = false;
+  Color tint_{0, 0, 0, 0};
+  Ref<GameObject> lastTinted_;
+  // Stored values read again only when the store changed: the first kind whose count reads
+  // 1 (null for none) and the magnet's switch.
+  PrefsWatch tintWatch_, magnetWatch_;
+  const PowerKind* tintKind_ = nullptr;
+  bool magnetOn_ = false;
 };
 
 }  // namespace sc
