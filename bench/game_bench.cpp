@@ -26,7 +26,9 @@
 //                              --benchmark_filter='BM_Render'
 //   The window benchmarks draw into the back buffer, as the game's window does; they report
 //   the last frame's "geometry_calls" (quads of one texture in a row share one) and
-//   "world_items".
+//   "world_items", and "all_threads_us": the process CPU time per frame over every thread,
+//   the software GL's pixel-filling threads included (steadier than the real time on a
+//   busy machine).
 // Heap allocations per frame are counted by the replaced global allocator (counting_allocator.h) and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
@@ -35,9 +37,11 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -389,6 +393,23 @@ struct BenchWindow {
   }
 };
 
+// CPU time of the whole process, every thread: a software GL fills pixels on threads of its
+// own, so this is the frame's whole work, and it holds steady on a busy machine where the
+// real time does not.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Runs the window's frames, reporting "all_threads_us": the process CPU time per frame.
+void RunWindowFrames(benchmark::State& state, BenchWindow& w, const sc::World& world) {
+  const double cpuStart = ProcessCpuSeconds();
+  for (auto _ : state) w.Frame(world);
+  state.counters["all_threads_us"] =
+      (ProcessCpuSeconds() - cpuStart) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+}
+
 // One window frame of the running game: the world is drawn and shown.
 void RenderFrame(benchmark::State& state, bool scenery) {
   if (!HaveDisplay(state)) return;
@@ -402,7 +423,7 @@ void RenderFrame(benchmark::State& state, bool scenery) {
   if (!w.Open(state, *world)) return;
   const std::size_t before = sc::testing::AllocationCount();
   const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) w.Frame(*world);
+  RunWindowFrames(state, w, *world);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
   const double allocs = static_cast<double>(sc::testing::AllocationCount() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
@@ -420,7 +441,7 @@ void BM_RenderFloor(benchmark::State& state) {
   auto world = MakeWorld(BenchSettings());  // no scene loaded: nothing to draw
   BenchWindow w;
   if (!w.Open(state, *world)) return;
-  for (auto _ : state) w.Frame(*world);
+  RunWindowFrames(state, w, *world);
   state.counters["width"] = world->screenWidth();
   state.counters["height"] = world->screenHeight();
 }
