@@ -10,7 +10,8 @@
 //                     over floor).
 //   BM_StartupToMenu/Window  the same run in a window (vsync off, as the tests run it),
 //                     against the floor program opening a window and showing one cleared
-//                     frame: the graphics driver loads only with a renderer. Needs a
+//                     frame: the graphics driver loads only with a renderer. The game's
+//                     sound opens (on SDL's dummy device), as a player's does. Needs a
 //                     display: xvfb-run -a snake-climb-bench --benchmark_filter=BM_Startup
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -89,6 +90,9 @@ void StartupToMenu(benchmark::State& state, bool window) {
     return;
   }
   ::setenv("SNAKE_VSYNC", "off", 1);  // a window run presents at once
+  // A window run opens sound as a player's does, on SDL's dummy device where the machine
+  // has none (set here, not inherited: whether sound opens moves the figure by a third).
+  if (window) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   const fs::path dir = fs::temp_directory_path() / ("snake-startup-bench-" + std::to_string(::getpid()));
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -26,24 +26,36 @@ TEST(Audio, MixerHandlesDoNotOutliveTheirSound) {
   auto audio = MakeAudio(false);
   ASSERT_NE(audio, nullptr);
   ASSERT_EQ(dynamic_cast<SilentAudio*>(audio.get()), nullptr) << "the dummy device should open";
-  const AudioClip& loop = assets.GetClip("power_loop");
-
-  const int first = audio->Play(loop, 0.5f, true);
-  ASSERT_GE(first, 0);
-  EXPECT_TRUE(audio->IsPlaying(first));
-  audio->Stop(first);
-  EXPECT_FALSE(audio->IsPlaying(first));
-
-  // The next sound may get the same mixer channel; the old handle must not reach it.
-  const int second = audio->Play(loop, 2.0f, true);
-  ASSERT_GE(second, 0);
-  EXPECT_NE(second, first);
-  audio->Stop(first);
-  EXPECT_FALSE(audio->IsPlaying(first));
-  EXPECT_TRUE(audio->IsPlaying(second));
-  audio->Stop(second);
-  EXPECT_FALSE(audio->IsPlaying(second));
-
+  // A short clip plays from decoded samples on a mixer channel, the music streams: the
+  // handles of both kinds behave alike.
+  for (const char* name : {"power_loop", "music"}) {
+    SCOPED_TRACE(name);
+    const AudioClip& loop = assets.GetClip(name);
+    const int first = audio->Play(loop, 0.5f, true);
+    ASSERT_GE(first, 0);
+    EXPECT_TRUE(audio->IsPlaying(first));
+    audio->Stop(first);
+    EXPECT_FALSE(audio->IsPlaying(first));
+    // The next sound may get the same slot; the old handle must not reach it.
+    const int second = audio->Play(loop, 2.0f, true);
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    audio->Stop(first);
+    EXPECT_FALSE(audio->IsPlaying(first));
+    EXPECT_TRUE(audio->IsPlaying(second));
+    audio->Stop(second);
+    EXPECT_FALSE(audio->IsPlaying(second));
+  }
+  // The music and a looping effect sound together; the music's handle stops only the music.
+  const int music = audio->Play(assets.GetClip("music"), 1, true);
+  const int effect = audio->Play(assets.GetClip("power_loop"), 1, true);
+  ASSERT_GE(music, 0);
+  ASSERT_GE(effect, 0);
+  EXPECT_NE(music, effect);
+  audio->Stop(music);
+  EXPECT_FALSE(audio->IsPlaying(music));
+  EXPECT_TRUE(audio->IsPlaying(effect));
+  audio->Stop(effect);
   for (int bad : {-1, 1 << 30}) {
     EXPECT_FALSE(audio->IsPlaying(bad));
     audio->Stop(bad);

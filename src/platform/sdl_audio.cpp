@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "platform/log.h"
@@ -73,9 +76,19 @@ struct ChunkDeleter {
   void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
 };
 using ChunkPtr = std::unique_ptr<Mix_Chunk, ChunkDeleter>;
+struct MusicDeleter {
+  void operator()(Mix_Music* m) const { Mix_FreeMusic(m); }
+};
+using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
 
-// Channel handles carry a play count as well as the mixer channel, so a source holding the
-// handle of a finished sound cannot stop or query whatever plays on that channel next.
+// Clips of this many bytes or more (the music) stream from their file as they play: decoded
+// whole they held the start-up back by tens of milliseconds and took megabytes. SDL_mixer
+// plays one stream at a time; a second one started replaces the first.
+constexpr std::uintmax_t kStreamFromBytes = 64 * 1024;
+
+// Channel handles carry a play count as well as the slot (a mixer channel, or the stream's
+// slot after them), so a source holding the handle of a finished sound cannot stop or query
+// whatever plays in that slot next.
 class MixerAudio final : public AudioBackend {
  public:
   MixerAudio() {
@@ -83,47 +96,78 @@ class MixerAudio final : public AudioBackend {
     handles_.fill(-1);
   }
   ~MixerAudio() override {
-    Mix_HaltChannel(-1);  // before the chunks go
+    Mix_HaltChannel(-1);  // before the chunks and the streams go
+    Mix_HaltMusic();
   }
 
   int Play(const AudioClip& clip, float volume, bool loop) override {
-    Mix_Chunk* chunk = Load(clip);
-    if (!chunk) return -1;
-    const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
-    if (channel < 0 || channel >= kChannels) return -1;  // every channel is busy
-    Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f));
+    const Loaded& loaded = Load(clip);
+    const int level = static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+    int slot = kStreamSlot;
+    if (loaded.music) {
+      if (Mix_PlayMusic(loaded.music.get(), loop ? -1 : 1) != 0) return -1;
+      Mix_VolumeMusic(level);
+    } else if (loaded.chunk) {
+      slot = Mix_PlayChannel(-1, loaded.chunk.get(), loop ? -1 : 0);
+      if (slot < 0 || slot >= kChannels) return -1;  // every channel is busy
+      Mix_Volume(slot, level);
+    } else {
+      return -1;
+    }
     plays_ = (plays_ + 1) % kMaxPlays;
-    return handles_[channel] = plays_ * kChannels + channel;
+    return handles_[static_cast<std::size_t>(slot)] = plays_ * kSlots + slot;
   }
   void Stop(int handle) override {
-    if (Owns(handle)) {
-      Mix_HaltChannel(handle % kChannels);
-      handles_[handle % kChannels] = -1;
-    }
+    if (!Owns(handle)) return;
+    const int slot = handle % kSlots;
+    if (slot == kStreamSlot)
+      Mix_HaltMusic();
+    else
+      Mix_HaltChannel(slot);
+    handles_[static_cast<std::size_t>(slot)] = -1;
   }
-  bool IsPlaying(int handle) const override { return Owns(handle) && Mix_Playing(handle % kChannels) != 0; }
+  bool IsPlaying(int handle) const override {
+    if (!Owns(handle)) return false;
+    const int slot = handle % kSlots;
+    return (slot == kStreamSlot ? Mix_PlayingMusic() : Mix_Playing(slot)) != 0;
+  }
   void Preload(const AudioClip& clip) override { Load(clip); }
 
  private:
   static constexpr int kChannels = 24;
-  static constexpr int kMaxPlays = INT_MAX / kChannels - 1;
+  static constexpr int kStreamSlot = kChannels;
+  static constexpr int kSlots = kChannels + 1;
+  static constexpr int kMaxPlays = INT_MAX / kSlots - 1;
 
-  bool Owns(int handle) const { return handle >= 0 && handles_[handle % kChannels] == handle; }
+  // A clip as the mixer keeps it: samples decoded whole, or a stream; neither when it
+  // could not be loaded.
+  struct Loaded {
+    ChunkPtr chunk;
+    MusicPtr music;
+  };
 
-  Mix_Chunk* Load(const AudioClip& clip) {
+  bool Owns(int handle) const { return handle >= 0 && handles_[static_cast<std::size_t>(handle % kSlots)] == handle; }
+
+  const Loaded& Load(const AudioClip& clip) {
     const std::string key = clip.path.string();
-    auto it = chunks_.find(key);
-    if (it == chunks_.end()) {
-      ChunkPtr chunk(Mix_LoadWAV(key.c_str()));
-      if (!chunk) log::Warning("cannot load sound " + key + ": " + Mix_GetError());
-      it = chunks_.emplace(key, std::move(chunk)).first;  // a failure is remembered, not retried
+    auto it = clips_.find(key);
+    if (it == clips_.end()) {
+      Loaded loaded;
+      std::error_code ec;
+      const std::uintmax_t bytes = std::filesystem::file_size(clip.path, ec);
+      if (!ec && bytes >= kStreamFromBytes)
+        loaded.music.reset(Mix_LoadMUS(key.c_str()));
+      else
+        loaded.chunk.reset(Mix_LoadWAV(key.c_str()));
+      if (!loaded.music && !loaded.chunk) log::Warning("cannot load sound " + key + ": " + Mix_GetError());
+      it = clips_.emplace(key, std::move(loaded)).first;  // a failure is remembered, not retried
     }
-    return it->second.get();
+    return it->second;
   }
 
   MixerSession session_;
-  std::map<std::string, ChunkPtr> chunks_;
-  std::array<int, kChannels> handles_{};
+  std::map<std::string, Loaded> clips_;
+  std::array<int, kSlots> handles_{};
   int plays_ = 0;
 };
 
