@@ -123,6 +123,24 @@ TEST_P(PrefsRulesTest, AbsentAndDeletedKeysReadDefaults) {
   EXPECT_EQ(store->GetFloat("Best", 2.5f), 2.5f);
 }
 
+// A deleted entry's storage is reused for the next new key: whatever key and type it
+// takes, the store reads as if the entry were new.
+TEST_P(PrefsRulesTest, EntriesSetAfterDeletionsReadAsNew) {
+  auto store = Make();
+  store->SetInt("MagnetPowerCount", 1);
+  store->SetFloat("Best", 3.5f);
+  store->DeleteKey("MagnetPowerCount");
+  store->DeleteKey("Best");
+  store->SetFloat("DestroyerPowerCount", 2.5f);  // longer than either gone key
+  store->SetInt("A", 4);
+  store->SetInt("Best", 9);  // a gone key again, as the other type
+  EXPECT_FALSE(store->HasKey("MagnetPowerCount"));
+  EXPECT_EQ(store->GetFloat("DestroyerPowerCount"), 2.5f);
+  EXPECT_EQ(store->GetInt("A"), 4);
+  EXPECT_EQ(store->GetInt("Best"), 9);
+  EXPECT_EQ(store->GetFloat("Best", 7.0f), 7.0f);
+}
+
 TEST_P(PrefsRulesTest, AKeyHoldsOneTypeAndTheOtherReadsDefault) {
   auto store = Make();
   store->SetInt("K", 5);

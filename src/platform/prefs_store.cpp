@@ -360,7 +360,7 @@ bool PrefsTable::SetInt(std::string_view key, int value) {
     return true;
   }
   if (!AcceptKey(key)) return false;
-  entries_.emplace(std::string(key), std::int32_t{value});
+  Insert(key, std::int32_t{value});
   return true;
 }
 
@@ -382,15 +382,36 @@ bool PrefsTable::SetFloat(std::string_view key, float value) {
     return true;
   }
   if (!AcceptKey(key)) return false;
-  entries_.emplace(std::string(key), value);
+  Insert(key, value);
   return true;
 }
 
 bool PrefsTable::Delete(std::string_view key) {
   const auto it = entries_.find(key);
   if (it == entries_.end()) return false;
-  entries_.erase(it);
+  if (spare_.size() < kSpareEntries)
+    spare_.push_back(entries_.extract(it));
+  else
+    entries_.erase(it);
   return true;
+}
+
+void PrefsTable::Insert(std::string_view key, Value value) {
+  if (spare_.empty()) {
+    entries_.emplace(std::string(key), value);
+    return;
+  }
+  // The node of this very key if it was deleted, else one whose key has room for it.
+  auto pick = std::find_if(spare_.begin(), spare_.end(), [&](const Map::node_type& n) { return n.key() == key; });
+  if (pick == spare_.end())
+    pick = std::find_if(spare_.begin(), spare_.end(),
+                        [&](const Map::node_type& n) { return n.key().capacity() >= key.size(); });
+  if (pick == spare_.end()) pick = spare_.begin();
+  Map::node_type node = std::move(*pick);
+  spare_.erase(pick);
+  node.key().assign(key);  // within the old key's capacity (kept for any), no allocation
+  node.mapped() = value;
+  entries_.insert(std::move(node));
 }
 
 bool PrefsTable::Has(std::string_view key) const { return entries_.find(key) != entries_.end(); }

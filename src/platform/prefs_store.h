@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 #include <variant>
+#include <vector>
 
 namespace sc {
 
@@ -79,6 +80,8 @@ class PrefsTable {
   using Value = std::variant<std::int32_t, float>;
   using Map = std::map<std::string, Value, std::less<>>;
 
+  PrefsTable() { spare_.reserve(kSpareEntries); }
+
   int GetInt(std::string_view key, int defaultValue) const;
   float GetFloat(std::string_view key, float defaultValue) const;
   bool SetInt(std::string_view key, int value);
@@ -92,7 +95,12 @@ class PrefsTable {
 
  private:
   bool AcceptKey(std::string_view key);
+  void Insert(std::string_view key, Value value);  // a new entry, in a spare node if one is kept
 
+  // Entries the game deletes and sets again (a power's count while it runs) take the node
+  // of a deleted one back instead of a new allocation each time.
+  static constexpr std::size_t kSpareEntries = 8;
+  std::vector<Map::node_type> spare_;
   Map entries_;
   // Keys already warned about for a non-finite float, so a value set every frame does not
   // flood the log.

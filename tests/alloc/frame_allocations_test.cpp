@@ -85,6 +85,23 @@ TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
   EXPECT_EQ(inDraw, 0u);
 }
 
+// A power's count is deleted when the power runs out and set again at the next pickup:
+// the entry comes back without an allocation.
+TEST(FrameAllocations, AKeySetAgainAfterItsDeletionAllocatesNothing) {
+  MemoryPrefsStore prefs;
+  for (const char* key : {"DestroyerPowerCount", "SpeedPowerCount"}) {
+    prefs.SetInt(key, 1);
+    prefs.DeleteKey(key);
+  }
+  const std::size_t before = sc::testing::AllocationCount();
+  for (int i = 0; i < 100; ++i)
+    for (const char* key : {"SpeedPowerCount", "DestroyerPowerCount"}) {
+      prefs.SetInt(key, 1);
+      prefs.DeleteKey(key);
+    }
+  EXPECT_EQ(sc::testing::AllocationCount() - before, 0u);
+}
+
 // A whole headless bot game allocates nothing per frame once warm: segments, rows, pellets
 // and pickups are recycled, routine frames pooled, the lists keep their capacity. Three
 // kinds of frame are named exceptions, counted and reported but not asserted: a frame whose
@@ -92,8 +109,8 @@ TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
 // frame before it (a stale reference keeps a gone object's block out of the pool; the pools
 // and lists grow to the game's high-water mark once), the game-over frame (its ad routine
 // waits for an ad headless runs never get, so each game over starts another) and a frame
-// where a power is picked up (its count goes back into the preference table as a new
-// entry, the old one having been removed when the power ran out).
+// where a power is picked up (its count goes back into the preference table in the node
+// of a deleted entry; only a key longer than every deleted one needs a new one).
 TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
   using State = GameController::GameState;
   BotGame game;
