@@ -9,7 +9,11 @@
 //   BM_PlayFrame/10 and /1000  one frame of a game in play: the bot steers the snake of
 //                              10 / 1000 segments climbing at its speed through rows,
 //                              pellets and bars, all the scenery on; segments lost to
-//                              blocks are given back after the frame so the length holds
+//                              blocks are given back after the frame so the length holds,
+//                              and the game starts over (untimed) every 12,000 frames or
+//                              when it is stuck (see PlayingGame). The game logs a line
+//                              per block hit: send stderr to /dev/null, or a terminal's
+//                              writes show in the frame.
 //   BM_PlayPhysicsFloor/10 and /1000  the Box2D step alone inside those same frames (the
 //                              world in the same states), as Box2D times it
 //   BM_Startup                 scene build to the first frame
@@ -262,10 +266,58 @@ BENCHMARK(BM_PhysicsFloor)->Unit(benchmark::kMicrosecond);
 
 // A game in play, driven the way a headless bot run drives it: the bot's input, the
 // finger, the frame. Speed-ups are off so a long run measures one speed.
+//
+// A topped-up snake never dies, so a long enough game gets stuck against a block (its
+// whole body touching it, no new head contact: the bot's game at 10 segments from frame
+// ~17,000 on) and piles the pickups spawned ahead of it on one spot; the frames measured
+// would be of that game, not of one climbing. So the game starts over (timing paused,
+// its allocations not counted) once it has neither climbed nor scored for kStuckFrames,
+// and every kFramesPerGame frames in any case, so that the frames measured are the same
+// stretch of a game whatever the run's length: frames kWarmFrames to kWarmFrames +
+// kFramesPerGame.
 class PlayingGame {
  public:
-  explicit PlayingGame(int segments)
-      : world_(MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"))), segments_(segments) {
+  static constexpr int kFramesPerGame = 12000;
+  static constexpr int kWarmFrames = 2000;
+  static constexpr int kStuckFrames = 300;
+
+  explicit PlayingGame(int segments, bool profiling = false) : segments_(segments), profiling_(profiling) {
+    Start();
+  }
+  ~PlayingGame() { End(); }
+  PlayingGame(const PlayingGame&) = delete;
+  PlayingGame& operator=(const PlayingGame&) = delete;
+
+  // One frame and the top-up after it; a fresh game when this one has run its frames
+  // (unless told not to: while a caller holds on to this game's world).
+  void Step(benchmark::State& state, bool mayRestart = true) {
+    Frame();
+    TopUp();
+    ++frames_;
+    if (!mayRestart) return;
+    const bool stuck = frames_ % kStuckFrames == 0 && Stuck();
+    if (!stuck && frames_ < kFramesPerGame) return;
+    stuckGames_ += stuck ? 1 : 0;
+    state.PauseTiming();
+    const std::size_t before = sc::testing::AllocationCount();
+    const double climbed = Climbed();
+    End();
+    Start();
+    climbedBefore_ += climbed;
+    restartAllocations_ += sc::testing::AllocationCount() - before;
+    state.ResumeTiming();
+  }
+  sc::World& world() { return *world_; }
+  // Allocations made by the fresh games' set-ups, to leave out of a frame count.
+  std::size_t restartAllocations() const { return restartAllocations_; }
+  int stuckGames() const { return stuckGames_; }  // games started over for being stuck
+  // Units the head climbed over every game so far, this one included.
+  double climbed() const { return climbedBefore_ + Climbed(); }
+
+ private:
+  void Start() {
+    world_ = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
+    world_->SetProfiling(profiling_);
     world_->LoadScene(sc::kGameScene);
     using GC = sc::GameController;
     for (int i = 0; i < 3000 && GC::gameState != GC::GameState::GAME; ++i) Frame();
@@ -273,18 +325,20 @@ class PlayingGame {
     GC& gc = *GC::_instance;
     gc.timer = gc.oriTimer = 1e9f;  // no speed-up
     TopUp();
-    for (int i = 0; i < 600; ++i) {  // rows spawned, pellets and bars met, pools warm
+    for (int i = 0; i < kWarmFrames; ++i) {  // rows spawned, pellets and bars met, pools warm
       Frame();
       TopUp();
     }
+    frames_ = 0;
+    startHeight_ = lookHeight_ = HeadHeight();
+    lookScore_ = sc::GameController::SCORE;
   }
-  ~PlayingGame() {
+  void End() {
     world_.reset();
     sc::ResetClassWideState();
+    bot_ = sc::Bot();
+    finger_ = sc::VirtualFinger();
   }
-  PlayingGame(const PlayingGame&) = delete;
-  PlayingGame& operator=(const PlayingGame&) = delete;
-
   void Frame() {
     bot_.Step(*world_, world_->input());
     finger_.Step(*world_, world_->input(), kDt);
@@ -295,28 +349,45 @@ class PlayingGame {
     sc::SnakeMovement& snake = *sc::GameController::_instance->SM;
     while (static_cast<int>(snake.BodyParts.size()) < segments_) snake.AddBodyPart();
   }
-  sc::World& world() { return *world_; }
+  static double HeadHeight() {
+    const sc::SnakeMovement& snake = *sc::GameController::_instance->SM;
+    return snake.BodyParts.empty() || !snake.BodyParts[0] ? 0.0 : snake.BodyParts[0]->position().y;
+  }
+  double Climbed() const { return HeadHeight() - startHeight_; }
+  // Neither a unit climbed nor a point scored since the last look.
+  bool Stuck() {
+    const double height = HeadHeight();
+    const std::int64_t score = sc::GameController::SCORE;
+    const bool stuck = height - lookHeight_ < 1.0 && score == lookScore_;
+    lookHeight_ = height;
+    lookScore_ = score;
+    return stuck;
+  }
 
- private:
   std::unique_ptr<sc::World> world_;
   int segments_;
+  bool profiling_;
   sc::Bot bot_;
   sc::VirtualFinger finger_;
+  int frames_ = 0, stuckGames_ = 0;
+  double startHeight_ = 0, climbedBefore_ = 0, lookHeight_ = 0;
+  std::int64_t lookScore_ = 0;
+  std::size_t restartAllocations_ = 0;
 };
 
+// "climb_per_frame": units the head climbed per frame, so a reader sees the snake climb;
+// "stuck_games": games started over early for being stuck.
 void BM_PlayFrame(benchmark::State& state) {
   PlayingGame game(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
-  for (auto _ : state) {
-    game.Frame();
-    game.TopUp();
-  }
+  for (auto _ : state) game.Step(state);
+  const std::size_t made = sc::testing::AllocationCount() - before - game.restartAllocations();
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
-  ReportPhases(state, game.world(), [&] {  // after the count: adding counters allocates
-    game.Frame();
-    game.TopUp();
-  });
+      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
+  state.counters["climb_per_frame"] = game.climbed() / static_cast<double>(state.iterations());
+  state.counters["stuck_games"] = game.stuckGames();
+  // After the count: adding counters allocates.
+  ReportPhases(state, game.world(), [&] { game.Step(state, /*mayRestart=*/false); });
   state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
   state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
   if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
@@ -326,11 +397,10 @@ BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 // The frames of BM_PlayFrame run whole, but only Box2D's own step is counted: the floor
 // the game's frame is set against.
 void BM_PlayPhysicsFloor(benchmark::State& state) {
-  PlayingGame game(static_cast<int>(state.range(0)));
-  game.world().SetProfiling(true);  // Box2D's step time reaches the profile only while profiling
+  // Box2D's step time reaches the profile only while profiling.
+  PlayingGame game(static_cast<int>(state.range(0)), /*profiling=*/true);
   for (auto _ : state) {
-    game.Frame();
-    game.TopUp();
+    game.Step(state);
     state.SetIterationTime(game.world().profile().box2d * 1e-6);
   }
   state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
