@@ -445,6 +445,12 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     if (WakeReachedParked()) VisitDirty();
   }
 
+  // Noted only while bodies are parked: only they can be reached (parking happens after a
+  // step, so none is parked later in this one).
+  void Placed(b2Body* body) {
+    if (parkedCount > 0) placed.push_back(body);
+  }
+
   void VisitDirty() {
     TakeInOrder(dirtyBodies);
     // Index loop: making a body lists its colliders.
@@ -458,7 +464,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
         MakeBody(*rb);
       } else {
         if (!rb->body->IsEnabled()) continue;
-        placed.push_back(rb->body);
+        Placed(rb->body);
         ApplySettings(*rb, *rb->body);
         if (SyncToBody(o, *rb->body, rb->syncedPosition, rb->syncedRotation)) {
           const b2Vec2 bp = rb->body->GetPosition();
@@ -474,13 +480,13 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       const GameObject& o = c->gameObject();
       if (!c->fixture) {
         if (o.activeInHierarchy()) MakeFixture(*c);
-        if (c->fixture) placed.push_back(c->fixture->GetBody());
+        if (c->fixture) Placed(c->fixture->GetBody());
         continue;
       }
       if (!c->fixture->GetBody()->IsEnabled()) continue;
       if (c->ownBody) SyncToBody(o, *c->ownBody, c->syncedPosition, c->syncedRotation);
       UpdateFixture(*c, o);
-      placed.push_back(c->fixture->GetBody());
+      Placed(c->fixture->GetBody());
     }
     dirtyColliders.clear();
   }
@@ -874,8 +880,9 @@ void RigidBody2D::SetVelocity(Vec2 v) {
 void RigidBody2D::SetParkable(bool parkable) {
   if (parkable_ == parkable) return;
   parkable_ = parkable;
-  if (physics) physics->ParkableChanged(parkable);
-  if (!parkable && physics) physics->MarkDirty(*this);  // back at the next step
+  if (!physics) return;
+  physics->ParkableChanged(parkable);
+  if (!parkable) physics->MarkDirty(*this);  // back at the next step
 }
 
 void RigidBody2D::AddForce(Vec2 f) {

@@ -297,19 +297,17 @@ const std::vector<GameObject*>* World::Tagged(std::string_view tag) const {
 }
 
 void World::Untag(GameObject& o) {
-  const auto BySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
   if (!o.tagIndexed_) return;
   o.tagIndexed_ = false;
   for (TagList& list : tags_)
     if (list.tag == o.indexedTag_) {
-      auto it = std::lower_bound(list.objects.begin(), list.objects.end(), &o, BySerial);
+      auto it = std::lower_bound(list.objects.begin(), list.objects.end(), &o, CreatedEarlier);
       if (it != list.objects.end() && *it == &o) list.objects.erase(it);
       return;
     }
 }
 
 void World::Retag(GameObject& o) {
-  const auto BySerial = [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; };
   Untag(o);
   if (o.tag == kUntagged) return;
   auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag; });
@@ -318,7 +316,7 @@ void World::Retag(GameObject& o) {
   if (objects.empty() || objects.back()->serial_ < o.serial_)
     objects.push_back(&o);
   else
-    objects.insert(std::upper_bound(objects.begin(), objects.end(), &o, BySerial), &o);
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), &o, CreatedEarlier), &o);
   o.indexedTag_ = o.tag;
   o.tagIndexed_ = true;
 }

@@ -215,6 +215,7 @@ class World {
   void AwakeTree(GameObject& object);
   // Min-heap order on creation number, for the lists of objects with work to do.
   static bool CreatedLater(const GameObject* a, const GameObject* b);
+  static bool CreatedEarlier(const GameObject* a, const GameObject* b) { return CreatedLater(b, a); }
   void RunStarts();
   void NoteStarts(GameObject& object);
   void NoteStartsTree(GameObject& object);
