@@ -998,6 +998,31 @@ TEST_F(WorldTest, InstantiateCopiesTheTreeInOrderWithComponents) {
   EXPECT_THAT(Take(), ElementsAre("t.Start", "c1.Start", "t.Update", "c1.Update"));
 }
 
+// Final kinds are looked up by their tag, the others by their type: both find the first of
+// their kind on a template, its copies and a recycled copy, and nothing on an object without.
+TEST_F(WorldTest, ComponentLookupFindsItsKindOnTemplatesCopiesAndRecycledCopies) {
+  GameObject& t = world().CreateTemplate("t");
+  AddProbe(t, "t");
+  auto& first = t.AddComponent<SpriteRenderer>();
+  t.AddComponent<SpriteRenderer>();
+  t.AddComponent<RigidBody2D>();
+  world().RecycleCopiesOf(t);
+  const auto check = [](const GameObject& o) {
+    EXPECT_EQ(o.GetComponent<SpriteRenderer>(), o.components()[1].get());
+    EXPECT_EQ(o.GetComponent<RigidBody2D>(), o.components()[3].get());
+    EXPECT_EQ(o.GetComponent<Probe>(), o.components()[0].get());
+    EXPECT_EQ(o.GetComponent<Collider2D>(), nullptr);
+  };
+  check(t);
+  EXPECT_EQ(t.GetComponent<SpriteRenderer>(), &first);
+  GameObject& copy = world().Instantiate(t, {}, 0);
+  check(copy);
+  world().Destroy(copy);
+  Frame();
+  check(world().Instantiate(t, {}, 0));  // the recycled one
+  EXPECT_EQ(Object("bare").GetComponent<SpriteRenderer>(), nullptr);
+}
+
 // A recycled copy comes back as a new copy would be: the references to its last life stay
 // expired, its memory and component objects are reused and every change of that life is
 // undone. A copy that gained a component no longer fits and is made anew.

@@ -38,7 +38,7 @@ class BlockLife {
   AutoDestroy* owner_ = nullptr;
 };
 
-class AutoDestroy : public ComponentOf<AutoDestroy> {
+class AutoDestroy final : public ComponentOf<AutoDestroy> {
  public:
   Ref<SnakeMovement> SM;
   BlockLife life = 0;
@@ -84,7 +84,7 @@ class AutoDestroy : public ComponentOf<AutoDestroy> {
 };
 
 // A bar: goes once the head has left it behind (asleep until the head comes near).
-class AutoDestroyBar : public ComponentOf<AutoDestroyBar> {
+class AutoDestroyBar final : public ComponentOf<AutoDestroyBar> {
  public:
   Ref<SnakeMovement> SM;
   void Start() override;
@@ -95,20 +95,20 @@ class AutoDestroyBar : public ComponentOf<AutoDestroyBar> {
 };
 
 // Keeps a second label showing the snake's length.
-class tryToDestroy : public ComponentOf<tryToDestroy> {
+class tryToDestroy final : public ComponentOf<tryToDestroy> {
  public:
   Ref<SnakeMovement> SM;
   void Update() override;
 };
 
 // Destroys its object when Z, X or C goes down.
-class DestroyEffect : public ComponentOf<DestroyEffect> {
+class DestroyEffect final : public ComponentOf<DestroyEffect> {
  public:
   void Update() override;
 };
 
 // A marker with no behaviour, meant for effect objects of the templates. Nothing carries it
 // yet; it stays for the effects still to come, which will.
-class selfDestroyer : public ComponentOf<selfDestroyer> {};
+class selfDestroyer final : public ComponentOf<selfDestroyer> {};
 
 }  // namespace sc

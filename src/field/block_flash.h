@@ -12,7 +12,7 @@ namespace sc {
 class AutoDestroy;
 class SpriteRenderer;
 
-class BlockFlash : public ComponentOf<BlockFlash> {
+class BlockFlash final : public ComponentOf<BlockFlash> {
  public:
   static constexpr std::string_view kChildName = "Hit Flash";  // the child drawn as the flash
 

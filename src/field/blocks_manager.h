@@ -15,7 +15,7 @@ namespace sc {
 
 class SnakeMovement;
 
-class BlocksManager : public ComponentOf<BlocksManager> {
+class BlocksManager final : public ComponentOf<BlocksManager> {
  public:
   Ref<SnakeMovement> SM;
   float distanceSnakeBarrier = 10;

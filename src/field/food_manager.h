@@ -14,7 +14,7 @@ class SnakeMovement;
 class BlocksManager;
 struct PowerKind;
 
-class FoodManager : public ComponentOf<FoodManager> {
+class FoodManager final : public ComponentOf<FoodManager> {
  public:
   Ref<SnakeMovement> SM;
   Ref<GameObject> FoodPrefab;
@@ -66,7 +66,7 @@ class FoodManager : public ComponentOf<FoodManager> {
 };
 
 // A food pellet: the number of segments it gives, shown on its label.
-class FoodBehavior : public ComponentOf<FoodBehavior> {
+class FoodBehavior final : public ComponentOf<FoodBehavior> {
  public:
   Ref<SnakeMovement> SM;
   std::int32_t foodAmount = 1;

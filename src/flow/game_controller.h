@@ -26,7 +26,7 @@ class BlocksManager;
 class AdServiceManager;
 class PrefsStore;
 
-class GameController : public ComponentOf<GameController> {
+class GameController final : public ComponentOf<GameController> {
  public:
   enum class GameState : std::int32_t { MENU = 0, GAME = 1, REVIVE = 2, GAMEOVER = 3 };
 

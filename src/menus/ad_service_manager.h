@@ -28,7 +28,7 @@ constexpr RuntimePlatform CurrentPlatform() {
 #endif
 }
 
-class AdServiceManager : public ComponentOf<AdServiceManager>, public AdServiceListener {
+class AdServiceManager final : public ComponentOf<AdServiceManager>, public AdServiceListener {
  public:
   // Class-wide: the manager behind Instance(), kept across scene loads (it reads as empty
   // once its scene has gone).

@@ -10,7 +10,7 @@
 
 namespace sc {
 
-class FacebookManager : public ComponentOf<FacebookManager> {
+class FacebookManager final : public ComponentOf<FacebookManager> {
  public:
   static inline Ref<FacebookManager> _instance;  // the one that counts
 

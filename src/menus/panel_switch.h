@@ -8,7 +8,7 @@
 
 namespace sc {
 
-class PanelSwitch : public ComponentOf<PanelSwitch> {
+class PanelSwitch final : public ComponentOf<PanelSwitch> {
  public:
   Ref<GameObject> panel;
   void Show() {

@@ -15,7 +15,7 @@
 
 namespace sc {
 
-class ShareIntent : public ComponentOf<ShareIntent> {
+class ShareIntent final : public ComponentOf<ShareIntent> {
  public:
   // Designer-set, from the settings.
   std::string productName;          // the app's name as the player sees it

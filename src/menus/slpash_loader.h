@@ -10,7 +10,7 @@
 
 namespace sc {
 
-class SlpashLoader : public ComponentOf<SlpashLoader> {
+class SlpashLoader final : public ComponentOf<SlpashLoader> {
  public:
   Ref<UiRawImage> rawImgForVideo;
   Ref<VideoPlayer> videoPlayer;

@@ -19,7 +19,7 @@ namespace sc {
 
 class ShareIntent;
 
-class UIManager : public ComponentOf<UIManager> {
+class UIManager final : public ComponentOf<UIManager> {
  public:
   static inline Ref<UIManager> _instace;
   static inline bool isGameoverAd = false;  // the game-over interstitial has been asked for

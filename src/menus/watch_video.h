@@ -14,7 +14,7 @@
 
 namespace sc {
 
-class WatchVideo : public ComponentOf<WatchVideo> {
+class WatchVideo final : public ComponentOf<WatchVideo> {
  public:
   Ref<GameObject> watchVideoBtn;  // the offer button; its UI image's fill shows the time left
   float timeToDisapear = 0;       // the countdown value

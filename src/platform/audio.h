@@ -27,7 +27,7 @@ class SilentAudio final : public AudioBackend {
   bool IsPlaying(int channel) const override { return channel >= 0; }
 };
 
-class AudioSource : public ComponentOf<AudioSource> {
+class AudioSource final : public ComponentOf<AudioSource> {
  public:
   const AudioClip* clip = nullptr;
   float volume = 1;

@@ -11,7 +11,7 @@
 
 namespace sc {
 
-class Camera : public ComponentOf<Camera> {
+class Camera final : public ComponentOf<Camera> {
  public:
   float orthographicSize = 5;  // half the play area's height in world units
   Color backgroundColor = Color::FromBytes(20, 24, 36);

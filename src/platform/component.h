@@ -117,6 +117,9 @@ class Component {
  protected:
   static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4, kLateUpdate = 8;
   std::uint8_t hooks_ = 0;
+  // The most derived ComponentOf's kTypeTag: GetComponent of a final kind compares it
+  // instead of a dynamic_cast (copies keep it: they are of the same kind).
+  const void* typeTag_ = nullptr;
   // The object's transform or layer was written (this object or a parent): engine
   // components that mirror it note it here; `reshaped` when the scale or the layer may
   // have changed, not only the place. Told only on objects with physics parts.
@@ -134,8 +137,12 @@ class Component {
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
  public:
+  using TaggedAs = Derived;
+  static constexpr char kTypeTag = 0;  // its address names the kind
+
   ComponentOf() {
     using B = Component;
+    this->typeTag_ = &kTypeTag;
     if constexpr (!std::is_same_v<decltype(&Derived::Update), decltype(&B::Update)>) this->hooks_ |= B::kUpdate;
     if constexpr (!std::is_same_v<decltype(&Derived::LateUpdate), decltype(&B::LateUpdate)>)
       this->hooks_ |= B::kLateUpdate;

@@ -11,7 +11,7 @@ namespace sc {
 
 class World;
 
-class Light : public ComponentOf<Light> {
+class Light final : public ComponentOf<Light> {
  public:
   Color color;
   float intensity = 1;

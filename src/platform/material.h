@@ -48,7 +48,7 @@ class Material {
 // `sharedMaterial` may be shared by many renderers; material() gives this renderer a copy of
 // its own on first use, so a change through it leaves the others as they are. A copied
 // renderer (from a template) shares the original's material until it asks for its own.
-class QuadRenderer : public ComponentOf<QuadRenderer> {
+class QuadRenderer final : public ComponentOf<QuadRenderer> {
  public:
   QuadRenderer() = default;
   QuadRenderer(const QuadRenderer& other);

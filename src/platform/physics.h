@@ -104,7 +104,7 @@ class Physics2D {
   std::unique_ptr<Impl> impl_;
 };
 
-class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
+class RigidBody2D final : public ComponentOf<RigidBody2D>, private ChangeListener {
  public:
   enum class BodyType { Dynamic, Kinematic, Static };
   Tracked<BodyType> bodyType{this, BodyType::Dynamic};
@@ -159,7 +159,7 @@ class RigidBody2D : public ComponentOf<RigidBody2D>, private ChangeListener {
   std::size_t physicsSlot = 0;
 };
 
-class Collider2D : public ComponentOf<Collider2D>, private ChangeListener {
+class Collider2D final : public ComponentOf<Collider2D>, private ChangeListener {
  public:
   enum class Shape { Circle, Box };
   Tracked<Shape> shape{this, Shape::Box};

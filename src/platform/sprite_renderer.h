@@ -10,7 +10,7 @@ namespace sc {
 
 // Draws a sprite centred on its object, sized sprite pixels / pixelsPerUnit x the object's
 // scale (or `size` when set), tinted by `color`. Higher sortingOrder draws later.
-class SpriteRenderer : public ComponentOf<SpriteRenderer> {
+class SpriteRenderer final : public ComponentOf<SpriteRenderer> {
  public:
   const Sprite* sprite = nullptr;
   Color color;
@@ -27,7 +27,7 @@ class SpriteRenderer : public ComponentOf<SpriteRenderer> {
 // in world units. An outline (outlineWidth world units thick) rings every glyph so the text
 // reads on any ground; a backing sprite, when set, is drawn stretched behind the text with
 // backingPadding around it (a pill or a plate).
-class TextMesh : public ComponentOf<TextMesh> {
+class TextMesh final : public ComponentOf<TextMesh> {
  public:
   std::string text;
   Color color;
@@ -43,7 +43,7 @@ class TextMesh : public ComponentOf<TextMesh> {
 
 // A short burst of small sprites thrown out from the object; Play() starts a new burst.
 // Its frame routine runs only while a burst plays.
-class ParticleBurst : public ComponentOf<ParticleBurst> {
+class ParticleBurst final : public ComponentOf<ParticleBurst> {
  public:
   ParticleBurst() { EnableUpdate(false); }
   const Sprite* sprite = nullptr;

@@ -33,7 +33,7 @@ constexpr Vec2 kCoverSize{kCanvasWidth * 8, kCanvasHeight * 8};
 // anchor), (-1, 1) the top-left corner, (0, -1) the middle of the bottom edge. The
 // object's offset from that point of the canvas is kept from the same point of the screen.
 // Objects below an anchored one without an anchor of their own follow it.
-class UiAnchor : public ComponentOf<UiAnchor> {
+class UiAnchor final : public ComponentOf<UiAnchor> {
  public:
   Vec2 point;
 
@@ -45,7 +45,7 @@ class UiAnchor : public ComponentOf<UiAnchor> {
   static Vec2 PointFor(const GameObject& object);
 };
 
-class CanvasGroup : public ComponentOf<CanvasGroup> {
+class CanvasGroup final : public ComponentOf<CanvasGroup> {
  public:
   float alpha = 1;
   bool interactable = true;
@@ -67,7 +67,7 @@ class UiCounted {
   bool counted_ = false;
 };
 
-class UiImage : public ComponentOf<UiImage> {
+class UiImage final : public ComponentOf<UiImage> {
  public:
   const Sprite* sprite = nullptr;
   const Sprite* overrideSprite = nullptr;  // drawn in place of `sprite` when set
@@ -86,7 +86,7 @@ class UiImage : public ComponentOf<UiImage> {
 };
 
 // A picture fed from outside (the video player's frames): drawn stretched over `size`.
-class UiRawImage : public ComponentOf<UiRawImage> {
+class UiRawImage final : public ComponentOf<UiRawImage> {
  public:
   Vec2 size{kCanvasWidth, kCanvasHeight};
   Color color;
@@ -96,7 +96,7 @@ class UiRawImage : public ComponentOf<UiRawImage> {
   std::shared_ptr<const VideoTexture> texture;
 };
 
-class UiText : public ComponentOf<UiText> {
+class UiText final : public ComponentOf<UiText> {
  public:
   std::string text;
   Color color;
@@ -108,7 +108,7 @@ class UiText : public ComponentOf<UiText> {
 
 // Calls `operation` on `target` when pressed and released inside its rectangle while it
 // and every canvas group above it are interactable.
-class UiButton : public ComponentOf<UiButton> {
+class UiButton final : public ComponentOf<UiButton> {
  public:
   Ref<Component> target;
   std::string operation;
@@ -126,7 +126,7 @@ class UiButton : public ComponentOf<UiButton> {
 
 // Clips the drawing of everything below its object to its rectangle (a window onto a
 // sliding strip, say). Its own object's pictures are not clipped; hit tests are not either.
-class UiRectMask : public ComponentOf<UiRectMask> {
+class UiRectMask final : public ComponentOf<UiRectMask> {
  public:
   Vec2 size{100, 100};
   bool enabled = true;

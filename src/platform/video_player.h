@@ -24,7 +24,7 @@ namespace sc {
 
 class VideoDecoder;
 
-class VideoPlayer : public ComponentOf<VideoPlayer> {
+class VideoPlayer final : public ComponentOf<VideoPlayer> {
  public:
   static constexpr int kMaxPicturesPerFrame = 4;
 

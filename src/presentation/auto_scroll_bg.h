@@ -9,7 +9,7 @@
 
 namespace sc {
 
-class AutoScrollBG : public ComponentOf<AutoScrollBG> {
+class AutoScrollBG final : public ComponentOf<AutoScrollBG> {
  public:
   Vec2 velocity{0, -2};
   float spriteHeight = 10;          // the own sprite's height once enabled

@@ -9,7 +9,7 @@ namespace sc {
 class Camera;
 class GameObject;
 
-class bgColorGradient : public ComponentOf<bgColorGradient> {
+class bgColorGradient final : public ComponentOf<bgColorGradient> {
  public:
   Color color1, color2, color3, color4;
   float duration = 1;      // one sweep of the blend, seconds (> 0)

@@ -13,7 +13,7 @@ namespace sc {
 class SnakeMovement;
 class SpriteRenderer;
 
-class bgMovement : public ComponentOf<bgMovement> {
+class bgMovement final : public ComponentOf<bgMovement> {
  public:
   Ref<GameObject> SnakeContainer;   // first tile; its sprite's height is the tile height
   Ref<GameObject> SnakeContainer2;  // second tile

@@ -10,7 +10,7 @@ namespace sc {
 
 class Camera;
 
-class CameraMovement : public ComponentOf<CameraMovement> {
+class CameraMovement final : public ComponentOf<CameraMovement> {
  public:
   Ref<GameObject> SnakeContainer;  // its child 0 is the head
   Vec3 initialCameraPos;

@@ -7,7 +7,7 @@
 
 namespace sc {
 
-class csLightControl : public ComponentOf<csLightControl> {
+class csLightControl final : public ComponentOf<csLightControl> {
  public:
   Ref<Light> _lihgt;
   float _time = 0;  // since the component was created; never reset

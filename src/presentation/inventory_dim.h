@@ -16,7 +16,7 @@ namespace sc {
 class UiImage;
 class UiText;
 
-class InventoryDim : public ComponentOf<InventoryDim> {
+class InventoryDim final : public ComponentOf<InventoryDim> {
  public:
   struct Slot {
     std::string_view countKey;

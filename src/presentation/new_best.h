@@ -7,7 +7,7 @@
 
 namespace sc {
 
-class NewBest : public ComponentOf<NewBest> {
+class NewBest final : public ComponentOf<NewBest> {
  public:
   Ref<GameObject> badge;
   float pulse = 0.08f;  // the extra scale at the pulse's top

@@ -15,7 +15,7 @@ namespace sc {
 class UiImage;
 class UiText;
 
-class PowerCountdownIcon : public ComponentOf<PowerCountdownIcon> {
+class PowerCountdownIcon final : public ComponentOf<PowerCountdownIcon> {
  public:
   static constexpr std::size_t kKinds = 5;
   struct Kind {

@@ -14,7 +14,7 @@ namespace sc {
 
 class AudioSource;
 
-class powerSoundManager : public ComponentOf<powerSoundManager> {
+class powerSoundManager final : public ComponentOf<powerSoundManager> {
  public:
   // Class-wide: the player of the loaded scene, set when its object starts.
   static inline Ref<powerSoundManager> _instance;

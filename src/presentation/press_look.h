@@ -11,7 +11,7 @@ class GameObject;
 class UiButton;
 class UiImage;
 
-class PressLook : public ComponentOf<PressLook> {
+class PressLook final : public ComponentOf<PressLook> {
  public:
   float scale = 0.92f;  // the pressed size, of the size at rest
   float shade = 0.78f;  // the pressed colour, of the colour at rest

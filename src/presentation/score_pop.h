@@ -7,7 +7,7 @@
 
 namespace sc {
 
-class ScorePop : public ComponentOf<ScorePop> {
+class ScorePop final : public ComponentOf<ScorePop> {
  public:
   float length = 0.18f;  // seconds from the swell back to rest
   float swell = 0.3f;    // the extra scale at the rise

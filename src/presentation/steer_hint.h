@@ -14,7 +14,7 @@ namespace sc {
 // The hint's words, in one place for every screen that shows them.
 inline constexpr std::string_view kSteerHintText = "drag, or ← → to steer";
 
-class SteerHint : public ComponentOf<SteerHint> {
+class SteerHint final : public ComponentOf<SteerHint> {
  public:
   Ref<GameObject> hint;    // shown and hidden as a whole
   Ref<GameObject> finger;  // swings about its place at the start

@@ -48,7 +48,7 @@ std::optional<AdMode> ParseAdMode(std::string_view text) {
 // A full-window ad: it blocks touches below, counts down and ends as planned, then reports
 // its outcome to the service from its own frame step. An invisible card only carries the
 // outcome of an ad that could not be shown.
-class AdCard : public ComponentOf<AdCard> {
+class AdCard final : public ComponentOf<AdCard> {
  public:
   enum class Plan { Finish, Fail, Skip, Player };
 

@@ -10,7 +10,7 @@
 
 namespace sc {
 
-class BGScroller : public ComponentOf<BGScroller> {
+class BGScroller final : public ComponentOf<BGScroller> {
  public:
   float scrollSpeed = 0;              // texture lengths a second
   Ref<QuadRenderer> renderer;         // the object's own, found at start

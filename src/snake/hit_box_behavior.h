@@ -13,7 +13,7 @@ namespace sc {
 class SnakeMovement;
 class AutoDestroy;
 
-class HitBoxBehavior : public ComponentOf<HitBoxBehavior> {
+class HitBoxBehavior final : public ComponentOf<HitBoxBehavior> {
  public:
   Ref<SnakeMovement> SM;
   const AudioClip* food = nullptr;

@@ -13,7 +13,7 @@
 
 namespace sc {
 
-class SnackSelection : public ComponentOf<SnackSelection> {
+class SnackSelection final : public ComponentOf<SnackSelection> {
  public:
   bool isMoving = false;            // sliding forward (to the left)
   bool isMovingBack = false;        // sliding back (to the right)

@@ -21,7 +21,7 @@ class UiText;
 class World;
 struct PowerKind;
 
-class SnakeMovement : public ComponentOf<SnakeMovement> {
+class SnakeMovement final : public ComponentOf<SnakeMovement> {
  public:
   Ref<GameController> GC;
   std::vector<Ref<GameObject>> BodyParts;  // head first; never holds a destroyed segment after a hit

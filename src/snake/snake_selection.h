@@ -9,7 +9,7 @@
 
 namespace sc {
 
-class SnakeSelection : public ComponentOf<SnakeSelection> {
+class SnakeSelection final : public ComponentOf<SnakeSelection> {
  public:
   Ref<SpriteRenderer> headRef, bodyRef;               // taken from the segment's head and body looks when it is created
   std::vector<const Sprite*> headVerity, bodyVerity;  // by skin number
