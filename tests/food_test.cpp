@@ -185,5 +185,34 @@ TEST_F(FoodTest, PelletGoesOnAnyTriggerAndWhenLeftBehind) {
   EXPECT_FALSE(gone);
 }
 
+// Placed pellets run no frame routine while ahead; the head coming near wakes them in time
+// to go once they are left behind, and a pellet that moves (the magnet pulls it) checks
+// every frame from then on, wherever it went.
+TEST_F(FoodTest, PlacedPelletsSleepUntilTheHeadComesNearOrTheyMove) {
+  Clear();
+  food_->appearanceFrequency = 100;
+  food_->SpawnFood();
+  Frame(2);  // started, then asleep
+  const auto pellets = Made("Food");
+  ASSERT_EQ(pellets.size(), 5u);
+  for (GameObject* p : pellets) EXPECT_FALSE(p->GetComponent<FoodBehavior>()->wantsUpdate());
+
+  const float rowY = pellets[0]->position().y;
+  const Ref<GameObject> moved(pellets[0]);
+  pellets[0]->SetPosition({pellets[0]->position().x, Head().position().y - 10.5f, 0});
+  Frame();
+  EXPECT_FALSE(moved) << "moved behind the head while asleep";
+
+  const std::vector<Ref<GameObject>> row(pellets.begin() + 1, pellets.end());
+  for (const float ahead : {5.0f, 9.8f}) {
+    Head().SetPosition({Head().position().x, rowY + ahead, 0});
+    Frame();
+  }
+  for (const auto& p : row) EXPECT_TRUE(p);
+  Head().SetPosition({Head().position().x, rowY + 10.2f, 0});
+  Frame();
+  for (const auto& p : row) EXPECT_FALSE(p);
+}
+
 }  // namespace
 }  // namespace sc::testing

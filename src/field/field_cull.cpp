@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "field/blocks_manager.h"
+#include "field/food_manager.h"
 #include "platform/game_object.h"
 
 namespace sc {
@@ -14,6 +15,7 @@ bool Higher(const auto& a, const auto& b) { return a.height > b.height; }
 FieldCull* FieldCull::Of(const GameObject& object) {
   for (const GameObject* o = object.parent(); o; o = o->parent()) {
     if (auto* blocks = o->GetComponent<BlocksManager>()) return &blocks->cull;
+    if (auto* food = o->GetComponent<FoodManager>()) return &food->cull;
   }
   return nullptr;
 }

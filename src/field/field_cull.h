@@ -1,10 +1,10 @@
 #pragma once
-// The field's blocks and bars in the order the climbing head leaves them behind. They go
-// once they stand 10 units below the head, a check each makes in its own frame routine;
-// while far ahead of that line they sleep, and this queue wakes each one as the head comes
-// near enough, so the check runs in every frame where it could hold. Blocks and bars stay
-// where they were placed (a block is too heavy to be pushed), so their placing height
-// orders them.
+// The field's blocks, bars and pellets in the order the climbing head leaves them behind.
+// They go once they stand 10 units below the head, a check each makes in its own frame
+// routine; while far ahead of that line they sleep, and this queue wakes each one as the
+// head comes near enough, so the check runs in every frame where it could hold. Blocks and
+// bars stay where they were placed (a block is too heavy to be pushed), so their placing
+// height orders them; a pellet that moves keeps its routine from then on.
 #include <vector>
 
 #include "platform/component.h"
@@ -19,8 +19,8 @@ class FieldCull {
   // Objects standing at least this far below the head are woken (they go at 10).
   static constexpr float kWakeBelow = 3;
 
-  // The queue of the block spawner `object` was placed under (its nearest ancestor that
-  // is one), or null when it has none.
+  // The queue of the block or food spawner `object` was placed under (its nearest ancestor
+  // that is one), or null when it has none.
   static FieldCull* Of(const GameObject& object);
 
   // Watches `component` standing at `height`; `wake` is called once when the head is near.

@@ -42,6 +42,7 @@ void FoodManager::Start() {
 }
 
 void FoodManager::Update() {
+  if (const GameObject* head = SM ? SM->firstChild() : nullptr) cull.Wake(head->position().y);
   const float dt = world().time().deltaTime;
   if (GameController::gameState == State::GAME) {
     if (thisTime >= timeBetweenFoodSpawn) {
@@ -146,12 +147,30 @@ void FoodBehavior::Start() {
   foodAmount = world().random().Range(1, 10);
   if (GameObject* label = gameObject().child(0))
     if (auto* text = label->GetComponent<TextMesh>()) text->text = std::to_string(foodAmount);
+  if (FieldCull* queue = FieldCull::Of(gameObject())) {
+    watched_ = true;
+    queue->Add(*this, gameObject().position().y, [](Component& c) {
+      auto& pellet = static_cast<FoodBehavior&>(c);
+      pellet.keepsRoutine_ = true;
+      pellet.EnableUpdate(true);
+    });
+  }
 }
 
-// Pellets keep their frame routine: the magnet (or anything else) may move one anywhere, so
-// only its own position each frame tells when it was left behind.
+// A pellet that stays where it was placed cannot be left behind before its queue wakes it;
+// one that moved (the magnet, or anything else) may be anywhere, so it checks every frame.
 void FoodBehavior::Update() {
-  if (SM && SM->LeftBehind(gameObject())) world().Destroy(gameObject());
+  if (SM && SM->LeftBehind(gameObject())) {
+    world().Destroy(gameObject());
+    return;
+  }
+  if (watched_ && !keepsRoutine_) EnableUpdate(false);
+}
+
+void FoodBehavior::OnTransformChanged(bool) {
+  if (!watched_ || keepsRoutine_) return;
+  keepsRoutine_ = true;
+  EnableUpdate(true);
 }
 
 void FoodBehavior::OnTriggerEnter2D(const Collision2D&) { world().Destroy(gameObject()); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "field/field_cull.h"
 #include "platform/component.h"
 #include "platform/game_object.h"
 #include "platform/handle.h"
@@ -30,6 +31,7 @@ class FoodManager final : public ComponentOf<FoodManager> {
   std::int32_t random = 0;
   Ref<GameObject> boxInstance, boxInstance1, boxInstance2, boxInstance3;
   Ref<BlocksManager> blockManager;
+  FieldCull cull;  // its pellets, lowest first
 
   // A pickup of this kind has been placed and its power has not run out yet (the bomb has
   // none); `isSpawnShield` is the destroyer's.
@@ -74,6 +76,12 @@ class FoodBehavior final : public ComponentOf<FoodBehavior> {
   void Start() override;
   void Update() override;
   void OnTriggerEnter2D(const Collision2D& other) override;
+  // Moved (the magnet pulls it): it looks at its own height every frame from now on.
+  void OnTransformChanged(bool reshaped) override;
+
+ private:
+  bool watched_ = false;  // in the spawner's queue, which wakes it as the head comes near
+  bool keepsRoutine_ = false;  // woken or moved: checks every frame
 };
 
 }  // namespace sc
