@@ -395,6 +395,37 @@ TEST_F(WorldTest, UpdatesFollowCreationOrderNotTheHierarchy) {
   EXPECT_THAT(Take(), ElementsAre("a.Update", "a2.Update", "b.Update", "c.Update"));
 }
 
+// An object hidden in the hierarchy (itself, a parent, a move under a hidden parent, or made
+// there) leaves the frame's list, and runs again in its place once shown: a hidden panel's
+// routines cost the frame nothing.
+TEST_F(WorldTest, HiddenObjectsLeaveTheFrameAndComeBackInTheirPlace) {
+  GameObject& panel = Object("panel");
+  ProbeObject("a", &panel);
+  ProbeObject("b");
+  GameObject& c = ProbeObject("c").gameObject();
+  GameObject& hidden = Object("hidden");
+  hidden.SetActive(false);
+  GameObject& t = world().CreateTemplate("t");
+  AddProbe(t, "t");
+  const auto updates = [&] {
+    Frame();
+    std::vector<std::string> out;
+    for (const std::string& line : Take())
+      if (line.ends_with(".Update")) out.push_back(line);
+    return out;
+  };
+  updates();
+  EXPECT_EQ(world().updatingObjects(), 3u);
+  panel.SetActive(false);
+  c.SetParent(&hidden);
+  world().Instantiate(t, &hidden);
+  EXPECT_THAT(updates(), ElementsAre("b.Update"));
+  EXPECT_EQ(world().updatingObjects(), 1u);
+  hidden.SetActive(true);
+  panel.SetActive(true);
+  EXPECT_THAT(updates(), ElementsAre("a.Update", "b.Update", "c.Update", "t.Update"));
+}
+
 TEST_F(WorldTest, ComponentAddedToARunningObjectStartsNextFrame) {
   Probe& a = ProbeObject("a");
   a.onUpdate = [&](Probe& p) {

@@ -73,6 +73,7 @@ void GameObject::PropagateActive(bool wasActive) {
   // Index loops over the sizes at hand: a handler may add components or children.
   auto notify = [now](auto& self, GameObject& o) -> void {
     const std::size_t components = o.components_.size(), children = o.children_.size();
+    if (o.updaters_ > 0) o.world_->RefreshUpdater(o);
     for (std::size_t i = 0; i < components; ++i) o.components_[i]->OnActiveChanged(now);
     for (std::size_t i = 0; i < children && i < o.children_.size(); ++i)
       if (o.children_[i]->active_) self(self, *o.children_[i]);
@@ -149,7 +150,7 @@ Component& GameObject::Attach(std::unique_ptr<Component> component) {
   Component& c = *component;
   components_.push_back(std::move(component));
   NotePart(components_.size() - 1);
-  if (c.wantsUpdate() && ++updaters_ == 1 && !template_) world_->NoteUpdater(*this);
+  if (c.wantsUpdate() && ++updaters_ == 1) world_->RefreshUpdater(*this);
   if (c.wantsLateUpdate() && !template_) world_->lateRoutines_.push_back(&c);
   if (!template_) {
     c.Awake();

@@ -126,6 +126,7 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   bool flushed_ = false;
   bool destroyScheduled_ = false;  // a delayed destruction is due (the first request stands)
   int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
+  bool listed_ = false;       // in the world's frame list: has a frame routine and is active
   int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
   int physicsInTree_ = 0;     // the same, on this object and everything under it
   int uiInTree_ = 0;          // awake UI pointer targets on this object and under it

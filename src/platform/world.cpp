@@ -154,7 +154,6 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
     if (clone.wantsUpdate()) ++copy.updaters_;
     copy.NotePart(i);
   }
-  if (copy.updaters_ > 0) NoteUpdater(copy);
   for (const auto& c : copy.components_)
     if (c->wantsLateUpdate()) lateRoutines_.push_back(c.get());
   for (const GameObject* child : original.children_) CopyTree(*child, &copy);
@@ -272,7 +271,13 @@ GameObject& World::ActiveCopyUnder(const GameObject& original, GameObject* paren
     copy.parent_ = parent;
     parent->children_.push_back(&copy);
   }
+  RefreshUpdaters(copy);  // where it stands now decides which of its objects the frame visits
   return copy;
+}
+
+void World::RefreshUpdaters(GameObject& tree) {
+  if (tree.updaters_ > 0) RefreshUpdater(tree);
+  for (GameObject* child : tree.children_) RefreshUpdaters(*child);
 }
 
 void World::Destroy(GameObject& object, float delay) {
@@ -570,7 +575,19 @@ void World::NoteUpdater(GameObject& object) {
   }
 }
 
-// The object's last frame routine went to sleep: it leaves the list (compacted after a pass).
+// Listed are the objects with a frame routine that are active in the hierarchy: the
+// buttons of a hidden panel cost the frame nothing. Called when either changes.
+void World::RefreshUpdater(GameObject& object) {
+  const bool listed = object.updaters_ > 0 && !object.template_ && !object.flushed_ && object.activeInHierarchy();
+  if (listed == object.listed_) return;
+  object.listed_ = listed;
+  if (listed)
+    NoteUpdater(object);
+  else
+    DropUpdater(object);
+}
+
+// The object went from the list (compacted after a pass).
 void World::DropUpdater(GameObject& object) {
   const auto it = std::find(updatables_.begin(), updatables_.end(), &object);
   if (it != updatables_.end()) *it = nullptr;
@@ -591,16 +608,12 @@ void World::SetUpdating(Component& component, bool on) {
   else if (index < 63)  // the last bit stays set: it stands for many
     o.updateParts_ &= ~GameObject::PartBit(index);
   if (o.template_ || o.flushed_) return;
-  if (on) {
-    if (++o.updaters_ == 1) NoteUpdater(o);
-  } else if (--o.updaters_ == 0) {
-    DropUpdater(o);
-  }
+  if (on ? ++o.updaters_ == 1 : --o.updaters_ == 0) RefreshUpdater(o);
 }
 
 void World::RunUpdatesOf(GameObject& o) {
   updateCursor_ = o.serial_;
-  if (o.flushed_ || !o.activeInHierarchy()) return;
+  if (o.flushed_ || !o.listed_) return;  // listed: active (one that went inactive left the list)
   // Only components whose bit is set are reached; the bits are read again after each
   // routine, which may wake or put to sleep another component of the object.
   for (std::size_t c = GameObject::NextPart(o.updateParts_, 0, o.components_.size()); c < o.components_.size();
@@ -785,6 +798,7 @@ void World::Flush() {
       for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
   }
   for (GameObject* o : gone) {
+    o->listed_ = false;
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
     Untag(*o);
   }

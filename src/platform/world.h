@@ -222,6 +222,8 @@ class World {
   void RunUpdates();
   void RunUpdatesOf(GameObject& object);
   void NoteUpdater(GameObject& object);
+  void RefreshUpdater(GameObject& object);
+  void RefreshUpdaters(GameObject& tree);
   void DropUpdater(GameObject& object);
   void SetUpdating(Component& component, bool on);
   void RunLateUpdates();
