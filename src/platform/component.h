@@ -18,6 +18,7 @@
 // - OnDestroy(): when the object is flushed (or its scene unloaded); engine components free
 //   library handles here. Must not create objects.
 // - OnActiveChanged(): when the object's active-in-hierarchy state flips (bodies follow it).
+// - OnPressChanged(): when the pointer's input turns the object's button's `pressed` on or off.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -89,6 +90,7 @@ class Component {
   virtual void OnApplicationQuit() {}
   virtual void OnDestroy() {}
   virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}
+  virtual void OnPressChanged(bool /*pressed*/) {}
 
   // The operations other code may call by name (delayed calls, buttons).
   virtual std::span<const NamedOp> Operations() const { return {}; }

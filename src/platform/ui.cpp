@@ -129,19 +129,29 @@ std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
   return faults;
 }
 
+namespace {
+// The button's object hears of each change (a pressed look need not look every frame).
+void SetPressed(UiButton& button, bool pressed) {
+  if (button.pressed == pressed) return;
+  button.pressed = pressed;
+  const auto& parts = button.gameObject().components();
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i]->OnPressChanged(pressed);
+}
+}  // namespace
+
 const UiButton* UiSystem::HandlePointer(World& world) {
   const Input& in = world.input();
   if (in.pointerDown) {
-    if (UiButton* before = pressed_.get()) before->pressed = false;
+    if (UiButton* before = pressed_.get()) SetPressed(*before, false);
     pressed_ = TopButtonAt(world, in.pointerPosition);
   }
   if (UiButton* held = pressed_.get())
-    held->pressed =
-        in.pointerHeld && Clickable(*held) && Hit(world, held->gameObject(), held->size, in.pointerPosition);
+    SetPressed(*held,
+               in.pointerHeld && Clickable(*held) && Hit(world, held->gameObject(), held->size, in.pointerPosition));
   if (!in.pointerUp) return nullptr;
   UiButton* b = pressed_.get();
   pressed_.reset();
-  if (b) b->pressed = false;
+  if (b) SetPressed(*b, false);
   if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
   if (!Click(*b)) return nullptr;
   return b;  // destruction waits for the frame's end, so the button is still there

@@ -14,8 +14,12 @@ void PressLook::Resolve() {
 
 void PressLook::Update() {
   Resolve();
-  Show(button_ && button_->pressed);
+  const bool pressed = button_ && button_->pressed;
+  Show(pressed);
+  if (!pressed) EnableUpdate(false);  // until the next press
 }
+
+void PressLook::OnPressChanged(bool) { EnableUpdate(true); }
 
 void PressLook::OnActiveChanged(bool activeInHierarchy) {
   if (!activeInHierarchy) Show(false);
