@@ -47,7 +47,7 @@ void ForEachActiveNamed(const GameObject& object, std::string_view name, F&& f) 
 // its side walls are switched off.
 void LetThrough(const GameObject& object) {
   for (const auto& c : object.components())
-    if (auto* collider = dynamic_cast<Collider2D*>(c.get()))
+    if (auto* collider = ComponentCast<Collider2D>(c.get()))
       if (collider->shape == Collider2D::Shape::Box) collider->enabled = false;
 }
 

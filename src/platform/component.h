@@ -115,12 +115,13 @@ class Component {
   bool wantsContacts() const { return hooks_ & kContacts; }
   // Start() has run.
   bool started() const { return started_; }
+  // The most derived ComponentOf's kTypeTag (see ComponentCast).
+  const void* typeTag() const { return typeTag_; }
 
  protected:
   static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4, kLateUpdate = 8;
   std::uint8_t hooks_ = 0;
-  // The most derived ComponentOf's kTypeTag: GetComponent of a final kind compares it
-  // instead of a dynamic_cast (copies keep it: they are of the same kind).
+  // The most derived ComponentOf's kTypeTag; copies keep it (they are of the same kind).
   const void* typeTag_ = nullptr;
   // The object's transform or layer was written (this object or a parent): engine
   // components that mirror it note it here; `reshaped` when the scale or the layer may
@@ -173,5 +174,25 @@ class ComponentOf : public Base {
     return true;
   }
 };
+
+namespace detail {
+// A final kind made by its own ComponentOf: only its objects carry its tag.
+template <class T>
+concept ExactlyTagged =
+    std::is_final_v<T> && requires { typename T::TaggedAs; } && std::is_same_v<typename T::TaggedAs, T>;
+}  // namespace detail
+
+// `component` as a T, or null when it is none: a tag compare for a final kind (every
+// component kind of the game), a dynamic_cast for any other.
+template <class T, class C>
+  requires std::is_same_v<std::remove_const_t<C>, Component>
+auto ComponentCast(C* component) {
+  using Result = std::conditional_t<std::is_const_v<C>, const T*, T*>;
+  if constexpr (detail::ExactlyTagged<T>) {
+    return component && component->typeTag() == &T::kTypeTag ? static_cast<Result>(component) : nullptr;
+  } else {
+    return dynamic_cast<Result>(component);
+  }
+}
 
 }  // namespace sc

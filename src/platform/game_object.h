@@ -145,21 +145,10 @@ T& GameObject::AddComponent(Args&&... args) {
   return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
 }
 
-namespace detail {
-// A final kind made by its own ComponentOf: only its objects carry its tag.
-template <class T>
-concept ExactlyTagged = std::is_final_v<T> && requires { typename T::TaggedAs; } && std::is_same_v<typename T::TaggedAs, T>;
-}  // namespace detail
-
 template <class T>
 T* GameObject::GetComponent() const {
-  if constexpr (detail::ExactlyTagged<T>) {
-    for (const auto& c : components_)
-      if (c->typeTag_ == &T::kTypeTag) return static_cast<T*>(c.get());
-  } else {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  }
+  for (const auto& c : components_)
+    if (T* t = ComponentCast<T>(c.get())) return t;
   return nullptr;
 }
 

@@ -10,7 +10,7 @@ void VisibleLights(const World& world, std::vector<DrawnLight>& out) {
   for (const auto& o : world.objects()) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
-      const auto* light = dynamic_cast<const Light*>(c.get());
+      const auto* light = ComponentCast<Light>(c.get());
       if (!light || !light->glows()) continue;
       out.push_back({o->position().xy(), light->range, light->color, light->strength(), light->sortingOrder});
     }

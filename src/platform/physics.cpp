@@ -524,7 +524,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
     if (--parkedCount == 0) parkedLayers = 0;
     self.MarkDirty(rb);
     for (const auto& comp : rb.gameObject().components())
-      if (auto* c = dynamic_cast<Collider2D*>(comp.get())) self.MarkDirty(*c);
+      if (auto* c = ComponentCast<Collider2D>(comp.get())) self.MarkDirty(*c);
   }
 
   bool QueryCallback(std::int32_t proxy) {
@@ -745,7 +745,7 @@ void Physics2D::Register(RigidBody2D& rb) {
   MarkDirty(rb);
   // Colliders that stood on their own static body move onto this one at the next step.
   for (const auto& comp : rb.gameObject().components())
-    if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->ownBody) {
+    if (auto* c = ComponentCast<Collider2D>(comp.get()); c && c->ownBody) {
       impl_->b2.DestroyBody(c->ownBody);
       c->ownBody = nullptr;
       c->fixture = nullptr;

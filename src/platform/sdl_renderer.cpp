@@ -248,20 +248,20 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
   for (const auto& o : world.objects()) {
     if (o->isTemplate() || !o->activeInHierarchy()) continue;
     for (const auto& c : o->components()) {
-      if (auto* s = dynamic_cast<const SpriteRenderer*>(c.get()); s && s->enabled) {
+      if (auto* s = ComponentCast<SpriteRenderer>(c.get()); s && s->enabled) {
         if (ToSdl(s->color).a == 0) continue;  // blends to nothing: each segment's own look is such a sprite
         const Vec2 size = s->worldSize();
         if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) add(s->sortingOrder, s, ItemKind::Sprite);
-      } else if (auto* t = dynamic_cast<const TextMesh*>(c.get()); t && t->enabled && !t->text.empty()) {
+      } else if (auto* t = ComponentCast<TextMesh>(c.get()); t && t->enabled && !t->text.empty()) {
         // A line is characterSize high and no glyph is wider than that.
         const float reach = t->characterSize * static_cast<float>(t->text.size() + 1);
         if (inView(o->position().xy(), reach)) add(t->sortingOrder, t, ItemKind::Text);
-      } else if (auto* p = dynamic_cast<const ParticleBurst*>(c.get()); p && p->alive() > 0) {
+      } else if (auto* p = ComponentCast<ParticleBurst>(c.get()); p && p->alive() > 0) {
         add(p->sortingOrder, p, ItemKind::Particles);  // its particles are culled one by one
-      } else if (auto* q = dynamic_cast<const QuadRenderer*>(c.get()); q && q->enabled && q->sharedMaterial) {
+      } else if (auto* q = ComponentCast<QuadRenderer>(c.get()); q && q->enabled && q->sharedMaterial) {
         const Vec3 scale = o->lossyScale();
         if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) add(q->sortingOrder, q, ItemKind::Quad);
-      } else if (auto* l = dynamic_cast<const Light*>(c.get()); l && l->glows()) {
+      } else if (auto* l = ComponentCast<Light>(c.get()); l && l->glows()) {
         add(l->sortingOrder, l, ItemKind::Light);
       }
     }
@@ -409,7 +409,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
   SDL_Renderer* r = renderer_.get();
   for (const auto& c : object.components()) {
     float x, y, w, h;
-    if (auto* image = dynamic_cast<const UiImage*>(c.get()); image && image->enabled) {
+    if (auto* image = ComponentCast<UiImage>(c.get()); image && image->enabled) {
       if (!UiSystem::ScreenRect(world, object, image->size, x, y, w, h)) continue;
       SDL_Texture* texture = SpriteTexture(image->shownSprite());
       const SDL_Color colour = ToSdl(image->color, alpha);
@@ -417,13 +417,13 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
         RadialQuad(batch_, texture, x, y, w, h, image->fillAmount, colour);
       else
         ScreenRectQuad(batch_, texture, x, y, w, h, colour);
-    } else if (auto* raw = dynamic_cast<const UiRawImage*>(c.get()); raw && raw->enabled) {
+    } else if (auto* raw = ComponentCast<UiRawImage>(c.get()); raw && raw->enabled) {
       if (!UiSystem::ScreenRect(world, object, raw->size, x, y, w, h)) continue;
       SDL_Texture* texture = nullptr;
       const int id = raw->texture ? VideoTextureId(raw->texture) : raw->textureId;
       if (id >= 0 && id < static_cast<int>(external_.size())) texture = external_[id].get();
       ScreenRectQuad(batch_, texture, x, y, w, h, ToSdl(raw->color, alpha));
-    } else if (auto* text = dynamic_cast<const UiText*>(c.get()); text && text->enabled && !text->text.empty()) {
+    } else if (auto* text = ComponentCast<UiText>(c.get()); text && text->enabled && !text->text.empty()) {
       if (!UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) continue;
       const float scale = UiSystem::Scale(world);
       const int points = static_cast<int>(std::lround(text->fontSize * scale * object.lossyScale().y));
