@@ -465,7 +465,7 @@ struct Physics2D::Impl final : b2ContactListener, b2ContactFilter {
       } else {
         if (!rb->body->IsEnabled()) continue;
         Placed(rb->body);
-        ApplySettings(*rb, *rb->body);
+        if (std::exchange(rb->settingsChanged, false)) ApplySettings(*rb, *rb->body);  // not when it only moved
         if (SyncToBody(o, *rb->body, rb->syncedPosition, rb->syncedRotation)) {
           const b2Vec2 bp = rb->body->GetPosition();
           rb->syncedBodyPosition = {bp.x, bp.y};
@@ -890,6 +890,7 @@ void RigidBody2D::AddForce(Vec2 f) {
   if (physics) physics->MarkDirty(*this);
 }
 void RigidBody2D::FieldChanged() {
+  settingsChanged = true;
   if (physics) physics->MarkDirty(*this);
 }
 void RigidBody2D::OnTransformChanged(bool) {

@@ -144,6 +144,7 @@ class RigidBody2D final : public ComponentOf<RigidBody2D>, private ChangeListene
   // Engine side, kept by the physics layer.
   b2Body* body = nullptr;
   bool dirty = false;         // on the list of parts to visit before the next step
+  bool settingsChanged = true;  // a setting was written since the body last took them
   bool parkable_ = false;
   bool parked_ = false;
   bool unparked = false;  // parked until now: its body is made again as it was left
