@@ -292,6 +292,7 @@ class PlayingGame {
   // (unless told not to: while a caller holds on to this game's world).
   void Step(benchmark::State& state, bool mayRestart = true) {
     Frame();
+    box2dMicros_ += 1000.0 * static_cast<double>(world_->physics().box2d().GetProfile().step);  // Box2D timed it
     TopUp();
     ++frames_;
     if (!mayRestart) return;
@@ -299,12 +300,14 @@ class PlayingGame {
     if (!stuck && frames_ < kFramesPerGame) return;
     stuckGames_ += stuck ? 1 : 0;
     state.PauseTiming();
+    const auto paused = std::chrono::steady_clock::now();
     const std::size_t before = sc::testing::AllocationCount();
     const double climbed = Climbed();
     End();
     Start();
     climbedBefore_ += climbed;
     restartAllocations_ += sc::testing::AllocationCount() - before;
+    restartSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
     state.ResumeTiming();
   }
   sc::World& world() { return *world_; }
@@ -313,6 +316,9 @@ class PlayingGame {
   int stuckGames() const { return stuckGames_; }  // games started over for being stuck
   // Units the head climbed over every game so far, this one included.
   double climbed() const { return climbedBefore_ + Climbed(); }
+  // Box2D's own step time over every frame stepped so far, as Box2D timed it (µs).
+  double box2dMicros() const { return box2dMicros_; }
+  double restartSeconds() const { return restartSeconds_; }  // spent starting games over
 
  private:
   void Start() {
@@ -373,14 +379,26 @@ class PlayingGame {
   double startHeight_ = 0, climbedBefore_ = 0, lookHeight_ = 0;
   std::int64_t lookScore_ = 0;
   std::size_t restartAllocations_ = 0;
+  double box2dMicros_ = 0, restartSeconds_ = 0;
 };
 
 // "climb_per_frame": units the head climbed per frame, so a reader sees the snake climb;
-// "stuck_games": games started over early for being stuck.
+// "stuck_games": games started over early for being stuck; "box2d_us": Box2D's own step
+// in the timed frames, as Box2D timed it, and "per_box2d" the frame's time over it: the
+// ratio to BM_PlayPhysicsFloor taken in one run of the very same frames (a busy machine
+// moves two separate runs apart).
 void BM_PlayFrame(benchmark::State& state) {
   PlayingGame game(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
+  const double box2dBefore = game.box2dMicros();
+  const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) game.Step(state);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - game.restartSeconds();
+  const double frames = static_cast<double>(state.iterations());
+  const double box2d = (game.box2dMicros() - box2dBefore) / frames;
+  state.counters["box2d_us"] = box2d;
+  state.counters["per_box2d"] = box2d > 0 ? seconds * 1e6 / frames / box2d : 0;
   const std::size_t made = sc::testing::AllocationCount() - before - game.restartAllocations();
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
