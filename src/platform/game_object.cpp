@@ -114,7 +114,9 @@ void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
 }
 
 Vec3 GameObject::TransformPoint(Vec3 p) const {
-  Vec3 q = Rotate({p.x * localScale.x, p.y * localScale.y, p.z * localScale.z}, localRotation) + localPosition;
+  const Vec3 s = localScale;
+  if (!(s == Vec3{1, 1, 1})) p = {p.x * s.x, p.y * s.y, p.z * s.z};  // a unit scale changes nothing
+  Vec3 q = Rotate(p, localRotation) + localPosition;
   return parent_ ? parent_->TransformPoint(q) : q;
 }
 
@@ -126,6 +128,7 @@ void GameObject::SetPosition(Vec3 w) { localPosition = parent_ ? parent_->Invers
 Vec3 GameObject::InverseTransformPoint(Vec3 world) const {
   Vec3 q = parent_ ? parent_->InverseTransformPoint(world) : world;
   q = Rotate(q - localPosition, -localRotation);
+  if (localScale == Vec3{1, 1, 1}) return q;  // what the divisions give, without their wait
   return {SafeDivide(q.x, localScale.x), SafeDivide(q.y, localScale.y), SafeDivide(q.z, localScale.z)};
 }
 
