@@ -34,7 +34,8 @@ void GameObject::TellPhysics(bool reshaped) {
   if (physicsInTree_ == 0) return;
   if (physicsParts_ > 0)
     for (const auto& c : components_) c->OnTransformChanged(reshaped);
-  for (GameObject* child : children_) child->TellPhysics(reshaped);
+  for (GameObject* child : children_)
+    if (child->physicsInTree_ > 0) child->TellPhysics(reshaped);  // most have none: no call
 }
 
 void GameObject::CountPhysics(int delta) {
