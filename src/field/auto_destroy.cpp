@@ -105,14 +105,7 @@ void AutoDestroy::Start() {
 
   initialPos = gameObject().position();
   dontMove = false;
-  if (FieldCull* cull = FieldCull::Of(gameObject())) {
-    watched_ = true;
-    cull->Add(*this, initialPos.y, [](Component& c) {
-      auto& block = static_cast<AutoDestroy&>(c);
-      block.near_ = true;
-      block.EnableUpdate(true);
-    });
-  }
+  watched_ = FieldCull::Watch(*this, initialPos.y);
 }
 
 void AutoDestroy::Update() {
@@ -203,14 +196,7 @@ Routine AutoDestroy::EnableSomeBars() {
 
 void AutoDestroyBar::Start() {
   SM = SnakeMovement::InScene(world());
-  if (FieldCull* cull = FieldCull::Of(gameObject())) {
-    watched_ = true;
-    cull->Add(*this, gameObject().position().y, [](Component& c) {
-      auto& bar = static_cast<AutoDestroyBar&>(c);
-      bar.near_ = true;
-      bar.EnableUpdate(true);
-    });
-  }
+  watched_ = FieldCull::Watch(*this, gameObject().position().y);
 }
 
 void AutoDestroyBar::Update() {

@@ -78,6 +78,7 @@ class AutoDestroy final : public ComponentOf<AutoDestroy> {
   void LifeChanged();
 
  private:
+  friend class FieldCull;
   bool spentSounded_ = false;
   bool watched_ = false;  // on its spawner's queue: sleeps while ahead and alive
   bool near_ = false;     // the head is near: checks every frame whether it was left behind
@@ -91,6 +92,7 @@ class AutoDestroyBar final : public ComponentOf<AutoDestroyBar> {
   void Update() override;
 
  private:
+  friend class FieldCull;
   bool watched_ = false, near_ = false;
 };
 

@@ -25,6 +25,20 @@ class FieldCull {
 
   // Watches `component` standing at `height`; `wake` is called once when the head is near.
   void Add(Component& component, float height, void (*wake)(Component&));
+  // Puts `part` (whose class lets this queue set its `near_`) on the queue of its spawner,
+  // standing at `height`: the head coming near sets `near_` and wakes its frame routine.
+  // False when it stands under no spawner.
+  template <class T>
+  static bool Watch(T& part, float height) {
+    FieldCull* cull = Of(part.gameObject());
+    if (!cull) return false;
+    cull->Add(part, height, [](Component& c) {
+      auto& woken = static_cast<T&>(c);
+      woken.near_ = true;
+      woken.EnableUpdate(true);
+    });
+    return true;
+  }
   // Wakes every watched object that now stands kWakeBelow or more below `headY`.
   void Wake(float headY);
 

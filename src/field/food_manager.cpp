@@ -147,14 +147,7 @@ void FoodBehavior::Start() {
   foodAmount = world().random().Range(1, 10);
   if (GameObject* label = gameObject().child(0))
     if (auto* text = label->GetComponent<TextMesh>()) text->text = std::to_string(foodAmount);
-  if (FieldCull* queue = FieldCull::Of(gameObject())) {
-    watched_ = true;
-    queue->Add(*this, gameObject().position().y, [](Component& c) {
-      auto& pellet = static_cast<FoodBehavior&>(c);
-      pellet.keepsRoutine_ = true;
-      pellet.EnableUpdate(true);
-    });
-  }
+  watched_ = FieldCull::Watch(*this, gameObject().position().y);
 }
 
 // A pellet that stays where it was placed cannot be left behind before its queue wakes it;
@@ -164,12 +157,12 @@ void FoodBehavior::Update() {
     world().Destroy(gameObject());
     return;
   }
-  if (watched_ && !keepsRoutine_) EnableUpdate(false);
+  if (watched_ && !near_) EnableUpdate(false);
 }
 
 void FoodBehavior::OnTransformChanged(bool) {
-  if (!watched_ || keepsRoutine_) return;
-  keepsRoutine_ = true;
+  if (!watched_ || near_) return;
+  near_ = true;
   EnableUpdate(true);
 }
 

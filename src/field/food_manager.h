@@ -80,8 +80,9 @@ class FoodBehavior final : public ComponentOf<FoodBehavior> {
   void OnTransformChanged(bool reshaped) override;
 
  private:
-  bool watched_ = false;  // in the spawner's queue, which wakes it as the head comes near
-  bool keepsRoutine_ = false;  // woken or moved: checks every frame
+  friend class FieldCull;
+  bool watched_ = false;  // on its spawner's queue, which wakes it as the head comes near
+  bool near_ = false;     // the head is near, or it moved: checks every frame
 };
 
 }  // namespace sc
