@@ -115,8 +115,7 @@ class Component {
   bool wantsContacts() const { return hooks_ & kContacts; }
   // Start() has run.
   bool started() const { return started_; }
-  // The most derived ComponentOf's kTypeTag (see ComponentCast).
-  const void* typeTag() const { return typeTag_; }
+  const void* typeTag() const { return typeTag_; }  // see ComponentCast
 
  protected:
   static constexpr std::uint8_t kUpdate = 1, kContacts = 2, kAsleep = 4, kLateUpdate = 8;

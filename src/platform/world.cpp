@@ -833,7 +833,6 @@ void World::DropFlushedObjects(const std::vector<GameObject*>& gone) {
     for (std::size_t i = slots[k] + 1; i < end; ++i) objects_[write++] = std::move(objects_[i]);
   }
   objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(write), objects_.end());
-  slots.clear();
 }
 
 // Delayed calls and routines of flushed objects go with them, so no routine frame outlives

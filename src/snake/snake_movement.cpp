@@ -240,10 +240,8 @@ void SnakeMovement::PowerTint() {
   }
   if (isPowerFinish) {
     isPowerFinish = false;
-    tinted_ = false;
-    for (const auto& s : BodyParts)
-      if (s)
-        if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = snake;
+    tinted_ = false;  // every segment back to the skin's colour
+    PaintBody(snake);
     if (BodyPrefab)
       if (auto* sr = BodyPrefab->GetComponent<SpriteRenderer>()) sr->color = snake;
   }
