@@ -460,8 +460,9 @@ struct BenchWindow {
   std::unique_ptr<sc::SdlWindow> window;
   std::unique_ptr<sc::SdlRenderer> renderer;
 
-  // False (the benchmark skipped) when no window opens; else three frames are drawn, so
-  // textures are loaded and texts cached.
+  // False (the benchmark skipped) when no window opens; else three frames are drawn and
+  // shown, so textures are loaded, texts cached and the GL driver's shaders compiled (a
+  // software GL compiles them when the first frame is shown, not when it is drawn).
   bool Open(benchmark::State& state, sc::World& world) {
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     try {
@@ -472,7 +473,7 @@ struct BenchWindow {
       return false;
     }
     renderer->SetFramesReadable(false);
-    for (int i = 0; i < 3; ++i) renderer->Draw(world);
+    for (int i = 0; i < 3; ++i) Frame(world);
     return true;
   }
   void Frame(const sc::World& world) {

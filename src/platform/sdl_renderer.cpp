@@ -587,8 +587,15 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
   outline = std::clamp(outline, 0, points);
   const SDL_Color c = ToSdl(color);
   const SDL_Color oc = ToSdl(outlineColor);
-  TextKey key{text,  points,  static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b),
-              align, outline, outline > 0 ? static_cast<std::uint32_t>(oc.r << 16 | oc.g << 8 | oc.b) : 0u};
+  // The look-up key is a member whose string keeps its memory: a long text found in the
+  // cache costs no copy of it.
+  TextKey& key = lookup_;
+  key.text.assign(text);
+  key.pixels = points;
+  key.rgb = static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
+  key.align = align;
+  key.outline = outline;
+  key.outlineRgb = outline > 0 ? static_cast<std::uint32_t>(oc.r << 16 | oc.g << 8 | oc.b) : 0u;
   if (auto it = texts_.find(key); it != texts_.end()) {
     it->second.lastUsed = frame_;
     return &it->second;
@@ -621,7 +628,7 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
       if (entry.texture) SDL_SetTextureBlendMode(entry.texture.get(), SDL_BLENDMODE_BLEND);
     }
   }
-  return &texts_.emplace(std::move(key), std::move(entry)).first->second;
+  return &texts_.emplace(key, std::move(entry)).first->second;
 }
 
 void SdlRenderer::Present() {

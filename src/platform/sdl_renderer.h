@@ -168,6 +168,7 @@ class SdlRenderer final : public Renderer {
   bool fontFailed_ = false;
   float lineRatio_ = 0;  // line height / point size of the font
   std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
+  TextKey lookup_{};  // the key Text looks up with
   std::size_t textRenders_ = 0;
   std::vector<TexturePtr> external_;
   std::optional<SDL_Rect> clip_;  // while a masked UI subtree is drawn

@@ -13,7 +13,9 @@
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
 #include "platform/prefs_store.h"
+#include "platform/camera.h"
 #include "platform/sdl_renderer.h"
+#include "platform/sprite_renderer.h"
 #include "platform/virtual_finger.h"
 #include "platform/world.h"
 #include "scenes/game_scene.h"
@@ -61,10 +63,14 @@ class BotGame {
 
 // Once its textures are in, drawing a game in play allocates nothing but the texts it
 // shows for the first time (a new score): the item list and the sort keep their memory
-// from frame to frame.
+// from frame to frame, and a text found in the cache is not copied (a label longer than
+// a short string's inline room rides with the camera to show it).
 TEST(FrameAllocations, TheRendererDrawsAWarmGameWithoutAllocating) {
   BotGame game;
   SdlRenderer renderer(game.world().screenWidth(), game.world().screenHeight(), game.world().assets());
+  ASSERT_NE(game.world().mainCamera(), nullptr);
+  GameObject& label = game.world().CreateObject("Long Label", &game.world().mainCamera()->gameObject());
+  label.AddComponent<TextMesh>().text = "a label longer than any short string";
   for (int i = 0; i < 600; ++i) {  // into the game, rows and pellets on screen
     game.Frame();
     if (i % 20 == 0 || i >= 540) renderer.Draw(game.world());
