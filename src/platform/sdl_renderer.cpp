@@ -18,6 +18,7 @@
 #include "platform/sdl_window.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_escape.h"
+#include "platform/texture_coverage.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
@@ -168,6 +169,10 @@ void SdlRenderer::Init() {
   fontPath_ = assets_.FontPath();  // a missing font stops the start like any missing asset
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
   batch_.SetRenderer(renderer_.get());
+  // Only a GL renderer cuts pictures up: the software one draws an upright quad as one
+  // scaled copy, and pieces of it would each be scaled on their own.
+  SDL_RendererInfo info;
+  cutsClearParts_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
 }
 
 void SdlRenderer::PrepareTarget(int width, int height) {
@@ -305,6 +310,9 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
     if (nv > 1 || tiling.y != 1)
       for (int j = 0; j < nv; ++j) inset(vs[j], th);
     const bool split = nu > 1 || nv > 1;
+    const TextureCoverage* cover = nullptr;
+    if (texture)
+      if (const auto it = coverage_.find(texture); it != coverage_.end()) cover = &it->second;
     for (int i = 0; i < nu; ++i)
       for (int j = 0; j < nv; ++j) {
         const Span& a = us[i];
@@ -315,7 +323,10 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
         if (split && degrees == 0)
           for (SDL_FPoint& c : corners) c = {std::round(c.x), std::round(c.y)};
         const SDL_FPoint uv[4] = {{a.t0, 1 - b.t1}, {a.t1, 1 - b.t1}, {a.t1, 1 - b.t0}, {a.t0, 1 - b.t0}};
-        Quad(batch_, texture, corners, uv, colour);
+        const auto part = [&](const SDL_FPoint(&at)[4], const SDL_FPoint(&in)[4]) {
+          Quad(batch_, texture, at, in, colour);
+        };
+        if (!cover || !cover->ForEachShowingPart(corners, uv, part)) Quad(batch_, texture, corners, uv, colour);
       }
   };
 
@@ -336,8 +347,7 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
         const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
         if (points < 1) break;
         const Color opaque{t->color.r, t->color.g, t->color.b, 1};
-        const int outline =
-            t->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t->outlineWidth / upp))) : 0;
+        const int outline = t->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t->outlineWidth / upp))) : 0;
         if (const TextEntry* e = Text(t->text, points, opaque, 1, outline, t->outlineColor); e && e->texture) {
           if (t->backing) {
             // The backing hugs the digits' line: the font's line is taller than its glyphs.
@@ -526,6 +536,9 @@ SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {
     if (texture) {
       SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+      if (cutsClearParts_)
+        if (SurfacePtr rgba{SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0)})
+          NoteCoverage(texture.get(), static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
     }
   }
   // A picture that cannot be loaded is reported once and drawn as a plain rectangle.
@@ -556,7 +569,14 @@ SDL_Texture* SdlRenderer::GlowTexture() {
   }
   SDL_SetTextureBlendMode(glow_.get(), SDL_BLENDMODE_ADD);
   SDL_SetTextureScaleMode(glow_.get(), SDL_ScaleModeLinear);
+  NoteCoverage(glow_.get(), pixels.data(), kSize, kSize, kSize * 4);
   return glow_.get();
+}
+
+void SdlRenderer::NoteCoverage(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch) {
+  if (!cutsClearParts_) return;
+  if (TextureCoverage cover = TextureCoverage::Of(rgba, width, height, pitch); cover.cuts())
+    coverage_.insert_or_assign(texture, std::move(cover));
 }
 
 TTF_Font* SdlRenderer::Font(int points) {

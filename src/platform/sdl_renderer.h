@@ -25,6 +25,7 @@
 #include "platform/math.h"
 #include "platform/quad_batch.h"
 #include "platform/renderer.h"
+#include "platform/texture_coverage.h"
 #include "platform/video_texture.h"
 
 namespace sc {
@@ -149,6 +150,7 @@ class SdlRenderer final : public Renderer {
   void DrawProfile(const World& world);
   SDL_Texture* SpriteTexture(const Sprite* sprite);
   SDL_Texture* GlowTexture();  // the lights' falloff, made on first use
+  void NoteCoverage(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch);
   TTF_Font* Font(int pixels);
   float LineRatio();
   const TextEntry* Text(const std::string& text, int pixels, Color color, int align, int outline = 0,
@@ -163,6 +165,9 @@ class SdlRenderer final : public Renderer {
   bool offscreen_ = false;
   bool framesReadable_ = true;
   std::unordered_map<const Sprite*, TexturePtr> sprites_;
+  // Large, mostly clear pictures by texture, drawn as the parts that show (GL only).
+  std::unordered_map<const SDL_Texture*, TextureCoverage> coverage_;
+  bool cutsClearParts_ = false;
   std::map<int, FontPtr> fonts_;
   std::filesystem::path fontPath_;
   bool fontFailed_ = false;
