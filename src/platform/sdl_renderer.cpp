@@ -20,6 +20,7 @@
 #include "platform/text_escape.h"
 #include "platform/texture_coverage.h"
 #include "platform/ui.h"
+#include "platform/ui_cover.h"
 #include "platform/world.h"
 
 namespace sc {
@@ -169,10 +170,11 @@ void SdlRenderer::Init() {
   fontPath_ = assets_.FontPath();  // a missing font stops the start like any missing asset
   SDL_SetRenderDrawBlendMode(renderer_.get(), SDL_BLENDMODE_BLEND);
   batch_.SetRenderer(renderer_.get());
-  // Only a GL renderer cuts pictures up: the software one draws an upright quad as one
-  // scaled copy, and pieces of it would each be scaled on their own.
+  // Only a GL renderer cuts pictures up and clips the world off hidden rows: the software
+  // one draws an upright quad as one scaled copy, and pieces or clipped copies of it would
+  // each be scaled on their own.
   SDL_RendererInfo info;
-  cutsClearParts_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+  accelerated_ = SDL_GetRendererInfo(renderer_.get(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
 }
 
 void SdlRenderer::PrepareTarget(int width, int height) {
@@ -217,7 +219,17 @@ void SdlRenderer::Draw(const World& world) {
   drawnWorldItems_ = 0;
   const std::size_t callsBefore = batch_.calls();
   if (camera && camera->UnitsPerPixel() > 0) {
-    DrawWorld(world, *camera);
+    // Rows that opaque UI paints over later need none of the world.
+    const std::optional<SDL_Rect> shown =
+        accelerated_ ? WorldShownRect(world, world.screenWidth(), world.screenHeight()) : std::nullopt;
+    if (!shown) {
+      DrawWorld(world, *camera);
+    } else if (shown->h > 0) {
+      SDL_RenderSetClipRect(r, &*shown);
+      DrawWorld(world, *camera);
+      batch_.Flush();
+      SDL_RenderSetClipRect(r, nullptr);
+    }
     ShadeBands(world, *camera);
   }
   for (const auto& o : world.objects())
@@ -536,7 +548,7 @@ SDL_Texture* SdlRenderer::SpriteTexture(const Sprite* sprite) {
     if (texture) {
       SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-      if (cutsClearParts_)
+      if (accelerated_)
         if (SurfacePtr rgba{SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0)})
           NoteCoverage(texture.get(), static_cast<const std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
     }
@@ -574,7 +586,7 @@ SDL_Texture* SdlRenderer::GlowTexture() {
 }
 
 void SdlRenderer::NoteCoverage(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch) {
-  if (!cutsClearParts_) return;
+  if (!accelerated_) return;
   if (TextureCoverage cover = TextureCoverage::Of(rgba, width, height, pitch); cover.cuts())
     coverage_.insert_or_assign(texture, std::move(cover));
 }

@@ -167,7 +167,7 @@ class SdlRenderer final : public Renderer {
   std::unordered_map<const Sprite*, TexturePtr> sprites_;
   // Large, mostly clear pictures by texture, drawn as the parts that show (GL only).
   std::unordered_map<const SDL_Texture*, TextureCoverage> coverage_;
-  bool cutsClearParts_ = false;
+  bool accelerated_ = false;  // a GL renderer, not SDL's software one
   std::map<int, FontPtr> fonts_;
   std::filesystem::path fontPath_;
   bool fontFailed_ = false;
