@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -108,74 +109,50 @@ TEST(TextureCoverage, ShowingPartsLieOnTheQuadsOwnMapping) {
   const TextureCoverage cover = TextureCoverage::Of(rgba.data(), w, h, w * 4);
   ASSERT_EQ(cover.parts().size(), 1u);
 
-  struct Quad {
-    SDL_FPoint at[4], uv[4];
-  };
+  using Four = std::array<SDL_FPoint, 4>;  // top-left, top-right, bottom-right, bottom-left
+  const Four square{{{100, 200}, {612, 200}, {612, 712}, {100, 712}}};
+  const Four whole{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+  const Four partUv{{{0.25f, 0.5f}, {0.375f, 0.5f}, {0.375f, 0.75f}, {0.25f, 0.75f}}};
   struct Case {
     const char* what;
-    SDL_FPoint corners[4];
-    SDL_FPoint uv[4];
+    Four corners, uv;
     bool cut;
-    std::vector<Quad> want;
+    std::vector<Four> want;  // the emitted quads' corners; each shows the part's texels
   };
-  const SDL_FPoint whole[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  const SDL_FPoint partUv[4] = {{0.25f, 0.5f}, {0.375f, 0.5f}, {0.375f, 0.75f}, {0.25f, 0.75f}};
-  const auto copy = [](const SDL_FPoint(&from)[4], SDL_FPoint(&to)[4]) { std::copy(from, from + 4, to); };
-  std::vector<Case> cases;
-  {
-    Case c{"an upright quad 512 pixels square", {{100, 200}, {612, 200}, {612, 712}, {100, 712}}, {}, true, {}};
-    copy(whole, c.uv);
-    Quad q{{{228, 456}, {292, 456}, {292, 584}, {228, 584}}, {}};
-    copy(partUv, q.uv);
-    c.want.push_back(q);
-    cases.push_back(c);
-  }
-  {
-    Case c{"a piece showing the texture's left half",
-           {{100, 200}, {612, 200}, {612, 712}, {100, 712}},
-           {{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}},
-           true,
-           {}};
-    Quad q{{{356, 456}, {484, 456}, {484, 584}, {356, 584}}, {}};
-    copy(partUv, q.uv);
-    c.want.push_back(q);
-    cases.push_back(c);
-  }
-  cases.push_back({"a piece showing the right half",
-                   {{100, 200}, {612, 200}, {612, 712}, {100, 712}},
-                   {{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}},
-                   true,
-                   {}});
-  {
-    Case c{"a quad turned a quarter", {{612, 200}, {612, 712}, {100, 712}, {100, 200}}, {}, true, {}};
-    copy(whole, c.uv);
-    Quad q{{{356, 328}, {356, 392}, {228, 392}, {228, 328}}, {}};
-    copy(partUv, q.uv);
-    c.want.push_back(q);
-    cases.push_back(c);
-  }
-  {
-    Case c{"a quad too small to cut", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {}, false, {}};
-    copy(whole, c.uv);
-    cases.push_back(c);
-  }
+  const Case cases[] = {
+      {"an upright quad 512 pixels square", square, whole, true, {{{{228, 456}, {292, 456}, {292, 584}, {228, 584}}}}},
+      {"a piece showing the texture's left half",
+       square,
+       {{{0, 0}, {0.5f, 0}, {0.5f, 1}, {0, 1}}},
+       true,
+       {{{{356, 456}, {484, 456}, {484, 584}, {356, 584}}}}},
+      {"a piece showing the right half", square, {{{0.5f, 0}, {1, 0}, {1, 1}, {0.5f, 1}}}, true, {}},
+      {"a quad turned a quarter",
+       {{{612, 200}, {612, 712}, {100, 712}, {100, 200}}},
+       whole,
+       true,
+       {{{{356, 328}, {356, 392}, {228, 392}, {228, 328}}}}},
+      {"a quad too small to cut", {{{0, 0}, {100, 0}, {100, 100}, {0, 100}}}, whole, false, {}},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<Quad> got;
-    const bool cut = cover.ForEachShowingPart(c.corners, c.uv, [&](const SDL_FPoint(&at)[4], const SDL_FPoint(&in)[4]) {
-      Quad q;
-      copy(at, q.at);
-      copy(in, q.uv);
-      got.push_back(q);
+    SDL_FPoint corners[4], uv[4];
+    std::copy(c.corners.begin(), c.corners.end(), corners);
+    std::copy(c.uv.begin(), c.uv.end(), uv);
+    std::vector<Four> at;
+    const bool cut = cover.ForEachShowingPart(corners, uv, [&](const SDL_FPoint(&quad)[4], const SDL_FPoint(&in)[4]) {
+      at.push_back({quad[0], quad[1], quad[2], quad[3]});
+      for (int k = 0; k < 4; ++k) {
+        EXPECT_FLOAT_EQ(in[k].x, partUv[k].x) << "corner " << k;
+        EXPECT_FLOAT_EQ(in[k].y, partUv[k].y) << "corner " << k;
+      }
     });
     EXPECT_EQ(cut, c.cut);
-    ASSERT_EQ(got.size(), c.want.size());
-    for (std::size_t i = 0; i < got.size(); ++i)
+    ASSERT_EQ(at.size(), c.want.size());
+    for (std::size_t i = 0; i < at.size(); ++i)
       for (int k = 0; k < 4; ++k) {
-        EXPECT_NEAR(got[i].at[k].x, c.want[i].at[k].x, 1e-3) << "corner " << k;
-        EXPECT_NEAR(got[i].at[k].y, c.want[i].at[k].y, 1e-3) << "corner " << k;
-        EXPECT_FLOAT_EQ(got[i].uv[k].x, c.want[i].uv[k].x) << "corner " << k;
-        EXPECT_FLOAT_EQ(got[i].uv[k].y, c.want[i].uv[k].y) << "corner " << k;
+        EXPECT_NEAR(at[i][k].x, c.want[i][k].x, 1e-3) << "corner " << k;
+        EXPECT_NEAR(at[i][k].y, c.want[i][k].y, 1e-3) << "corner " << k;
       }
   }
 }
