@@ -54,6 +54,12 @@ TEST_F(UiCoverTest, OpaqueBandsAlongTheTopOrBottomTakeTheirRows) {
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->y, 177);
   EXPECT_EQ(shown->y + shown->h, 901);
+
+  // A band far larger than the window leaves no row to the world.
+  Band("Curtain", -1e30f, 2e30f);
+  shown = Shown();
+  ASSERT_TRUE(shown.has_value());
+  EXPECT_EQ(shown->h, 0);
 }
 
 // Whatever may leave a pixel of the band unpainted, or paints it translucently, covers

@@ -16,9 +16,10 @@ struct Rows {
 
   // A pixel is painted when its centre lies inside the rectangle.
   void Cover(float x0, float y0, float x1, float y1) {
-    if (x0 > 0 || x1 < static_cast<float>(width)) return;
-    if (y0 <= 0) top = std::max(top, static_cast<int>(std::ceil(y1 - 0.5f)) - 1);
-    if (y1 >= static_cast<float>(height)) bottom = std::min(bottom, static_cast<int>(std::floor(y0 + 0.5f)) + 1);
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    if (!(x0 <= 0 && x1 >= w) || !std::isfinite(y0) || !std::isfinite(y1)) return;
+    if (y0 <= 0) top = std::max(top, static_cast<int>(std::ceil(std::min(y1, h) - 0.5f)) - 1);
+    if (y1 >= h) bottom = std::min(bottom, static_cast<int>(std::floor(std::max(y0, 0.0f) + 0.5f)) + 1);
   }
 };
 
