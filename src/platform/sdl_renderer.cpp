@@ -423,10 +423,8 @@ void SdlRenderer::ShadeBands(const World& world, const Camera& camera) {
 
 void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alpha) {
   if (!object.activeSelf() || object.isTemplate()) return;
-  if (auto* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
   // A control that cannot be pressed now shows faded, with its icon and label.
-  if (auto* button = object.GetComponent<UiButton>(); button && button->enabled && !button->interactable)
-    alpha *= button->disabledAlpha;
+  alpha = UiSystem::DrawnAlpha(object, alpha);
   if (alpha <= 0) return;  // nothing below shows
   SDL_Renderer* r = renderer_.get();
   for (const auto& c : object.components()) {

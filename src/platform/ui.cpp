@@ -49,6 +49,14 @@ bool UiSystem::ScreenRect(const World& world, const GameObject& object, Vec2 siz
   return true;
 }
 
+float UiSystem::DrawnAlpha(const GameObject& object, float inherited) {
+  float alpha = inherited;
+  if (auto* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (auto* button = object.GetComponent<UiButton>(); button && button->enabled && !button->interactable)
+    alpha *= button->disabledAlpha;
+  return alpha;
+}
+
 float UiSystem::GroupAlpha(const GameObject& object) {
   float alpha = 1;
   for (const GameObject* o = &object; o; o = o->parent())

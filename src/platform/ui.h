@@ -147,6 +147,9 @@ class UiSystem {
                          float& h);
   // Combined opacity / interactivity of the canvas groups above and on an object.
   static float GroupAlpha(const GameObject& object);
+  // The opacity an object's drawing takes from `inherited` (its parent's): times its canvas
+  // group's alpha and, for a control that cannot be pressed now, its faded alpha.
+  static float DrawnAlpha(const GameObject& object, float inherited);
   static bool GroupInteractable(const GameObject& object);
   // The button a press at screen pixel `p` would click: the topmost one there, if nothing
   // drawn above it hides it and it can be clicked. Null when there is none.

@@ -26,9 +26,7 @@ struct Rows {
 // Walks the UI as the renderer draws it, with the same fading.
 void Walk(const World& world, const GameObject& object, float alpha, Rows& rows) {
   if (!object.activeSelf() || object.isTemplate()) return;
-  if (auto* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
-  if (auto* button = object.GetComponent<UiButton>(); button && button->enabled && !button->interactable)
-    alpha *= button->disabledAlpha;
+  alpha = UiSystem::DrawnAlpha(object, alpha);
   if (alpha <= 0) return;
   for (const auto& c : object.components()) {
     const auto* image = ComponentCast<UiImage>(c.get());

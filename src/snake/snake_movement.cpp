@@ -240,7 +240,7 @@ void SnakeMovement::PowerTint() {
   }
   if (isPowerFinish) {
     isPowerFinish = false;
-    tinted_ = false;  // every segment back to the skin's colour
+    lastTinted_.reset();  // every segment back to the skin's colour
     PaintBody(snake);
     if (BodyPrefab)
       if (auto* sr = BodyPrefab->GetComponent<SpriteRenderer>()) sr->color = snake;
@@ -251,7 +251,7 @@ void SnakeMovement::PowerTint() {
 // (the rest show it already), every one when it changed or the last painted one left.
 void SnakeMovement::PaintBody(Color c) {
   std::size_t from = 0;
-  if (tinted_ && tint_ == c)
+  if (tint_ == c)
     if (const GameObject* last = lastTinted_.get()) {
       std::size_t i = BodyParts.size();
       while (i > 0 && BodyParts[i - 1].get() != last) --i;
@@ -260,7 +260,6 @@ void SnakeMovement::PaintBody(Color c) {
   for (std::size_t i = from; i < BodyParts.size(); ++i)
     if (GameObject* s = BodyParts[i].get())
       if (auto* sr = s->GetComponent<SpriteRenderer>()) sr->color = c;
-  tinted_ = true;
   tint_ = c;
   lastTinted_ = BodyParts.empty() ? Ref<GameObject>() : BodyParts.back();
 }

@@ -97,9 +97,9 @@ class SnakeMovement final : public ComponentOf<SnakeMovement> {
   std::vector<GameObject*> food_;  // the magnet's pellets, the list kept for its capacity
   // The list holds no flushed segment while the world's frame count still reads this.
   std::int64_t sweptAtFrame_ = -1;
-  // The power tint on the body: every segment up to lastTinted_ shows tint_. Only
-  // PowerTint colours segments, and new ones are appended, so only those need paint.
-  bool tinted_ = false;
+  // The power tint on the body: every segment up to lastTinted_ (empty: none known) shows
+  // tint_. Only PowerTint colours segments, and new ones are appended, so only those need
+  // paint.
   Color tint_{0, 0, 0, 0};
   Ref<GameObject> lastTinted_;
   // Stored values read again only when the store changed: the first kind whose count reads
