@@ -16,21 +16,23 @@
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/assets.h"
-#include "platform/command_line.h"
-#include "platform/event_script.h"
-#include "platform/file_checks.h"
-#include "platform/input_recorder.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/renderer.h"
-#include "platform/sdl_audio.h"
-#include "platform/sdl_renderer.h"
-#include "platform/sdl_window.h"
-#include "platform/text_escape.h"
-#include "platform/virtual_finger.h"
-#include "platform/window_memory.h"
-#include "platform/world.h"
+#include "platform/io/assets.h"
+#include "platform/io/command_line.h"
+#include "platform/io/event_script.h"
+#include "platform/io/file_checks.h"
+#include "platform/io/input_recorder.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/renderer.h"
+#include "platform/backend/ffmpeg/ffmpeg_video_decoder.h"
+#include "platform/backend/sdl/asset_folder.h"
+#include "platform/backend/sdl/sdl_audio.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/backend/sdl/sdl_window.h"
+#include "platform/core/text_escape.h"
+#include "platform/ui/virtual_finger.h"
+#include "platform/io/window_memory.h"
+#include "platform/core/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "scenes/splash_scene.h"
@@ -220,6 +222,7 @@ int Run(const sc::Options& options) {
   services.prefs = std::make_unique<sc::JsonPrefsStore>(prefsFile);
   const auto assetStore = std::make_shared<sc::Assets>(assets);
   services.assets = assetStore;
+  services.videoDecoders = sc::FfmpegVideoDecoder::Factory();
   services.seed = options.seed;
   services.screenWidth = options.width;
   services.screenHeight = options.height;

@@ -9,16 +9,16 @@
 
 #include <chrono>
 
-#include "platform/assets.h"
-#include "platform/sdl_renderer.h"
-#include "platform/video_decoder.h"
+#include "platform/io/assets.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/backend/ffmpeg/ffmpeg_video_decoder.h"
 
 namespace {
 
 void BM_SplashDecode(benchmark::State& state) {
   sc::Assets assets(SNAKE_SOURCE_DIR "/assets");
   sc::SdlRenderer renderer(540, 960, assets);
-  sc::VideoDecoder decoder;
+  sc::FfmpegVideoDecoder decoder;
   if (!decoder.Open(assets.VideoPath("splash.mp4"))) {
     state.SkipWithError(decoder.error().c_str());
     return;

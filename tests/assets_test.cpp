@@ -1,5 +1,5 @@
 // Where the game looks for its assets folder.
-#include "platform/assets.h"
+#include "platform/io/assets.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

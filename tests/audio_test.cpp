@@ -1,6 +1,6 @@
 // The audio backends: silence for headless runs, and the SDL mixer on its dummy driver,
 // whose handles must never reach a sound they did not start.
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/assets.h"
-#include "platform/sdl_audio.h"
+#include "platform/io/assets.h"
+#include "platform/backend/sdl/sdl_audio.h"
 
 namespace sc {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/focus.h"
-#include "platform/input_recorder.h"
-#include "platform/virtual_finger.h"
-#include "platform/window_memory.h"
+#include "platform/ui/focus.h"
+#include "platform/io/input_recorder.h"
+#include "platform/ui/virtual_finger.h"
+#include "platform/io/window_memory.h"
 #include "scenes/control_names.h"
 #include "world_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/event_script.h"
+#include "platform/io/event_script.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

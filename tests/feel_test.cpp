@@ -16,9 +16,9 @@
 #include "flow/power_kinds.h"
 #include "game_fixture.h"
 #include "menus/ui_manager.h"
-#include "platform/sdl_renderer.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui.h"
 #include "presentation/score_pop.h"
 #include "snake/hit_box_behavior.h"
 

@@ -9,7 +9,7 @@
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
 #include "game_fixture.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc::testing {
 namespace {

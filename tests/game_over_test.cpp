@@ -10,7 +10,7 @@
 #include "game_fixture.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc::testing {
 namespace {

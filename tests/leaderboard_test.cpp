@@ -1,6 +1,6 @@
 // The local leaderboard on SQLite: what it answers, how it takes in the stored best, how
 // it survives damaged and locked files, and that every write is a short transaction.
-#include "platform/leaderboard.h"
+#include "platform/services/leaderboard.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/core/component.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 #include "services/sqlite_leaderboard.h"
 
 namespace sc::testing {

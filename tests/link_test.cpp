@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/link_opener.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/services/link_opener.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 namespace {

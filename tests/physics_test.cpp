@@ -1,6 +1,6 @@
 // 2D physics: bodies made lazily from components, contact events after each step, the
 // transform <-> body sync, forces, filters and the handlers' freedom to change the scene.
-#include "platform/physics.h"
+#include "platform/physics/physics.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 #include "world_fixture.h"
 
 namespace sc {

@@ -10,9 +10,9 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/audio.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 #include "presentation/power_sound_manager.h"
 #include "recording_audio.h"
 

@@ -1,4 +1,4 @@
-#include "platform/prefs_store.h"
+#include "platform/io/prefs_store.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/camera.h"
-#include "platform/light.h"
-#include "platform/prefs_store.h"
-#include "platform/renderer.h"
-#include "platform/sdl_renderer.h"
-#include "platform/sdl_window.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
-#include "platform/video_texture.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/renderer.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/backend/sdl/sdl_window.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/render/video_texture.h"
+#include "platform/core/world.h"
 #include "world_fixture.h"
 
 namespace sc {

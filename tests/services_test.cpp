@@ -14,16 +14,16 @@
 
 #include "menus/facebook_manager.h"
 #include "menus/share_intent.h"
-#include "platform/external_services.h"
-#include "platform/game_object.h"
-#include "platform/prefs_store.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/services/external_services.h"
+#include "platform/core/game_object.h"
+#include "platform/io/prefs_store.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 #include "services/clipboard_share_sheet.h"
 #include "services/local_banner_network.h"
 #include "services/local_social_sdk.h"
 #include "services/sdl_link_opener.h"
-#include "services/store_link.h"
+#include "menus/store_link.h"
 
 namespace sc::testing {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "flow/pref_keys.h"
 #include "game_fixture.h"
-#include "platform/material.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite_renderer.h"
 #include "scenes/skin_builder.h"
 #include "snake/bg_scroller.h"
 #include "snake/snack_selection.h"

@@ -11,8 +11,8 @@
 #include "flow/pref_keys.h"
 #include "game_fixture.h"
 #include "menus/ui_manager.h"
-#include "platform/physics.h"
-#include "platform/sprite_renderer.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite_renderer.h"
 #include "snake/hit_box_behavior.h"
 
 namespace sc::testing {

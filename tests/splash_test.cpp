@@ -15,8 +15,8 @@
 #include "flow/game_controller.h"
 #include "game_fixture.h"
 #include "menus/slpash_loader.h"
-#include "platform/video_decoder.h"
-#include "platform/video_player.h"
+#include "platform/backend/ffmpeg/ffmpeg_video_decoder.h"
+#include "platform/media/video_player.h"
 
 namespace sc::testing {
 namespace {
@@ -38,6 +38,8 @@ class SplashTest : public GameFixture {
   SplashTest() : dir_(fs::temp_directory_path() / ("snake-splash-" + std::to_string(::getpid()))) {
     fs::create_directories(dir_);
   }
+  void Configure(WorldServices& services) override { services.videoDecoders = FfmpegVideoDecoder::Factory(); }
+
   ~SplashTest() override {
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -56,6 +58,7 @@ class SplashTest : public GameFixture {
     services.prefs = std::move(prefs_);
     services.assets = GameAssets();
     services.ads = std::make_unique<LocalAdService>();
+    Configure(services);
     MakeWorld(std::move(services));
     RegisterScenes(*world_, DefaultSettings());
     world_->LoadScene(kSplashScene);
@@ -217,6 +220,7 @@ TEST(VideoPlayerDamageTest, DamagedFilesNeverCrashOrHang) {
     ResetClassWideState();
     WorldServices services;
     services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.videoDecoders = FfmpegVideoDecoder::Factory();
     World world(std::move(services));
     auto& player = world.CreateObject("Player").AddComponent<VideoPlayer>();
     player.url = file;
@@ -236,7 +240,7 @@ TEST(VideoPlayerDamageTest, DamagedFilesNeverCrashOrHang) {
 
 // The decoder alone: the first picture of the committed video, and a loop back to it.
 TEST(VideoDecoderTest, DecodesPicturesAndRewinds) {
-  VideoDecoder decoder;
+  FfmpegVideoDecoder decoder;
   ASSERT_TRUE(decoder.Open(kVideo)) << decoder.error();
   EXPECT_EQ(decoder.width(), 360);
   EXPECT_EQ(decoder.height(), 640);

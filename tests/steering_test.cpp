@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "game_fixture.h"
-#include "platform/camera.h"
+#include "platform/render/camera.h"
 
 namespace sc::testing {
 namespace {

@@ -1,12 +1,12 @@
 // The one escaper every message uses, and the log lines built on it.
-#include "platform/text_escape.h"
+#include "platform/core/text_escape.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/log.h"
+#include "platform/core/log.h"
 
 namespace sc {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/texture_coverage.h"
+#include "platform/backend/sdl/texture_coverage.h"
 
 #include <gtest/gtest.h>
 

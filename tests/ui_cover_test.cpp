@@ -1,4 +1,4 @@
-#include "platform/ui_cover.h"
+#include "platform/ui/ui_cover.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 #include "world_fixture.h"
 
 namespace sc {
@@ -34,7 +34,7 @@ class UiCoverTest : public testing::WorldFixture {
     image.color = {0.1f, 0.1f, 0.2f, 1};
     return image;
   }
-  std::optional<SDL_Rect> Shown() { return WorldShownRect(*world_, kW, kH); }
+  std::optional<PixelRect> Shown() { return WorldShownRect(*world_, kW, kH); }
 };
 
 // An opaque bar along the top or bottom keeps the world off its rows but one; both at once
@@ -42,7 +42,7 @@ class UiCoverTest : public testing::WorldFixture {
 TEST_F(UiCoverTest, OpaqueBandsAlongTheTopOrBottomTakeTheirRows) {
   EXPECT_FALSE(Shown().has_value()) << "no UI: the whole window";
   Band("HUD Bar", -10, 188);  // reaches above the window: rows 0..177 painted
-  std::optional<SDL_Rect> shown = Shown();
+  std::optional<PixelRect> shown = Shown();
   ASSERT_TRUE(shown.has_value());
   EXPECT_EQ(shown->x, 0);
   EXPECT_EQ(shown->w, kW);

@@ -1,6 +1,6 @@
 // The scene layer: deferred destruction, frame order, delayed calls and routines, scene
 // loads, templates, activation, the clock and the finders. Headless, on the fixed clock.
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics.h"
-#include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
+#include "platform/physics/physics.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui.h"
 #include "world_fixture.h"
 
 namespace sc {

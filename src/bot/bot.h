@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/game_object.h"
-#include "platform/input.h"
-#include "platform/math.h"
+#include "platform/core/game_object.h"
+#include "platform/io/input.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

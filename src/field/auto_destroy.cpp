@@ -10,12 +10,12 @@
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/physics.h"
-#include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/core/log.h"
+#include "platform/physics/physics.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

@@ -1,9 +1,9 @@
 #include "field/block_flash.h"
 
 #include "field/auto_destroy.h"
-#include "platform/game_object.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

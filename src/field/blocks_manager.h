@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "field/field_cull.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

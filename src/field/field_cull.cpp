@@ -4,7 +4,7 @@
 
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 
 namespace sc {
 

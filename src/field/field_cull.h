@@ -7,8 +7,8 @@
 // height orders them; a pellet that moves keeps its routine from then on.
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

@@ -7,11 +7,11 @@
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

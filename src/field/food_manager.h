@@ -5,9 +5,9 @@
 #include <span>
 
 #include "field/field_cull.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

@@ -2,7 +2,7 @@
 // loader, ending on the menu panel instead of a scene load.
 #include "flow/game_controller.h"
 #include "menus/splash_sequence.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -2,9 +2,9 @@
 // A power display's radial image and the button on its first child, found once and kept:
 // the HUD writes both every frame, and each look-up scans an object's components. Found
 // again when the display or its first child is another object, or a found part has gone.
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

@@ -20,11 +20,11 @@
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

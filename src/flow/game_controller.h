@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "flow/display_links.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/prefs_store.h"
-#include "platform/ui.h"
-#include "platform/video_player.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/io/prefs_store.h"
+#include "platform/ui/ui.h"
+#include "platform/media/video_player.h"
 
 namespace sc {
 

@@ -16,7 +16,7 @@
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
-#include "platform/math.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

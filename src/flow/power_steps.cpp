@@ -10,10 +10,10 @@
 #include "flow/pref_keys.h"
 #include "flow/screen_steps.h"
 #include "menus/ui_manager.h"
-#include "platform/math.h"
-#include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
-#include "platform/world.h"
+#include "platform/core/math.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

@@ -1,9 +1,9 @@
 #pragma once
 // Small null-safe steps on the controller's screen objects, shared by its files: a
 // reference that has gone is skipped.
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/ui/ui.h"
 
 namespace sc::screen {
 

@@ -3,10 +3,10 @@
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
 #include "menus/watch_video.h"
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

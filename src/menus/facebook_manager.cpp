@@ -1,8 +1,8 @@
 #include "menus/facebook_manager.h"
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

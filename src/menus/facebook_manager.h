@@ -5,8 +5,8 @@
 // There is one at a time: a second one made while the first is still there (a scene
 // that holds one, loaded again while the first lives on) removes itself before it does
 // anything, so the SDK is never started or told twice by copies.
-#include "platform/component.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

@@ -2,9 +2,9 @@
 // A control that shows or hides one panel (the quit panel's "No").
 #include <span>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

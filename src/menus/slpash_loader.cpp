@@ -2,7 +2,7 @@
 
 #include "game/layers.h"
 #include "menus/splash_sequence.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

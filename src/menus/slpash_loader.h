@@ -3,10 +3,10 @@
 // background, then loads the game scene. Its routine starts when its object is created.
 #include <span>
 
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/ui.h"
-#include "platform/video_player.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/ui/ui.h"
+#include "platform/media/video_player.h"
 
 namespace sc {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "platform/log.h"
-#include "platform/text_escape.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -14,11 +14,11 @@
 // never ends it.
 #include <functional>
 
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
-#include "platform/video_player.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
+#include "platform/media/video_player.h"
 
 namespace sc {
 

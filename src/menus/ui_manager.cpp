@@ -6,11 +6,11 @@
 #include "menus/ad_service_manager.h"
 #include "menus/share_intent.h"
 #include "menus/watch_video.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 #include "presentation/power_sound_manager.h"
-#include "services/store_link.h"
+#include "menus/store_link.h"
 
 namespace sc {
 

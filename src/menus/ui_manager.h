@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/media/audio.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

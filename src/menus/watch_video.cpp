@@ -4,8 +4,8 @@
 #include <string>
 
 #include "flow/conversions.h"
-#include "platform/log.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

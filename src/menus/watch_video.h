@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/routine.h"
-#include "platform/ui.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

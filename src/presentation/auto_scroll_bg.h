@@ -2,10 +2,10 @@
 // A background sprite that drifts down on its own rigid body and, once the camera is more
 // than one sprite height above it, jumps up by two heights: two of them stacked one height
 // apart make an endless strip.
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Cycles the camera's background through four colours while a game runs: a countdown
 // picks the pair, the game time swings the blend between them.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

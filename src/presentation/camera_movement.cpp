@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/camera.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -1,10 +1,10 @@
 #pragma once
 // Keeps the camera on the snake's head: the start position raised by the head's height less
 // half the orthographic size (a quarter of the view), approached a tenth of the way a frame.
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

@@ -1,6 +1,6 @@
 #include "presentation/cs_light_control.h"
 
-#include "platform/world.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Fades a light out once in the object's life: after `Delay` seconds its intensity falls
 // by `Down` a second until it reaches exactly 0.
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/light.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/render/light.h"
 
 namespace sc {
 

@@ -1,8 +1,8 @@
 #include "presentation/inventory_dim.h"
 
-#include "platform/prefs_store.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/math.h"
-#include "platform/prefs_store.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 

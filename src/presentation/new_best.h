@@ -1,9 +1,9 @@
 #pragma once
 // The game-over screen's "new best" moment: when the game's score beats the best stored
 // before it, a badge shows and pulses. Nothing runs while it is hidden.
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

@@ -1,6 +1,6 @@
 #include "presentation/power_countdown_icon.h"
 
-#include "platform/ui.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

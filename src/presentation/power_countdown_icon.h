@@ -5,10 +5,10 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/handle.h"
+#include "platform/io/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

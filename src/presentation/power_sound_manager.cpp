@@ -2,10 +2,10 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

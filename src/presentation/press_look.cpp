@@ -1,7 +1,7 @@
 #include "presentation/press_look.h"
 
-#include "platform/game_object.h"
-#include "platform/ui.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

@@ -2,8 +2,8 @@
 // A button's pressed look: while the pointer holds it down, the button (with its label and
 // icon) shrinks a little and darkens, and springs back at release. Nothing runs at rest:
 // a change of the button's press wakes it.
-#include "platform/component.h"
-#include "platform/math.h"
+#include "platform/core/component.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

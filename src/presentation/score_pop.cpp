@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "flow/game_controller.h"
-#include "platform/game_object.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

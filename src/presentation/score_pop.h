@@ -3,7 +3,7 @@
 // Nothing runs while the score stands still.
 #include <cstdint>
 
-#include "platform/component.h"
+#include "platform/core/component.h"
 
 namespace sc {
 

@@ -5,8 +5,8 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -6,8 +6,8 @@
 #include "field/auto_destroy.h"
 #include "field/block_flash.h"
 #include "game/layers.h"
-#include "platform/physics.h"
-#include "platform/sprite_renderer.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc {
 

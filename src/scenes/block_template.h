@@ -1,8 +1,8 @@
 #pragma once
 // The block template: a numbered block with its label, effects, side walls and two bars,
 // sized for the five-column field.
-#include "platform/game_object.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
 #include "scenes/settings.h"
 
 namespace sc {

@@ -5,8 +5,8 @@
 
 #include "flow/power_kinds.h"
 #include "game/layers.h"
-#include "platform/physics.h"
-#include "platform/sprite_renderer.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pellet template and the five pickup templates of the food spawner.
 #include "field/food_manager.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "scenes/settings.h"
 
 namespace sc {

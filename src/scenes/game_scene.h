@@ -2,7 +2,7 @@
 // Builds the game scene (kGameScene): camera, managers and every screen, wired together
 // and filled with the designer values of the settings.
 #include "game/layers.h"
-#include "platform/world.h"
+#include "platform/core/world.h"
 #include "scenes/settings.h"
 
 namespace sc {

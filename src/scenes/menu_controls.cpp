@@ -4,7 +4,7 @@
 
 #include "menus/facebook_manager.h"
 #include "menus/share_intent.h"
-#include "platform/audio.h"
+#include "platform/media/audio.h"
 #include "presentation/power_sound_manager.h"
 
 namespace sc {

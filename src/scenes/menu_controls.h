@@ -3,8 +3,8 @@
 // rating, sharing, other-game, video-offer and top-10 controls, the top-10 panel, the
 // copied note, the social SDK's object and the power sound player.
 #include "menus/ui_manager.h"
-#include "platform/game_object.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
 #include "scenes/settings.h"
 #include "scenes/ui_builder.h"
 

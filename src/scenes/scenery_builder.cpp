@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/light.h"
-#include "platform/physics.h"
-#include "platform/sprite_renderer.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite_renderer.h"
 #include "presentation/auto_scroll_bg.h"
 #include "presentation/bg_color_gradient.h"
 #include "presentation/bg_movement.h"

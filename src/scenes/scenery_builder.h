@@ -2,8 +2,8 @@
 // Builds the scenery of the game scene: the colour-cycling backdrop on the camera, two
 // strips of drifting motes, the pair of climbing tiles and the light that fades after
 // the scene opens.
-#include "platform/game_object.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/world.h"
 #include "scenes/settings.h"
 
 namespace sc {

@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/file_checks.h"
-#include "platform/text_escape.h"
-#include "services/store_link.h"
+#include "platform/io/file_checks.h"
+#include "platform/core/text_escape.h"
+#include "menus/store_link.h"
 
 namespace sc {
 

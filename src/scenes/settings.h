@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/ad_service.h"
-#include "platform/math.h"
+#include "platform/services/ad_service.h"
+#include "platform/core/math.h"
 
 namespace sc {
 

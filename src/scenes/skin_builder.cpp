@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/camera.h"
-#include "platform/material.h"
+#include "platform/render/camera.h"
+#include "platform/render/material.h"
 #include "snake/bg_scroller.h"
 #include "snake/snack_selection.h"
 

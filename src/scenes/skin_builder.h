@@ -3,7 +3,7 @@
 // behind the field.
 #include <string_view>
 
-#include "platform/game_object.h"
+#include "platform/core/game_object.h"
 #include "scenes/settings.h"
 #include "scenes/ui_builder.h"
 

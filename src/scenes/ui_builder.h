@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/game_object.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/component.h"
+#include "platform/core/game_object.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 #include "scenes/settings.h"
 
 namespace sc {

@@ -2,8 +2,8 @@
 
 #include <SDL2/SDL.h>
 
-#include "platform/log.h"
-#include "platform/text_escape.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
 
 namespace sc {
 

@@ -4,7 +4,7 @@
 // runs, tests) there is no system clipboard: the text is kept in an in-memory one instead.
 #include <string>
 
-#include "platform/share_sheet.h"
+#include "platform/services/share_sheet.h"
 
 namespace sc {
 

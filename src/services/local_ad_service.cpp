@@ -6,10 +6,10 @@
 #include <limits>
 #include <span>
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 #include "services/ad_controls.h"
 
 namespace sc {

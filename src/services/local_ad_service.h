@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ad_service.h"
-#include "platform/handle.h"
+#include "platform/services/ad_service.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

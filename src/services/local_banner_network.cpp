@@ -1,9 +1,9 @@
 #include "services/local_banner_network.h"
 
-#include "platform/game_object.h"
-#include "platform/log.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/banner_network.h"
-#include "platform/handle.h"
+#include "platform/services/banner_network.h"
+#include "platform/core/handle.h"
 
 namespace sc {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's social SDK: there is no social network here, so it writes down and logs
 // what the game tells it and never touches the network. Its start-up completes at once.
-#include "platform/social_sdk.h"
+#include "platform/services/social_sdk.h"
 
 namespace sc {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "platform/log.h"
-#include "platform/text_escape.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
 
 namespace sc {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Opens https links in the system's browser through SDL_OpenURL, which hands the one link
 // to the desktop's opener as a single argument (no shell reads it).
-#include "platform/link_opener.h"
+#include "platform/services/link_opener.h"
 
 namespace sc {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/log.h"
-#include "platform/text_escape.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
 
 namespace sc {
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/leaderboard.h"
+#include "platform/services/leaderboard.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

@@ -5,10 +5,10 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/render/camera.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

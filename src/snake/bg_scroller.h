@@ -3,10 +3,10 @@
 // shows the chosen skin's texture and scrolls it upwards over time.
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/material.h"
+#include "platform/io/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/render/material.h"
 
 namespace sc {
 

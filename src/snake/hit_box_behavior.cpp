@@ -10,12 +10,12 @@
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
-#include "platform/audio.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/sprite_renderer.h"
-#include "platform/ui.h"
-#include "platform/world.h"
+#include "platform/media/audio.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/ui/ui.h"
+#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "flow/pref_keys.h"
-#include "platform/log.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/ui.h"
+#include "platform/io/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/ui/ui.h"
 #include "snake/bg_scroller.h"
 
 namespace sc {

@@ -1,8 +1,8 @@
 #include "snake/snake_selection.h"
 
 #include "flow/pref_keys.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 namespace sc {
 

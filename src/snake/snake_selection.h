@@ -2,10 +2,10 @@
 // The skin of one segment: the chosen skin's head and body pictures on its looks.
 #include <vector>
 
-#include "platform/assets.h"
-#include "platform/component.h"
-#include "platform/handle.h"
-#include "platform/sprite_renderer.h"
+#include "platform/io/assets.h"
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc {
 

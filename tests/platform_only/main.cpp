@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/physics.h"
-#include "platform/prefs_store.h"
-#include "platform/world.h"
+#include "platform/physics/physics.h"
+#include "platform/io/prefs_store.h"
+#include "platform/core/world.h"
 
 int main() {
   sc::WorldServices services;

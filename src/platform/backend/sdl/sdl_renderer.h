@@ -1,0 +1,195 @@
+#pragma once
+// Draws the world with SDL's 2D renderer: into the window, or offscreen into a software
+// surface (headless screenshots and tests; needs no display).
+//
+// Per frame: clear with the main camera's background, the world-space drawables (sprites,
+// text meshes, particle bursts, the glows of lights and textured quads, of active objects)
+// sorted by sortingOrder then creation order through the main camera, then the UI in
+// hierarchy order at the rectangles the hit test uses (UiSystem::ScreenRect), faded by the
+// canvas groups above it (and faded on a control that is not interactable), clipped by the
+// masks above it.
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/backend/sdl/quad_batch.h"
+#include "platform/render/renderer.h"
+#include "platform/backend/sdl/texture_coverage.h"
+#include "platform/render/video_texture.h"
+
+namespace sc {
+
+class Assets;
+class Camera;
+class Component;
+class GameObject;
+class SdlWindow;
+class UiButton;
+struct Sprite;
+
+// A frame read back from the renderer: RGBA bytes, rows top to bottom, no padding.
+struct RgbaImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> pixels;
+  std::array<std::uint8_t, 4> At(int x, int y) const;
+};
+
+class SdlRenderer final : public Renderer {
+ public:
+  // Draws into the window, presenting in step with the display when `vsync` (if the
+  // driver can); throws std::runtime_error when no renderer can be made for it.
+  SdlRenderer(SdlWindow& window, Assets& assets, bool vsync = true);
+  // Draws offscreen into a width x height picture.
+  SdlRenderer(int width, int height, Assets& assets);
+  ~SdlRenderer() override;
+  SdlRenderer(const SdlRenderer&) = delete;
+  SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+  void Draw(const World& world) override;
+  void Present() override;
+  bool SaveScreenshot(const std::filesystem::path& file) override;
+  // Whether presenting waits for the display's refresh.
+  bool vsync() const;
+  // The last drawn frame; empty when it cannot be read.
+  std::optional<RgbaImage> ReadFrame();
+  // A window's frames are drawn into an off-screen target so they can still be read after
+  // presenting (screenshots), at the cost of a full-window copy each frame; with false
+  // they go straight into the back buffer, readable only before presenting. Default true.
+  void SetFramesReadable(bool readable);
+
+  // Pictures fed from outside (video frames) for UiRawImage::textureId. RegisterTexture
+  // returns the id, or -1 when the texture cannot be made; UpdateTexture copies a whole
+  // picture of RGBA bytes with `pitch` bytes per row.
+  int RegisterTexture(int width, int height);
+  bool UpdateTexture(int id, const std::uint8_t* rgba, int pitch);
+  void ReleaseTexture(int id);
+  // The id of the one streaming texture that shows `video`, its newest picture uploaded;
+  // -1 while it holds no picture. Pictures only go up when their serial changed.
+  int VideoTextureId(const std::shared_ptr<const VideoTexture>& video);
+
+  // The text cache: rendered strings kept while they are drawn, and how many strings
+  // have been rendered since the start.
+  std::size_t cachedTextCount() const { return texts_.size(); }
+  std::size_t textRenderCount() const { return textRenders_; }
+  // World-space drawables the last frame drew: only those that reach into the camera's view.
+  std::size_t drawnWorldItems() const { return drawnWorldItems_; }
+  // Geometry calls the last frame sent: consecutive quads of one texture share a call.
+  std::size_t geometryCalls() const { return geometryCalls_; }
+
+ private:
+  struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+  };
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+  struct FontDeleter {
+    void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
+  };
+  using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+  using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
+  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+  using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
+
+  struct TtfSession {
+    TtfSession();
+    ~TtfSession();
+    TtfSession(const TtfSession&) = delete;
+    TtfSession& operator=(const TtfSession&) = delete;
+    bool ok = false;
+  };
+
+  struct TextKey {
+    std::string text;
+    int pixels;
+    std::uint32_t rgb;
+    int align;
+    int outline;  // outline thickness in pixels, 0 for none
+    std::uint32_t outlineRgb;
+    bool operator==(const TextKey&) const = default;
+  };
+  struct TextKeyHash {
+    std::size_t operator()(const TextKey& k) const;
+  };
+  struct TextEntry {
+    TexturePtr texture;  // null when the string cannot be rendered
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;
+  };
+
+  // A world-space drawable of this frame, in the order it is drawn.
+  // What a world item is, found once by the scan so drawing needs no second look-up.
+  enum class ItemKind : std::uint8_t { Sprite, Text, Particles, Quad, Light };
+  struct WorldItem {
+    int order;               // sorting order
+    std::uint32_t sequence;  // position in the scan: creation order among equal orders
+    const Component* component;
+    ItemKind kind;
+  };
+
+  void Init();
+  void PrepareTarget(int width, int height);
+  void DrawWorld(const World& world, const Camera& camera);
+  void ShadeBands(const World& world, const Camera& camera);
+  void DrawUi(const World& world, const GameObject& object, float alpha);
+  void DrawFocusRing(const World& world, const UiButton& button);
+  void DrawProfile(const World& world);
+  SDL_Texture* SpriteTexture(const Sprite* sprite);
+  SDL_Texture* GlowTexture();  // the lights' falloff, made on first use
+  void NoteCoverage(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch);
+  TTF_Font* Font(int pixels);
+  float LineRatio();
+  const TextEntry* Text(const std::string& text, int pixels, Color color, int align, int outline = 0,
+                        Color outlineColor = {});
+
+  Assets& assets_;
+  TtfSession ttf_;
+  SurfacePtr surface_;  // the offscreen picture
+  RendererPtr renderer_;
+  TexturePtr target_;  // the window's frame, kept so it can be read after presenting
+  int targetWidth_ = 0, targetHeight_ = 0;
+  bool offscreen_ = false;
+  bool framesReadable_ = true;
+  std::unordered_map<const Sprite*, TexturePtr> sprites_;
+  // Large, mostly clear pictures by texture, drawn as the parts that show (GL only).
+  std::unordered_map<const SDL_Texture*, TextureCoverage> coverage_;
+  bool accelerated_ = false;  // a GL renderer, not SDL's software one
+  std::map<int, FontPtr> fonts_;
+  std::filesystem::path fontPath_;
+  bool fontFailed_ = false;
+  float lineRatio_ = 0;  // line height / point size of the font
+  std::unordered_map<TextKey, TextEntry, TextKeyHash> texts_;
+  TextKey lookup_{};  // the key Text looks up with
+  std::size_t textRenders_ = 0;
+  std::vector<TexturePtr> external_;
+  std::optional<SDL_Rect> clip_;  // while a masked UI subtree is drawn
+  TexturePtr glow_;
+  bool glowFailed_ = false;
+  struct Streamed {
+    std::weak_ptr<const VideoTexture> source;
+    int id = -1, width = 0, height = 0;
+    std::uint64_t serial = 0;
+  };
+  std::vector<Streamed> videos_;
+  std::uint64_t frame_ = 0;
+  std::size_t drawnWorldItems_ = 0;
+  std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
+  QuadBatch batch_;
+  std::size_t geometryCalls_ = 0;
+};
+
+}  // namespace sc

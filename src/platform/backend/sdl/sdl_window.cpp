@@ -1,0 +1,277 @@
+#include "platform/backend/sdl/sdl_window.h"
+
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/core/log.h"
+#include "platform/render/renderer.h"
+#include "platform/core/world.h"
+
+namespace sc {
+
+SdlWindow::VideoSession::VideoSession() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
+}
+
+SdlWindow::VideoSession::~VideoSession() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+
+SdlWindow::SdlWindow(const std::string& title, int width, int height, std::optional<WindowPlacement> placement) {
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (placement) {
+    width = placement->width;
+    height = placement->height;
+    // Only a place that is still on a display: a display since unplugged would hide it.
+    const SDL_Point corner{placement->x, placement->y};
+    for (int d = 0, n = SDL_GetNumVideoDisplays(); d < n; ++d) {
+      SDL_Rect bounds;
+      if (SDL_GetDisplayBounds(d, &bounds) == 0 && SDL_PointInRect(&corner, &bounds)) {
+        x = placement->x;
+        y = placement->y;
+        break;
+      }
+    }
+  }
+  window_.reset(SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+  if (!window_) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  NoteWindowed();
+  if (placement && placement->fullscreen) ToggleFullscreen();
+  // Gamepads are a bonus: without them the keyboard, the mouse and touch still work.
+  gamepads_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!gamepads_) log::Warning(std::string("no gamepads: ") + SDL_GetError());
+}
+
+SdlWindow::~SdlWindow() {
+  controllers_.clear();
+  if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+namespace {
+std::string KeyName(SDL_Keycode key) {
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// The left stick counts as pushed past 60 % of its travel and as back once under 30 %,
+// so a resting stick near the threshold does not flicker.
+int StickDirection(int previous, Sint16 value) {
+  constexpr int kOn = 19660, kOff = 9830;
+  if (value >= kOn) return 1;
+  if (value <= -kOn) return -1;
+  if (previous > 0 && value > kOff) return 1;
+  if (previous < 0 && value < -kOff) return -1;
+  return 0;
+}
+}  // namespace
+
+void SdlWindow::DrawableSize(int& width, int& height) const {
+  SDL_GetWindowSizeInPixels(window_.get(), &width, &height);
+  if (width <= 0 || height <= 0) SDL_GetWindowSize(window_.get(), &width, &height);
+}
+
+void SdlWindow::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (!full) NoteWindowed();
+  if (SDL_SetWindowFullscreen(window_.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    log::Warning(std::string("cannot change fullscreen: ") + SDL_GetError());
+}
+
+void SdlWindow::NoteWindowed() {
+  const Uint32 flags = SDL_GetWindowFlags(window_.get());
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+    return;
+  SDL_GetWindowPosition(window_.get(), &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_.get(), &windowed_.width, &windowed_.height);
+}
+
+WindowPlacement SdlWindow::placement() const {
+  WindowPlacement p = windowed_;
+  p.fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  return p;
+}
+
+void SdlWindow::Hold(Input& input, const std::string& key, unsigned holder, bool down) {
+  unsigned& mask = holders_[key];
+  const unsigned before = mask;
+  mask = down ? (mask | holder) : (mask & ~holder);
+  if (before == 0 && mask != 0) input.HoldKey(key);
+  if (before != 0 && mask == 0) input.LiftKey(key);
+}
+
+void SdlWindow::Button(Input& input, const SDL_ControllerButtonEvent& e, bool down) {
+  switch (e.button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      if (down) input.keysDown.emplace_back("return");
+      break;
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_START:
+      if (down) input.backDown = true;
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      if (down) input.keysDown.emplace_back("up");
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      if (down) input.keysDown.emplace_back("down");
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      Hold(input, "left", kPad, down);
+      break;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      Hold(input, "right", kPad, down);
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::Axis(Input& input, const SDL_ControllerAxisEvent& e) {
+  if (e.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+    const int now = StickDirection(stickX_, e.value);
+    if (now == stickX_) return;
+    Hold(input, "left", kStick, now < 0);
+    Hold(input, "right", kStick, now > 0);
+    stickX_ = now;
+  } else if (e.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+    const int now = StickDirection(stickY_, e.value);
+    if (now != stickY_ && now != 0) input.keysDown.emplace_back(now < 0 ? "up" : "down");  // y grows downwards
+    stickY_ = now;
+  }
+}
+
+bool SdlWindow::Pump(World& world) {
+  Input& input = world.input();  // the last frame cleared its edges
+  int w = 0, h = 0, pw = 0, ph = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  DrawableSize(pw, ph);
+  // Mouse positions come in window units; the game's pixels are the drawable's.
+  const float sx = w > 0 ? static_cast<float>(pw) / w : 1, sy = h > 0 ? static_cast<float>(ph) / h : 1;
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      // Touches also arrive as mouse events marked with SDL_TOUCH_MOUSEID, and mouse
+      // clicks may arrive as touches from SDL_MOUSE_TOUCHID: each is taken once. While
+      // the virtual finger holds the pointer, only a new press takes it back.
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          input.Press({e.button.x * sx, e.button.y * sy});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID && !input.virtualPointer)
+          input.Move({e.motion.x * sx, e.motion.y * sy});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !input.virtualPointer)
+          input.Release();
+        break;
+      case SDL_FINGERDOWN:
+        if (e.tfinger.touchId != SDL_MOUSE_TOUCHID && !finger_) {
+          finger_ = e.tfinger.fingerId;
+          input.Press({e.tfinger.x * pw, e.tfinger.y * ph});
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (finger_ && e.tfinger.fingerId == *finger_ && !input.virtualPointer)
+          input.Move({e.tfinger.x * pw, e.tfinger.y * ph});
+        break;
+      case SDL_FINGERUP:
+        if (finger_ && e.tfinger.fingerId == *finger_) {
+          if (!input.virtualPointer) {
+            input.Move({e.tfinger.x * pw, e.tfinger.y * ph});
+            input.Release();
+          }
+          finger_.reset();
+        }
+        break;
+      case SDL_KEYDOWN: {
+        if (e.key.repeat) break;
+        const SDL_Keycode key = e.key.keysym.sym;
+        if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
+          ToggleFullscreen();
+        } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+          input.backDown = true;
+        } else if (std::string name = KeyName(key); !name.empty()) {
+          Hold(input, name, kKeyboard, true);
+        }
+        break;
+      }
+      case SDL_KEYUP:
+        if (std::string name = KeyName(e.key.keysym.sym); !name.empty()) Hold(input, name, kKeyboard, false);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+          controllers_[id].reset(c);
+          log::Info(std::string("gamepad connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (controllers_.erase(e.cdevice.which) > 0) {
+          // What the pad held comes up with it.
+          for (const char* key : {"left", "right"}) {
+            Hold(input, key, kPad, false);
+            Hold(input, key, kStick, false);
+          }
+          stickX_ = stickY_ = 0;
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        Button(input, e.cbutton, true);
+        break;
+      case SDL_CONTROLLERBUTTONUP:
+        Button(input, e.cbutton, false);
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        Axis(input, e.caxis);
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The event gives window units; the game draws in the display's pixels.
+            w = e.window.data1;
+            h = e.window.data2;
+            pw = static_cast<int>(std::lround(w * sx));
+            ph = static_cast<int>(std::lround(h * sy));
+            world.SetScreenSize(pw, ph);
+            NoteWindowed();
+            break;
+          case SDL_WINDOWEVENT_MOVED:
+            NoteWindowed();
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            world.NotifyFocus(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys let go while another window has the keyboard never come up here.
+            for (auto& [key, mask] : holders_) {
+              if (mask & kKeyboard) Hold(input, key, kKeyboard, false);
+            }
+            world.NotifyFocus(false);
+            break;
+          default:
+            break;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return open;
+}
+
+void SdlWindow::Present(Renderer& renderer) { renderer.Present(); }
+
+int SdlWindow::RefreshRate() const {
+  SDL_DisplayMode mode;
+  if (SDL_GetWindowDisplayMode(window_.get(), &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  const int display = SDL_GetWindowDisplayIndex(window_.get());
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 60;
+}
+
+}  // namespace sc

@@ -1,0 +1,27 @@
+#include "platform/core/block_pool.h"
+
+namespace sc {
+
+void* BlockPool::Take(std::size_t size) {
+  for (Bucket& b : buckets_)
+    if (b.size == size && !b.free.empty()) {
+      void* block = b.free.back();
+      b.free.pop_back();
+      return block;
+    }
+  owned_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+  return owned_.back().get();
+}
+
+void BlockPool::Give(void* block, std::size_t size) {
+  for (Bucket& b : buckets_)
+    if (b.size == size) {
+      b.free.push_back(block);
+      return;
+    }
+  buckets_.push_back({size, {}});
+  buckets_.back().free.reserve(16);
+  buckets_.back().free.push_back(block);
+}
+
+}  // namespace sc

@@ -1,0 +1,904 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "platform/core/log.h"
+#include "platform/io/prefs_store.h"
+
+namespace sc {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+double MicrosSince(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+// Min-heap order on (due, sequence): std heaps keep the largest first, so invert.
+bool LaterThan(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.sequence > b.sequence; }
+// Due times are compared with a little slack so a delay of 0.1 s at 1/60 s frames runs
+// on the sixth frame whatever the rounding of the running sum.
+constexpr double kTimeSlack = 1e-7;
+}  // namespace
+
+bool World::CreatedLater(const GameObject* a, const GameObject* b) { return a->serial_ > b->serial_; }
+
+const NamedOp* Component::FindOperation(std::string_view name) const {
+  for (const NamedOp& op : Operations())
+    if (op.name == name) return &op;
+  return nullptr;
+}
+
+namespace detail {
+BlockPool* RoutineFramesOf(const Component& owner) { return &owner.world().routineFrames(); }
+
+void* TakeFrame(BlockPool* pool, std::size_t size) {
+  const std::size_t total = size + kFrameHeader;
+  void* block = pool ? pool->Take(total) : ::operator new(total);
+  std::memcpy(block, &pool, sizeof pool);
+  std::memcpy(static_cast<std::byte*>(block) + sizeof pool, &total, sizeof total);
+  return static_cast<std::byte*>(block) + kFrameHeader;
+}
+
+void GiveFrame(void* frame) {
+  std::byte* block = static_cast<std::byte*>(frame) - kFrameHeader;
+  BlockPool* pool = nullptr;
+  std::size_t total = 0;
+  std::memcpy(&pool, block, sizeof pool);
+  std::memcpy(&total, block + sizeof pool, sizeof total);
+  if (pool)
+    pool->Give(block, total);
+  else
+    ::operator delete(block);
+}
+}  // namespace detail
+
+// Flushed copies of recycled template parts, waiting for the next copy of their part.
+struct World::Recycler {
+  std::unordered_map<const GameObject*, std::vector<std::unique_ptr<GameObject>>> spares;
+};
+
+// The owner of a recycled copy: when the world lets go of it (its Refs expire as for any
+// flushed object), it goes back to its part's spares, or away when the part has gone.
+struct World::RecycleOnRelease {
+  std::shared_ptr<Recycler> recycler;
+  void operator()(GameObject* object) const { Release(*recycler, object); }
+};
+
+void Component::Invoke(std::string_view operation, float delay) { world().Invoke(*this, operation, delay); }
+void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
+
+void Component::EnableUpdate(bool on) {
+  if (owner_) {
+    owner_->world().SetUpdating(*this, on);
+  } else if (on) {
+    hooks_ &= static_cast<std::uint8_t>(~kAsleep);
+  } else {
+    hooks_ |= kAsleep;
+  }
+}
+
+World::World(WorldServices services)
+    : services_(std::move(services)),
+      random_(services_.seed),
+      blocks_(std::make_shared<BlockPool>()),
+      recycler_(std::make_shared<Recycler>()) {
+  if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
+  playArea_ = FitPlayArea(services_.screenWidth, services_.screenHeight);
+  if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
+  if (!services_.ads) services_.ads = std::make_unique<NullAdService>();
+  services_.ads->attach(*this);
+  if (!services_.assets) services_.assets = std::make_shared<Assets>(".");
+  physics_ = std::make_unique<Physics2D>(*this);
+  services_.external.attach(*this);
+  startedAt_ = Clock::now();
+  // The frame's lists at a size play rarely passes, so their growth does not land in play.
+  delayed_.reserve(256);
+  dueNow_.reserve(256);
+  objects_.reserve(1024);
+  for (auto* list : {&toFlush_, &flushBatch_, &flushGone_, &updatables_, &pendingStarts_, &startsLater_})
+    list->reserve(256);
+  flushSlots_.reserve(256);
+  lateUpdaters_.reserve(64);
+  delayedDestroys_.reserve(128);
+  endedRoutines_.reserve(32);
+  routines_.reserve(1024);
+  startedRoutines_.reserve(32);
+}
+
+World::~World() {
+  inFrame_ = true;  // no scene loads from the handlers of the last one
+  UnloadScene();
+  services_.prefs->Flush();
+}
+
+// ---- objects -------------------------------------------------------------------------
+
+GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent) {
+  GameObject& o = *object;
+  o.serial_ = nextSerial_++;
+  objects_.push_back(std::move(object));
+  if (parent) {
+    o.parent_ = parent;
+    parent->children_.push_back(&o);
+  }
+  NoteStarts(o);
+  return o;
+}
+
+GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  // A child of a template is part of that template: it must not run either.
+  const bool partOfTemplate = parent && parent->template_;
+  return Adopt(std::make_shared<GameObject>(*this, std::move(name), partOfTemplate), parent);
+}
+
+GameObject& World::CreateTemplate(std::string name) {
+  return Adopt(std::make_shared<GameObject>(*this, std::move(name), true), nullptr);
+}
+
+GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
+  GameObject& copy = NewCopy(original, parent);
+  copy.tag = original.tag;
+  copy.layer = original.layer;
+  copy.active_ = original.active_;
+  copy.localPosition = original.localPosition;
+  copy.localScale = original.localScale;
+  copy.localRotation = original.localRotation;
+  const bool refitted = !copy.components_.empty();  // a spare, its components remade already
+  for (std::size_t i = 0; i < original.components_.size(); ++i) {
+    if (!refitted) copy.components_.push_back(original.components_[i]->Clone());
+    Component& clone = *copy.components_[i];
+    clone.owner_ = &copy;
+    clone.started_ = false;
+    if (clone.wantsUpdate()) ++copy.updaters_;
+    copy.NotePart(i);
+  }
+  for (const auto& c : copy.components_)
+    if (c->wantsLateUpdate()) lateRoutines_.push_back(c.get());
+  for (const GameObject* child : original.children_) CopyTree(*child, &copy);
+  return copy;
+}
+
+void World::Release(Recycler& recycler, GameObject* object) {
+  if (!object) return;  // a control block made ahead of need
+  std::unique_ptr<GameObject> owned(object);
+  const auto it = recycler.spares.find(object->origin_);
+  if (it != recycler.spares.end()) it->second.push_back(std::move(owned));
+}
+
+void World::RecycleCopiesOf(const GameObject& templ, std::size_t spares) {
+  const std::size_t made = MakeSpares(templ, spares);
+  // Their owners' control blocks too, and room in the object list.
+  std::vector<std::shared_ptr<GameObject>> owners;
+  owners.reserve(made);
+  for (std::size_t i = 0; i < made; ++i)
+    owners.emplace_back(static_cast<GameObject*>(nullptr), RecycleOnRelease{recycler_},
+                        PoolAllocator<GameObject>(blocks_));
+  owners.clear();
+  objects_.reserve(objects_.size() + made);
+}
+
+// Copies of the part's components (as Clone makes them: nothing registered) in spare
+// objects, for it and each child part; returns how many objects were made.
+std::size_t World::MakeSpares(const GameObject& part, std::size_t spares) {
+  auto& list = recycler_->spares[&part];
+  list.reserve(list.size() + 2 * spares);
+  for (std::size_t i = 0; i < spares; ++i) {
+    auto spare = std::make_unique<GameObject>(*this, part.name, false);
+    spare->children_.reserve(part.children_.size());
+    spare->components_.reserve(part.components_.size());
+    for (const auto& c : part.components_) {
+      spare->components_.push_back(c->Clone());
+      spare->components_.back()->owner_ = spare.get();
+    }
+    list.push_back(std::move(spare));
+  }
+  std::size_t made = spares;
+  for (const GameObject* child : part.children_) made += MakeSpares(*child, spares);
+  return made;
+}
+
+// A fresh object for a copy of `original`: a spare of its part when there is one that fits.
+GameObject& World::NewCopy(const GameObject& original, GameObject* parent) {
+  const auto found = recycler_->spares.find(&original);
+  if (found == recycler_->spares.end())
+    return Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
+  auto& spares = found->second;
+  std::unique_ptr<GameObject> object;
+  while (!spares.empty() && !object) {
+    std::unique_ptr<GameObject> spare = std::move(spares.back());
+    spares.pop_back();
+    if (Refit(*spare, original)) object = std::move(spare);
+  }
+  if (!object) object = std::make_unique<GameObject>(*this, original.name, false);
+  object->origin_ = &original;
+  return Adopt(std::shared_ptr<GameObject>(object.release(), RecycleOnRelease{recycler_},
+                                           PoolAllocator<GameObject>(blocks_)),
+               parent);
+}
+
+// Remakes a flushed copy as a new one of `original`, keeping the memory of its component
+// objects, its lists and its strings. A spare whose components no longer match (one was
+// added in its life) does not fit.
+bool World::Refit(GameObject& spare, const GameObject& original) {
+  if (spare.components_.size() != original.components_.size()) return false;
+  for (std::size_t i = 0; i < original.components_.size(); ++i)
+    if (typeid(*spare.components_[i]) != typeid(*original.components_[i])) return false;
+  auto components = std::move(spare.components_);
+  auto children = std::move(spare.children_);
+  // The tag is left "Untagged" (tags are short, no memory to keep): the copy's tag is set
+  // once the object has its creation number, so the tag index files it in its place.
+  std::string name = std::move(spare.name);
+  std::destroy_at(&spare);  // every field back to a new object's, whatever fields it has
+  std::construct_at(&spare, *this, std::move(name), false);
+  spare.name = original.name;
+  children.clear();
+  spare.children_ = std::move(children);
+  for (std::size_t i = 0; i < original.components_.size(); ++i) components[i]->Recopy(*original.components_[i]);
+  spare.components_ = std::move(components);
+  return true;
+}
+
+// Only the copied parts: an Awake may add components or children, which woke as they were
+// added (and would move the lists under a range loop).
+void World::AwakeTree(GameObject& object) {
+  const std::size_t components = object.components_.size(), children = object.children_.size();
+  for (std::size_t i = 0; i < components; ++i) object.components_[i]->Awake();
+  for (std::size_t i = 0; i < children; ++i) AwakeTree(*object.children_[i]);
+}
+
+// The copy is made as a root and linked under `parent` afterwards: `parent` may lie inside
+// `original` (copying into itself), and a new object reports no activity change before Awake.
+GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
+  GameObject& copy = ActiveCopyUnder(original, parent);
+  copy.SetPosition(position);
+  copy.SetRotation(rotation);
+  AwakeTree(copy);
+  return copy;
+}
+
+GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  GameObject& copy = ActiveCopyUnder(original, parent);
+  AwakeTree(copy);
+  return copy;
+}
+
+GameObject& World::ActiveCopyUnder(const GameObject& original, GameObject* parent) {
+  GameObject& copy = CopyTree(original, nullptr);
+  copy.active_ = true;
+  if (parent) {
+    copy.parent_ = parent;
+    parent->children_.push_back(&copy);
+  }
+  RefreshUpdaters(copy);  // where it stands now decides which of its objects the frame visits
+  return copy;
+}
+
+void World::RefreshUpdaters(GameObject& tree) {
+  if (tree.updaters_ > 0) RefreshUpdater(tree);
+  for (GameObject* child : tree.children_) RefreshUpdaters(*child);
+}
+
+void World::Destroy(GameObject& object, float delay) {
+  if (object.flushed_) return;
+  if (delay > 0) {
+    if (object.destroyScheduled_) return;  // the first request stands
+    object.destroyScheduled_ = true;
+    delayedDestroys_.push_back({time_.time + delay, object.weak_from_this()});
+    return;
+  }
+  if (object.destroyPending_) return;
+  object.destroyPending_ = true;
+  toFlush_.push_back(&object);
+}
+
+constexpr std::string_view kUntagged = "Untagged";
+
+const std::vector<GameObject*>* World::Tagged(std::string_view tag) const {
+  for (const TagList& list : tags_)
+    if (list.tag == tag) return &list.objects;
+  return nullptr;
+}
+
+void World::Untag(GameObject& o) {
+  if (!o.tagIndexed_) return;
+  o.tagIndexed_ = false;
+  for (TagList& list : tags_)
+    if (list.tag == o.indexedTag_) {
+      auto it = std::lower_bound(list.objects.begin(), list.objects.end(), &o, CreatedEarlier);
+      if (it != list.objects.end() && *it == &o) list.objects.erase(it);
+      return;
+    }
+}
+
+void World::Retag(GameObject& o) {
+  Untag(o);
+  if (o.tag == kUntagged) return;
+  auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag; });
+  if (list == tags_.end()) list = tags_.insert(tags_.end(), TagList{o.tag, {}});
+  auto& objects = list->objects;
+  if (objects.empty() || objects.back()->serial_ < o.serial_)
+    objects.push_back(&o);
+  else
+    objects.insert(std::upper_bound(objects.begin(), objects.end(), &o, CreatedEarlier), &o);
+  o.indexedTag_ = o.tag;
+  o.tagIndexed_ = true;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  if (tag == kUntagged) {
+    for (const auto& o : objects_)
+      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
+    return nullptr;
+  }
+  if (const auto* objects = Tagged(tag))
+    for (GameObject* o : *objects)
+      if (!o->flushed_ && o->activeInHierarchy()) return o;
+  return nullptr;
+}
+
+void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
+  out.clear();
+  if (tag == kUntagged) {
+    for (const auto& o : objects_)
+      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    return;
+  }
+  if (const auto* objects = Tagged(tag))
+    for (GameObject* o : *objects)
+      if (!o->flushed_ && o->activeInHierarchy()) out.push_back(o);
+}
+
+// Each tag's own list, so the search costs what each tag holds, not the whole scene.
+void World::FindAllWithTags(std::initializer_list<TagQuery> queries) const {
+  for (const TagQuery& q : queries) FindAllWithTag(q.tag, *q.out);
+}
+
+GameObject* World::Find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (!o->template_ && !o->flushed_ && o->name == name && o->activeInHierarchy()) return o.get();
+  return nullptr;
+}
+
+std::size_t World::objectCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return !o->template_; }));
+}
+
+Camera* World::mainCamera() const {
+  if (const auto* objects = Tagged("MainCamera"))
+    for (GameObject* o : *objects)
+      if (o->activeInHierarchy())
+        if (auto* cam = o->GetComponent<Camera>()) return cam;
+  return nullptr;
+}
+
+void World::SetScreenSize(int width, int height) {
+  services_.screenWidth = std::max(0, width);
+  services_.screenHeight = std::max(0, height);
+  playArea_ = FitPlayArea(services_.screenWidth, services_.screenHeight);
+}
+
+// ---- scenes --------------------------------------------------------------------------
+
+void World::SetSceneBuilder(int sceneIndex, SceneBuilder builder) {
+  for (auto& [index, b] : builders_)
+    if (index == sceneIndex) {
+      b = std::move(builder);
+      return;
+    }
+  builders_.emplace_back(sceneIndex, std::move(builder));
+}
+
+void World::LoadScene(int sceneIndex) {
+  pendingScene_ = sceneIndex;
+  // Inside a frame, a builder or a notification the scene stays until that is over.
+  if (!inFrame_) DoPendingSceneLoad();
+}
+
+void World::UnloadScene() {
+  delayed_.clear();
+  delayedDestroys_.clear();
+  {
+    // Routine frames are destroyed after they left the lists (see DropGoneWork), which
+    // keep their capacity.
+    std::vector<RunningRoutine> ended;
+    ended.reserve(routines_.size() + startedRoutines_.size());
+    for (auto& r : routines_) ended.push_back(std::move(r));
+    routines_.clear();
+    for (auto& r : startedRoutines_) ended.push_back(std::move(r));
+    startedRoutines_.clear();
+  }
+  for (auto& o : objects_)
+    if (!o->flushed_) {
+      o->destroyPending_ = true;
+      toFlush_.push_back(o.get());
+    }
+  Flush();
+  for (auto& [part, spares] : recycler_->spares) spares.clear();
+  recycler_->spares.clear();
+  physicsAccumulator_ = 0;
+}
+
+void World::DoPendingSceneLoad() {
+  // A builder that asks for another scene gets it once it has returned.
+  while (pendingScene_ >= 0) {
+    const int index = std::exchange(pendingScene_, -1);
+    auto it = std::find_if(builders_.begin(), builders_.end(), [&](const auto& b) { return b.first == index; });
+    if (it == builders_.end()) {
+      log::Error("no scene number " + std::to_string(index));
+      continue;
+    }
+    const SceneBuilder build = it->second;  // the builder may replace builders
+    inFrame_ = true;
+    UnloadScene();
+    sceneIndex_ = index;
+    build(*this);
+    inFrame_ = false;
+    // A button wired to nothing would silently do nothing: stop at the build instead.
+    if (const auto faults = UiSystem::MiswiredButtons(*this); !faults.empty()) {
+      std::string message = "scene " + std::to_string(index) + ": " + faults.front();
+      if (faults.size() > 1) message += " (and " + std::to_string(faults.size() - 1) + " more)";
+      throw std::logic_error(message);
+    }
+  }
+}
+
+// ---- the frame -----------------------------------------------------------------------
+
+void World::Frame(float dt) {
+  inFrame_ = true;
+  inFrameBody_ = true;
+  // Clock.
+  if (!(dt > 0)) dt = 0;
+  time_.unscaledDeltaTime = std::min(dt, time_.maximumDeltaTime);
+  time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+  time_.smoothDeltaTime = time_.frameCount == 0
+                              ? time_.deltaTime
+                              : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+  time_.time += time_.deltaTime;
+  time_.realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - startedAt_).count();
+
+  // The phase clock reads only while profiling: a frame otherwise takes no clock reading
+  // beyond the game's own time.
+  const bool timed = profiling_;
+  const auto now = [timed] { return timed ? Clock::now() : Clock::time_point{}; };
+  const auto spent = [timed](Clock::time_point t0) { return timed ? MicrosSince(t0) : 0.0; };
+  auto t = now();
+  // Input: pointer edges reach the buttons before any frame routine reads them.
+  if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
+  if (const UiButton* pressed = focus_.Handle(*this); pressed && onButtonClick_) onButtonClick_(*pressed);
+  profile_.input = spent(t);
+
+  // Starts of everything that became active since the last frame.
+  t = now();
+  RunStarts();
+  profile_.starts = spent(t);
+
+  // Physics: fixed steps from an accumulator; each step dispatches its contacts.
+  profile_.physics = 0;
+  profile_.contacts = 0;
+  profile_.box2d = 0;
+  physicsAccumulator_ += time_.deltaTime;
+  for (int steps = 0; physicsAccumulator_ >= time_.fixedDeltaTime - kTimeSlack && steps < 8; ++steps) {
+    const Physics2D::StepTimes step = physics_->Step(time_.fixedDeltaTime);
+    profile_.physics += step.simulate;
+    profile_.contacts += step.contacts;
+    profile_.box2d += step.box2d;
+    physicsAccumulator_ -= time_.fixedDeltaTime;
+  }
+  if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral
+
+  // Frame routines.
+  t = now();
+  RunUpdates();
+  RunLateUpdates();
+  profile_.update = spent(t);
+
+  // Delayed calls and routines that are due, then the end-of-frame routines.
+  t = now();
+  RunDelayedCalls();
+  RunEndOfFrameRoutines();
+  profile_.delayed = spent(t);
+
+  // Destruction, preferences to disk, this frame's input edges.
+  t = now();
+  Flush();
+  services_.prefs->EndFrame();
+  input_.ClearEdges();
+  inFrameBody_ = false;
+  ++time_.frameCount;
+  inFrame_ = false;
+  profile_.flush = spent(t);
+
+  // Scene change, timed on its own: a load is a one-off, not the cost of a frame.
+  profile_.load = 0;
+  if (pendingScene_ >= 0) {
+    t = now();
+    DoPendingSceneLoad();
+    profile_.load = spent(t);
+  }
+}
+
+// Only the objects noted since the last pass are visited, in creation order: one noted
+// during the pass starts in it when it comes later than the one starting now, and in the
+// next frame otherwise (as a walk over every object would have it).
+void World::RunStarts() {
+  if (pendingStarts_.empty()) return;
+  std::uint64_t cursor = 0;
+  while (!pendingStarts_.empty()) {
+    std::pop_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+    GameObject* o = pendingStarts_.back();
+    pendingStarts_.pop_back();
+    if (o->serial_ < cursor) {
+      startsLater_.push_back(o);
+      continue;
+    }
+    cursor = o->serial_;
+    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    for (std::size_t c = 0; c < o->components_.size(); ++c) {
+      Component* comp = o->components_[c].get();
+      if (comp->started_) continue;
+      comp->started_ = true;
+      comp->Start();
+    }
+  }
+  for (GameObject* o : startsLater_) NoteStarts(*o);
+  startsLater_.clear();
+}
+
+// An object that was created, gained a component or became active may have components to
+// start; an inactive one is dropped at the pass and noted again when it becomes active.
+void World::NoteStarts(GameObject& object) {
+  if (object.template_) return;
+  pendingStarts_.push_back(&object);
+  std::push_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+}
+
+void World::NoteStartsTree(GameObject& object) {
+  NoteStarts(object);
+  for (GameObject* child : object.children_)
+    if (child->active_) NoteStartsTree(*child);
+}
+
+// Objects with a frame routine, kept in creation order; an object that gained its first one
+// late is put in its place before the next pass. One that gains it during the pass runs in
+// it when it comes after the object being updated, as if it had been in the list all along.
+void World::NoteUpdater(GameObject& object) {
+  if (!updatables_.empty() && (!updatables_.back() || updatables_.back()->serial_ > object.serial_))
+    updatablesUnsorted_ = true;
+  updatables_.push_back(&object);
+  if (inUpdatePass_ && object.serial_ > updateCursor_) {
+    lateUpdaters_.push_back(&object);
+    std::push_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
+  }
+}
+
+// Listed are the objects with a frame routine that are active in the hierarchy: the
+// buttons of a hidden panel cost the frame nothing. Called when either changes.
+void World::RefreshUpdater(GameObject& object) {
+  const bool listed = object.updaters_ > 0 && !object.template_ && !object.flushed_ && object.activeInHierarchy();
+  if (listed == object.listed_) return;
+  object.listed_ = listed;
+  if (listed)
+    NoteUpdater(object);
+  else
+    DropUpdater(object);
+}
+
+// The object went from the list (compacted after a pass).
+void World::DropUpdater(GameObject& object) {
+  const auto it = std::find(updatables_.begin(), updatables_.end(), &object);
+  if (it != updatables_.end()) *it = nullptr;
+}
+
+void World::SetUpdating(Component& component, bool on) {
+  const bool was = component.wantsUpdate();
+  if (on)
+    component.hooks_ &= static_cast<std::uint8_t>(~Component::kAsleep);
+  else
+    component.hooks_ |= Component::kAsleep;
+  GameObject& o = *component.owner_;
+  if (component.wantsUpdate() == was) return;
+  std::size_t index = 0;
+  while (index < o.components_.size() && o.components_[index].get() != &component) ++index;
+  if (on)
+    o.updateParts_ |= GameObject::PartBit(index);
+  else if (index < 63)  // the last bit stays set: it stands for many
+    o.updateParts_ &= ~GameObject::PartBit(index);
+  if (o.template_ || o.flushed_) return;
+  if (on ? ++o.updaters_ == 1 : --o.updaters_ == 0) RefreshUpdater(o);
+}
+
+void World::RunUpdatesOf(GameObject& o) {
+  updateCursor_ = o.serial_;
+  if (o.flushed_ || !o.listed_) return;  // listed: active (one that went inactive left the list)
+  // Only components whose bit is set are reached; the bits are read again after each
+  // routine, which may wake or put to sleep another component of the object.
+  for (std::size_t c = GameObject::NextPart(o.updateParts_, 0, o.components_.size()); c < o.components_.size();
+       c = GameObject::NextPart(o.updateParts_, c + 1, o.components_.size())) {
+    Component* comp = o.components_[c].get();
+    if (comp->started_ && comp->wantsUpdate()) comp->Update();
+  }
+}
+
+void World::RunUpdates() {
+  if (updatablesUnsorted_) {
+    std::erase(updatables_, nullptr);
+    std::sort(updatables_.begin(), updatables_.end(),
+              [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
+    updatablesUnsorted_ = false;
+  }
+  // Objects created during this pass have not started and wait for the next frame.
+  inUpdatePass_ = true;
+  updateCursor_ = 0;
+  const auto runLate = [this](std::uint64_t before) {
+    while (!lateUpdaters_.empty() && lateUpdaters_.front()->serial_ < before) {
+      std::pop_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
+      GameObject* o = lateUpdaters_.back();
+      lateUpdaters_.pop_back();
+      if (o->serial_ > updateCursor_) RunUpdatesOf(*o);
+    }
+  };
+  const std::size_t count = updatables_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    GameObject* o = updatables_[i];
+    if (!o) continue;
+    runLate(o->serial_);
+    RunUpdatesOf(*o);
+  }
+  runLate(UINT64_MAX);
+  inUpdatePass_ = false;
+  std::erase(updatables_, nullptr);
+}
+
+// The few components with a late routine, in the order they were made.
+void World::RunLateUpdates() {
+  const std::size_t count = lateRoutines_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = lateRoutines_[i];
+    if (c->started_ && !c->owner_->flushed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
+  }
+}
+
+void World::Invoke(Component& target, std::string_view operation, float delay) {
+  const NamedOp* op = target.FindOperation(operation);
+  if (!op) {
+    log::Error("Invoke: '" + target.gameObject().name + "' has no operation named '" + std::string(operation) + "'");
+    return;
+  }
+  delayed_.push_back(
+      {time_.time + std::max(0.0f, delay), sequence_++, target.gameObject().weak_from_this(), &target, op->call});
+  std::push_heap(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
+}
+
+void World::RunDelayedCalls() {
+  auto later = [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); };
+  // Take out everything due now first: calls requested (and routines suspended) while these
+  // run wait for the next pass.
+  dueNow_.clear();
+  while (!delayed_.empty() && delayed_.front().due <= time_.time + kTimeSlack) {
+    std::pop_heap(delayed_.begin(), delayed_.end(), later);
+    dueNow_.push_back(delayed_.back());
+    delayed_.pop_back();
+  }
+  dueRoutines_.clear();
+  for (std::size_t i = 0; i < routines_.size(); ++i) {
+    const RunningRoutine& r = routines_[i];
+    bool due = false;
+    switch (r.routine.wait()) {
+      case WaitKind::Seconds:
+        due = r.due <= time_.time + kTimeSlack;
+        break;
+      case WaitKind::NextFrame:
+        due = r.frame < time_.frameCount;
+        break;
+      case WaitKind::EndOfFrame:
+        break;
+      case WaitKind::None:
+        due = true;
+        break;
+    }
+    if (due || r.alive.expired()) dueRoutines_.push_back(i);
+  }
+  std::sort(dueRoutines_.begin(), dueRoutines_.end(),
+            [&](std::size_t a, std::size_t b) { return LaterThan(routines_[b], routines_[a]); });
+
+  // Calls and routines run together in (due time, request order). Routines started in here
+  // are kept aside, so routines_ stays put while it is walked.
+  inRoutinePass_ = true;
+  inEndPass_ = false;
+  std::size_t call = 0, routine = 0;
+  while (call < dueNow_.size() || routine < dueRoutines_.size()) {
+    const bool takeCall = routine == dueRoutines_.size() ||
+                          (call < dueNow_.size() && LaterThan(routines_[dueRoutines_[routine]], dueNow_[call]));
+    if (takeCall) {
+      const Delayed& d = dueNow_[call++];
+      if (!d.alive.expired()) d.call(*d.target);
+    } else {
+      ResumeRoutine(routines_[dueRoutines_[routine++]]);
+    }
+  }
+  EndRoutinePass();
+}
+
+// Ended routines go; those started during the pass join the list.
+void World::EndRoutinePass() {
+  std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
+  for (auto& r : startedRoutines_) routines_.push_back(std::move(r));
+  startedRoutines_.clear();
+  inRoutinePass_ = false;
+}
+
+void World::StartRoutine(Component& owner, Routine routine) {
+  // Between frames (scene builders, notifications) a routine counts as suspended in the last
+  // frame, so NextFrame resumes it in the coming one rather than the one after.
+  const std::int64_t frame = inFrameBody_ ? time_.frameCount : time_.frameCount - 1;
+  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, 0, frame, false};
+  if (!r.routine.Resume()) return;  // ran to its end at once
+  r.due = time_.time + r.routine.seconds();
+  r.sequence = sequence_++;
+  r.afterEnd = inEndPass_;
+  (inRoutinePass_ ? startedRoutines_ : routines_).push_back(std::move(r));
+}
+
+// Resumes one routine that is due; one whose object has gone is ended without resuming.
+void World::ResumeRoutine(RunningRoutine& r) {
+  if (r.alive.expired() || !r.routine.Resume()) {
+    r.routine = Routine();
+    return;
+  }
+  r.due = time_.time + r.routine.seconds();
+  r.sequence = sequence_++;
+  r.frame = time_.frameCount;
+  r.afterEnd = inEndPass_;
+}
+
+void World::RunEndOfFrameRoutines() {
+  inRoutinePass_ = true;
+  inEndPass_ = true;
+  for (auto& r : routines_) {
+    const bool due = r.routine.wait() == WaitKind::EndOfFrame && !(r.frame == time_.frameCount && r.afterEnd);
+    if (due || r.alive.expired()) ResumeRoutine(r);
+  }
+  EndRoutinePass();
+  inEndPass_ = false;
+}
+
+void World::MarkTree(GameObject& object, std::vector<GameObject*>& out) {
+  if (object.flushed_) return;
+  object.flushed_ = true;
+  object.destroyPending_ = true;
+  out.push_back(&object);
+  for (GameObject* child : object.children_) MarkTree(*child, out);
+}
+
+void World::Flush() {
+  for (auto& d : delayedDestroys_)
+    if (d.due <= time_.time + kTimeSlack)
+      if (auto o = d.alive.lock()) {
+        Destroy(*o);
+        d.alive.reset();
+      }
+  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.alive.expired(); });
+  if (toFlush_.empty()) return;
+
+  // The lists are members so their capacity is kept: a frame that destroys allocates nothing.
+  std::vector<GameObject*>& gone = flushGone_;
+  std::vector<GameObject*>& batch = flushBatch_;
+  gone.clear();
+  // OnDestroy may destroy further objects: keep going until nothing is left.
+  while (!toFlush_.empty()) {
+    batch.clear();
+    batch.swap(toFlush_);
+    const std::size_t first = gone.size();
+    for (GameObject* o : batch) MarkTree(*o, gone);
+    for (std::size_t i = first; i < gone.size(); ++i)
+      for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
+  }
+  for (GameObject* o : gone) {
+    o->listed_ = false;
+    if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
+    Untag(*o);
+  }
+  std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
+  if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
+    std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);
+  std::erase_if(lateRoutines_, [](const Component* c) { return c->owner_->flushed_; });
+  DropFlushedObjects(gone);
+  gone.clear();
+  batch.clear();
+  DropGoneWork();
+}
+
+// The list is in creation order: each gone object is found by its creation number and the
+// rest close up behind it, so the live objects are not looked at one by one. The entries
+// move (and the gone ones are released) in the order a remove_if would move them.
+// Dropping the last owner expires every Ref to these objects.
+void World::DropFlushedObjects(const std::vector<GameObject*>& gone) {
+  if (gone.empty()) return;
+  std::vector<std::size_t>& slots = flushSlots_;
+  slots.clear();
+  for (const GameObject* o : gone) {
+    const auto at =
+        std::lower_bound(objects_.begin(), objects_.end(), o->serial_,
+                         [](const std::shared_ptr<GameObject>& p, std::uint64_t s) { return p->serial_ < s; });
+    slots.push_back(static_cast<std::size_t>(at - objects_.begin()));
+  }
+  std::sort(slots.begin(), slots.end());
+  std::size_t write = slots.front();
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const std::size_t end = k + 1 < slots.size() ? slots[k + 1] : objects_.size();
+    for (std::size_t i = slots[k] + 1; i < end; ++i) objects_[write++] = std::move(objects_[i]);
+  }
+  objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(write), objects_.end());
+}
+
+// Delayed calls and routines of flushed objects go with them, so no routine frame outlives
+// the component it points at and the pending counts tell only live work.
+void World::DropGoneWork() {
+  const auto gone = [](const auto& entry) { return entry.alive.expired(); };
+  if (std::erase_if(delayed_, gone) > 0)
+    std::make_heap(delayed_.begin(), delayed_.end(),
+                   [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
+  // Frames are destroyed after they left the list: their locals' destructors may reach the world.
+  std::vector<RunningRoutine>& ended = endedRoutines_;
+  for (auto& r : routines_)
+    if (gone(r)) ended.push_back(std::move(r));
+  if (!ended.empty()) std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
+  ended.clear();
+}
+
+// ---- the app -------------------------------------------------------------------------
+
+void World::SetProfiling(bool on) {
+  profiling_ = on;
+  physics_->SetTiming(on);
+  if (!on) profile_ = FrameProfile{};
+}
+
+void World::Quit() {
+  quitRequested_ = true;
+  if (services_.hooks.quit) services_.hooks.quit();
+}
+
+void World::CollectMemory() {
+  if (services_.hooks.collectMemory) services_.hooks.collectMemory();
+}
+
+bool World::OpenUrl(std::string_view url) { return services_.external.links().Open(url); }
+
+void World::SetAudio(std::unique_ptr<AudioBackend> audio) {
+  if (!audio) return;
+  services_.audio = std::move(audio);
+  if (services_.assets)
+    for (const AudioClip* clip : services_.assets->Clips()) services_.audio->Preload(*clip);
+}
+
+// Handlers run between frames: a scene load they ask for waits until every handler ran,
+// so no object is freed while it is being notified.
+// Tells every started component of the active objects; a scene load it asks for happens
+// after, unless a frame is running.
+void World::NotifyStarted(void (*tell)(Component&, bool), bool value) {
+  const bool wasInFrame = std::exchange(inFrame_, true);
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    GameObject* o = objects_[i].get();
+    if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    for (std::size_t c = 0; c < o->components_.size(); ++c)
+      if (o->components_[c]->started_) tell(*o->components_[c], value);
+  }
+  inFrame_ = wasInFrame;
+  if (!inFrame_) DoPendingSceneLoad();
+}
+
+void World::NotifyFocus(bool focused) {
+  NotifyStarted([](Component& c, bool f) { c.OnApplicationFocus(f); }, focused);
+}
+
+void World::NotifyQuit() {
+  NotifyStarted([](Component& c, bool) { c.OnApplicationQuit(); }, false);
+  services_.prefs->Flush();
+}
+
+}  // namespace sc

@@ -1,0 +1,173 @@
+#include "platform/io/input_recorder.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+#include "platform/io/file_checks.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
+
+namespace sc {
+
+void ApplyInputEvent(const InputEvent& e, Input& input) {
+  switch (e.kind) {
+    case InputEvent::Kind::Press:
+      input.Press({e.x, e.y});
+      break;
+    case InputEvent::Kind::Hold:
+      input.Move({e.x, e.y});
+      break;
+    case InputEvent::Kind::Release:
+      input.Release();
+      break;
+    case InputEvent::Kind::Key:
+      if (e.key == "back")
+        input.backDown = true;
+      else
+        input.keysDown.push_back(e.key);
+      break;
+    case InputEvent::Kind::KeyDown:
+      input.HoldKey(e.key);
+      break;
+    case InputEvent::Kind::KeyUp:
+      input.LiftKey(e.key);
+      break;
+    case InputEvent::Kind::Dt:
+    case InputEvent::Kind::Size:
+    case InputEvent::Kind::Window:
+      break;
+  }
+}
+
+std::string FileHash(const std::filesystem::path& file) {
+  const FileText read = ReadRegularFile(file, kMaxEventScriptBytes);
+  if (!read.error.empty() || read.tooLarge) return "";
+  std::uint64_t h = 1469598103934665603ull;
+  for (const char c : read.text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
+RecordedRunHeader ReadRecordedRunHeader(std::string_view text) {
+  RecordedRunHeader header;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t nl = std::min(text.find('\n', pos), text.size());
+    std::string_view line = text.substr(pos, nl - pos);
+    pos = nl + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    if (line.empty()) continue;
+    if (line.front() != '#') break;  // the header is the opening comments only
+    if (line.starts_with("# seed ")) {
+      const std::string_view v = line.substr(7);
+      std::uint64_t seed = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (ec == std::errc{} && end == v.data() + v.size()) header.seed = seed;
+    } else if (line.starts_with("# settings ")) {
+      header.settingsHash = std::string(line.substr(11));
+    }
+  }
+  return header;
+}
+
+std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
+                                          std::string_view settingsHash) {
+  std::vector<std::string> out;
+  if (header.seed && *header.seed != seed)
+    out.push_back("recorded with --seed " + std::to_string(*header.seed) + ", replayed with " + std::to_string(seed) +
+                  ": the replay will differ");
+  if (!header.settingsHash.empty() && header.settingsHash != settingsHash)
+    out.push_back("recorded with another settings file (hash " + QuoteText(header.settingsHash, 20) + ", now " +
+                  std::string(settingsHash) + "): the replay will differ");
+  return out;
+}
+
+namespace {
+
+// Shortest text that reads back as the same float.
+std::string Number(float v) {
+  std::array<char, 32> buf{};
+  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
+  return ec == std::errc{} ? std::string(buf.data(), end) : "0";
+}
+
+std::string At(const Input& in) { return Number(in.pointerPosition.x) + " " + Number(in.pointerPosition.y); }
+
+}  // namespace
+
+std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefore, Vec2 posBefore,
+                                                 const std::vector<std::string>& keysBefore, const Input& in) {
+  const std::string f = "frame " + std::to_string(frame) + " ";
+  std::vector<std::string> lines;
+  // The pointer: lines that give the same edges, held state and final position.
+  const std::string press = f + "press " + At(in), release = f + "release";
+  const bool moved = in.pointerPosition.x != posBefore.x || in.pointerPosition.y != posBefore.y;
+  const bool d = in.pointerDown, u = in.pointerUp, h1 = in.pointerHeld;
+  if (!d && !u) {
+    if (heldBefore && h1 && moved) lines.push_back(f + "hold " + At(in));
+  } else if (d && !u) {
+    if (!heldBefore)
+      lines.push_back(press);
+    else if (moved)  // a second press while held: scripts cannot say so; keep the position
+      lines.push_back(f + "hold " + At(in));
+  } else if (!d && u) {
+    if (moved) lines.push_back(f + "hold " + At(in));
+    lines.push_back(release);
+  } else if (h1) {  // up and down again
+    if (heldBefore) {
+      lines.insert(lines.end(), {release, press});
+    } else {
+      lines.insert(lines.end(), {press, release, press});
+    }
+  } else {  // down and up in the frame: a click
+    if (heldBefore) lines.push_back(release);
+    lines.insert(lines.end(), {press, release});
+  }
+  // Keys: held keys that came up, those that went down and stay held, plain presses.
+  for (const std::string& k : keysBefore)
+    if (!in.KeyHeld(k) && IsScriptKeyName(k)) lines.push_back(f + "keyup " + k);
+  for (const std::string& k : in.keysDown) {
+    if (!IsScriptKeyName(k)) continue;  // keys the game never reads are left out
+    const bool nowHeld = in.KeyHeld(k) && std::find(keysBefore.begin(), keysBefore.end(), k) == keysBefore.end();
+    lines.push_back(f + (nowHeld ? "keydown " : "key ") + k);
+  }
+  if (in.backDown) lines.push_back(f + "key back");
+  return lines;
+}
+
+InputRecorder::InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash,
+                             bool window)
+    : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
+  if (!out_) throw std::runtime_error("cannot write " + QuotePath(file));
+  out_ << "# snake-climb input recording\n# seed " << seed << "\n# settings " << settingsHash << "\n";
+  if (window) out_ << "frame 0 window\n";
+}
+
+void InputRecorder::Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight) {
+  out_ << "frame " << frame << " dt " << Number(dt) << "\n";
+  if (screenWidth != width_ || screenHeight != height_) {
+    width_ = screenWidth;
+    height_ = screenHeight;
+    out_ << "frame " << frame << " size " << screenWidth << " " << screenHeight << "\n";
+  }
+  for (const std::string& line : LinesFor(frame, held_, pos_, keys_, input)) out_ << line << "\n";
+}
+
+bool InputRecorder::Finish() {
+  out_.flush();
+  if (!out_) {
+    log::Error("cannot finish the recording " + QuotePath(file_));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sc

@@ -1,0 +1,73 @@
+#pragma once
+// Record and replay of a run's input as an events script (platform/event_script.h).
+//
+// The recorder writes, each frame, what the frame's devices (window, script, bot) put into
+// the input before the virtual finger adds its drag: pointer presses, moves and releases,
+// key presses, held keys going down and up, the screen's size when it changes, and the
+// frame's time step. A replay of the file feeds the same input to the same frames, and
+// the virtual finger, run again on the same held keys and time steps, drags the same way.
+//
+// The file starts with comment lines naming the seed and the settings file's hash;
+// RecordedRunHeader reads them back so that a replay can warn when they differ.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/io/event_script.h"
+#include "platform/io/input.h"
+
+namespace sc {
+
+// Applies one scripted event to the input (Dt, Size and Window events are the app's).
+void ApplyInputEvent(const InputEvent& e, Input& input);
+
+// FNV-1a, 64 bits, of a file's bytes as 16 hex digits; empty when it cannot be read.
+std::string FileHash(const std::filesystem::path& file);
+
+struct RecordedRunHeader {
+  std::optional<std::uint64_t> seed;
+  std::string settingsHash;
+};
+// The "# seed N" and "# settings HASH" comments of a script's opening comment lines.
+RecordedRunHeader ReadRecordedRunHeader(std::string_view scriptText);
+
+// What a replay should warn about: one line per difference, empty when none (or when
+// the script has no header, as hand-written scripts do not).
+std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
+                                          std::string_view settingsHash);
+
+class InputRecorder {
+ public:
+  // Throws std::runtime_error when the file cannot be opened for writing.
+  InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash, bool window);
+
+  // Call at the start of a frame, before any device writes this frame's input.
+  void BeginFrame(const Input& input) {
+    held_ = input.pointerHeld;
+    pos_ = input.pointerPosition;
+    keys_ = input.keysHeld;
+  }
+  // Call once this frame's devices have written the input, before the virtual finger.
+  void Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight);
+  // Flushes what is written; false (with the reason logged) when writing failed.
+  bool Finish();
+
+  // The script lines that take the input from its pointer and held keys before the frame to the
+  // state in `input`, for frame `frame`: what Record writes, without the time step.
+  static std::vector<std::string> LinesFor(long long frame, bool heldBefore, Vec2 posBefore,
+                                           const std::vector<std::string>& keysBefore, const Input& input);
+
+ private:
+  std::filesystem::path file_;
+  std::ofstream out_;
+  bool held_ = false;
+  Vec2 pos_;
+  std::vector<std::string> keys_;
+  int width_ = -1, height_ = -1;
+};
+
+}  // namespace sc

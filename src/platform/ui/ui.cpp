@@ -1,0 +1,168 @@
+#include "platform/ui/ui.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+
+namespace sc {
+
+UiAnchor& UiAnchor::Pin(GameObject& object, Vec2 point) {
+  UiAnchor* anchor = object.GetComponent<UiAnchor>();
+  if (!anchor) anchor = &object.AddComponent<UiAnchor>();
+  anchor->point = point;
+  return *anchor;
+}
+
+Vec2 UiAnchor::PointFor(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* a = o->GetComponent<UiAnchor>()) return a->point;
+  return kCentre;
+}
+
+void UiCounted::Count(GameObject& object, bool on) {
+  if (on == counted_) return;
+  counted_ = on;
+  object.CountUi(on ? 1 : -1);
+}
+
+float UiSystem::Scale(const World& world) {
+  const int sw = world.screenWidth(), sh = world.screenHeight();
+  if (sw <= 0 || sh <= 0) return 0;
+  return std::min(static_cast<float>(sw) / kCanvasWidth, static_cast<float>(sh) / kCanvasHeight);
+}
+
+bool UiSystem::ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
+                          float& h) {
+  const int sw = world.screenWidth(), sh = world.screenHeight();
+  if (sw <= 0 || sh <= 0) return false;
+  const float scale = Scale(world);
+  const Vec2 anchor = UiAnchor::PointFor(object);
+  const Vec3 p = object.position();
+  const Vec3 s = object.lossyScale();
+  w = size.x * s.x * scale;
+  h = size.y * s.y * scale;
+  // The anchor's point on the screen, and the object's offset from that point of the canvas.
+  const float ax = static_cast<float>(sw) * 0.5f * (1 + anchor.x), ay = static_cast<float>(sh) * 0.5f * (1 - anchor.y);
+  const float dx = p.x - anchor.x * kCanvasWidth * 0.5f, dy = p.y - anchor.y * kCanvasHeight * 0.5f;
+  x = ax + dx * scale - w * 0.5f;
+  y = ay - dy * scale - h * 0.5f;
+  return true;
+}
+
+float UiSystem::DrawnAlpha(const GameObject& object, float inherited) {
+  float alpha = inherited;
+  if (auto* group = object.GetComponent<CanvasGroup>()) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+  if (auto* button = object.GetComponent<UiButton>(); button && button->enabled && !button->interactable)
+    alpha *= button->disabledAlpha;
+  return alpha;
+}
+
+float UiSystem::GroupAlpha(const GameObject& object) {
+  float alpha = 1;
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>()) alpha *= g->alpha;
+  return alpha;
+}
+
+bool UiSystem::GroupInteractable(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>())
+      if (!g->interactable || !g->blocksRaycasts) return false;
+  return true;
+}
+
+bool UiSystem::Clickable(const UiButton& b) {
+  const GameObject& o = b.gameObject();
+  return b.enabled && b.interactable && !o.isTemplate() && !o.destroyPending() && o.activeInHierarchy() &&
+         UiSystem::GroupInteractable(o);
+}
+
+namespace {
+bool Hit(const World& world, const GameObject& o, Vec2 size, Vec2 p) {
+  float x, y, w, h;
+  if (!UiSystem::ScreenRect(world, o, size, x, y, w, h)) return false;
+  return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+}
+
+bool BlocksRaycasts(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (auto* g = o->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts) return false;
+  return true;
+}
+
+// What the pointer lands on: the topmost (last drawn, so last in hierarchy order) button or
+// raycast-target image under it. An image over a button hides the button, unless the image
+// belongs to that button (its icon or label). Returns the button hit, or null.
+UiButton* TopButtonAt(const World& world, Vec2 p) {
+  UiButton* top = nullptr;
+  auto visit = [&](auto& self, const GameObject& o, UiButton* owner) -> void {
+    if (!o.activeSelf() || o.uiPartsInTree() == 0) return;  // nothing below can be hit
+    UiButton* own = o.GetComponent<UiButton>();
+    if (own && own->enabled) owner = own;
+    if (owner && owner == own && Hit(world, o, owner->size, p) && BlocksRaycasts(o)) {
+      top = owner;
+    } else if (auto* image = o.GetComponent<UiImage>();
+               image && image->enabled && image->raycastTarget && Hit(world, o, image->size, p) && BlocksRaycasts(o)) {
+      top = owner;
+    }
+    for (const GameObject* c : o.children()) self(self, *c, owner);
+  };
+  for (const auto& o : world.objects())
+    if (o->uiPartsInTree() != 0 && !o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
+  return top && UiSystem::Clickable(*top) ? top : nullptr;
+}
+}  // namespace
+
+UiButton* UiSystem::ButtonAt(const World& world, Vec2 p) { return TopButtonAt(world, p); }
+
+bool UiSystem::Click(UiButton& b) {
+  Component* target = b.target.get();
+  if (!target) return false;
+  if (const NamedOp* op = target->FindOperation(b.operation)) op->call(*target);
+  return true;
+}
+
+std::vector<std::string> UiSystem::MiswiredButtons(const World& world) {
+  std::vector<std::string> faults;
+  for (const auto& o : world.objects()) {
+    const auto* b = o->GetComponent<UiButton>();
+    if (!b || b->operation.empty() || o->destroyPending()) continue;  // no name: a control on purpose inert
+    const Component* target = b->target.get();
+    if (!target)
+      faults.push_back("button '" + o->name + "' has no target for '" + b->operation + "'");
+    else if (!target->FindOperation(b->operation))
+      faults.push_back("button '" + o->name + "' calls '" + b->operation + "', which its target '" +
+                       target->gameObject().name + "' does not have");
+  }
+  return faults;
+}
+
+namespace {
+// The button's object hears of each change (a pressed look need not look every frame).
+void SetPressed(UiButton& button, bool pressed) {
+  if (button.pressed == pressed) return;
+  button.pressed = pressed;
+  const auto& parts = button.gameObject().components();
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i]->OnPressChanged(pressed);
+}
+}  // namespace
+
+const UiButton* UiSystem::HandlePointer(World& world) {
+  const Input& in = world.input();
+  if (in.pointerDown) {
+    if (UiButton* before = pressed_.get()) SetPressed(*before, false);
+    pressed_ = TopButtonAt(world, in.pointerPosition);
+  }
+  if (UiButton* held = pressed_.get())
+    SetPressed(*held,
+               in.pointerHeld && Clickable(*held) && Hit(world, held->gameObject(), held->size, in.pointerPosition));
+  if (!in.pointerUp) return nullptr;
+  UiButton* b = pressed_.get();
+  pressed_.reset();
+  if (b) SetPressed(*b, false);
+  if (!b || !Clickable(*b) || !Hit(world, b->gameObject(), b->size, in.pointerPosition)) return nullptr;
+  if (!Click(*b)) return nullptr;
+  return b;  // destruction waits for the frame's end, so the button is still there
+}
+
+}  // namespace sc
