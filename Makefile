@@ -3,7 +3,8 @@
 #   make test   install what is missing, build debug and asan, run every test under both;
 #               build release too (its tests included) and run each benchmark once, briefly
 # Extra arguments for the game: make run ARGS="--bot"
-.PHONY: run test bench deps assets
+#   make format        format every C++ source as .clang-format says; format-check only looks
+.PHONY: run test bench deps assets format format-check
 
 ARGS ?=
 
@@ -36,3 +37,11 @@ assets: deps
 	cmake --preset release
 	cmake --build --preset release --target make_assets
 	./build/release/make_assets assets
+
+FORMAT_SOURCES = $(shell git ls-files '*.cpp' '*.h')
+
+format:
+	clang-format -i $(FORMAT_SOURCES)
+
+format-check:
+	clang-format --dry-run -Werror $(FORMAT_SOURCES)
