@@ -98,9 +98,14 @@ class Physics2D {
   void ActiveChanged(Collider2D& collider, bool active);
   void ParkableChanged(bool parkable);  // a registered body's SetParkable
 
-  struct Impl;
-
  private:
+  // The Box2D layer behind it, a part per concept, each in a private header of this folder.
+  // The components befriend Physics2D, which lets these nested parts in as well.
+  struct Impl;            // the parts together, the registries and the step (physics.cpp)
+  class CollisionFilter;  // the layer matrix and the ignored pairs
+  class ContactDispatch;  // contacts recorded while Box2D steps, delivered after it
+  class Parking;          // resting bodies taken out of Box2D and put back
+  class BodySync;         // bodies and fixtures made and kept in step with the transforms
   std::unique_ptr<Impl> impl_;
 };
 
@@ -134,30 +139,29 @@ class RigidBody2D final : public ComponentOf<RigidBody2D>, private ChangeListene
   void OnActiveChanged(bool active) override;
 
   // The Box2D body, once made (for inspection; the physics layer owns it).
-  b2Body* box2dBody() const { return body; }
+  b2Body* box2dBody() const { return body_; }
 
  private:
-  friend class Physics2D;
-  friend struct Physics2D::Impl;
+  friend class Physics2D;  // and its parts
   void FieldChanged() override;
   void OnTransformChanged(bool reshaped) override;
   // Engine side, kept by the physics layer.
-  b2Body* body = nullptr;
-  bool dirty = false;         // on the list of parts to visit before the next step
-  bool settingsChanged = true;  // a setting was written since the body last took them
+  b2Body* body_ = nullptr;
+  bool dirty_ = false;           // on the list of parts to visit before the next step
+  bool settingsChanged_ = true;  // a setting was written since the body last took them
   bool parkable_ = false;
   bool parked_ = false;
-  bool unparked = false;  // parked until now: its body is made again as it was left
-  int parkedProxy = -1;  // its bounds among the parked bodies
-  Vec2 pendingForce;
-  Vec2 pendingVelocity;
-  bool hasPendingVelocity = false;
-  Vec3 syncedPosition;  // transform position written to / read from the body last
-  float syncedRotation = 0;
-  Vec2 syncedBodyPosition;  // body position and angle (radians) seen last
-  float syncedBodyAngle = 0;
-  Physics2D* physics = nullptr;  // where it is registered
-  std::size_t physicsSlot = 0;
+  bool unparked_ = false;  // parked until now: its body is made again as it was left
+  int parkedProxy_ = -1;   // its bounds among the parked bodies
+  Vec2 pendingForce_;
+  Vec2 pendingVelocity_;
+  bool hasPendingVelocity_ = false;
+  Vec3 syncedPosition_;  // transform position written to / read from the body last
+  float syncedRotation_ = 0;
+  Vec2 syncedBodyPosition_;  // body position and angle (radians) seen last
+  float syncedBodyAngle_ = 0;
+  Physics2D* physics_ = nullptr;  // where it is registered
+  std::size_t physicsSlot_ = 0;
 };
 
 class Collider2D final : public ComponentOf<Collider2D>, private ChangeListener {
@@ -184,29 +188,28 @@ class Collider2D final : public ComponentOf<Collider2D>, private ChangeListener 
 
   // The Box2D fixture, once made, and the static body of a collider with no RigidBody2D
   // (for inspection; the physics layer owns both).
-  b2Fixture* box2dFixture() const { return fixture; }
-  b2Body* ownBox2dBody() const { return ownBody; }
+  b2Fixture* box2dFixture() const { return fixture_; }
+  b2Body* ownBox2dBody() const { return ownBody_; }
 
  private:
-  friend class Physics2D;
-  friend struct Physics2D::Impl;
+  friend class Physics2D;  // and its parts
   void FieldChanged() override;
   void OnTransformChanged(bool reshaped) override;
   // Engine side, kept by the physics layer.
-  b2Fixture* fixture = nullptr;
-  bool dirty = false;  // on the list of parts to visit before the next step
-  b2Body* ownBody = nullptr;  // static body made for a collider with no RigidBody2D
+  b2Fixture* fixture_ = nullptr;
+  bool dirty_ = false;         // on the list of parts to visit before the next step
+  b2Body* ownBody_ = nullptr;  // static body made for a collider with no RigidBody2D
   // The geometry the fixture was built with (scaled), so changes of size, offset or the
   // object's scale reshape it.
-  Shape builtShape = Shape::Box;
-  float builtRadius = 0;
-  Vec2 builtHalf, builtCenter;
-  int syncedLayer = 0;
-  bool syncedEnabled = true;
-  Vec3 syncedPosition;  // own body: transform position and rotation written last
-  float syncedRotation = 0;
-  Physics2D* physics = nullptr;
-  std::size_t physicsSlot = 0;
+  Shape builtShape_ = Shape::Box;
+  float builtRadius_ = 0;
+  Vec2 builtHalf_, builtCenter_;
+  int syncedLayer_ = 0;  // the layer and switch its fixture's filter was made from
+  bool syncedEnabled_ = true;
+  Vec3 syncedPosition_;  // own body: transform position and rotation written last
+  float syncedRotation_ = 0;
+  Physics2D* physics_ = nullptr;
+  std::size_t physicsSlot_ = 0;
 };
 
 }  // namespace sc
