@@ -16,23 +16,23 @@
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/io/assets.h"
-#include "platform/io/command_line.h"
-#include "platform/io/event_script.h"
-#include "platform/io/file_checks.h"
-#include "platform/io/input_recorder.h"
-#include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
-#include "platform/render/renderer.h"
 #include "platform/backend/ffmpeg/ffmpeg_video_decoder.h"
 #include "platform/backend/sdl/asset_folder.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/backend/sdl/sdl_window.h"
+#include "platform/core/log.h"
 #include "platform/core/text_escape.h"
-#include "platform/ui/virtual_finger.h"
-#include "platform/io/window_memory.h"
 #include "platform/core/world.h"
+#include "platform/io/assets.h"
+#include "platform/io/command_line.h"
+#include "platform/io/event_script.h"
+#include "platform/io/file_checks.h"
+#include "platform/io/input_recorder.h"
+#include "platform/io/prefs_store.h"
+#include "platform/io/window_memory.h"
+#include "platform/render/renderer.h"
+#include "platform/ui/virtual_finger.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "scenes/splash_scene.h"
@@ -188,151 +188,273 @@ std::string StateLine(const sc::World& world, const PlayCount& count) {
   return line;
 }
 
-int Run(const sc::Options& options) {
-  // Everything that can be wrong with the input is found before a window opens.
-  const fs::path prefsFile = options.prefs.value_or(sc::JsonPrefsStore::DefaultPath());
-  const fs::path leaderboardFile = options.leaderboard.value_or(sc::SqliteLeaderboard::PathBeside(prefsFile));
-  CheckOutputFiles(options, prefsFile, leaderboardFile);
-  const fs::path assets = AssetsRoot();
-  const fs::path settingsFile = options.settings.value_or(assets / "settings.json");
-  const sc::Settings settings = sc::LoadSettings(settingsFile);
-  std::vector<sc::InputEvent> script =
-      options.events ? sc::LoadEventScript(*options.events) : std::vector<sc::InputEvent>{};
-  const std::string settingsHash = sc::FileHash(settingsFile);
+// The files a run reads and writes, found from the command line. The ones it writes are
+// checked first, before anything is read.
+struct RunFiles {
+  fs::path prefs, leaderboard, assets, settings;
+};
+
+RunFiles FindRunFiles(const sc::Options& options) {
+  RunFiles files;
+  files.prefs = options.prefs.value_or(sc::JsonPrefsStore::DefaultPath());
+  files.leaderboard = options.leaderboard.value_or(sc::SqliteLeaderboard::PathBeside(files.prefs));
+  CheckOutputFiles(options, files.prefs, files.leaderboard);
+  files.assets = AssetsRoot();
+  files.settings = options.settings.value_or(files.assets / "settings.json");
+  return files;
+}
+
+// The events a run plays (--events: a recording or a hand-written script) and what they
+// say about the run.
+struct Replay {
+  std::vector<sc::InputEvent> script;
+  std::string settingsHash;  // of the settings file: a recording names the one it ran with
+  bool recordedInWindow = false;
+  std::optional<long long> frames;  // the run's length; none runs until it quits
+};
+
+Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
+  Replay replay;
+  if (options.events) replay.script = sc::LoadEventScript(*options.events);
+  replay.settingsHash = sc::FileHash(settingsFile);
   if (options.events) {
     // A recording replays as it ran only with the seed and settings it was made with.
     const sc::FileText text = sc::ReadRegularFile(*options.events, sc::kMaxEventScriptBytes);
-    for (const std::string& m : sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed, settingsHash))
+    for (const std::string& m :
+         sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed, replay.settingsHash))
       sc::log::Warning(sc::EscapePath(*options.events) + ": " + m);
   }
   // A run recorded in a window had ad cards that wait for a player's close; a replay
   // plays them the same way.
-  const bool recordedInWindow = std::any_of(
-      script.begin(), script.end(), [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
+  replay.recordedInWindow = std::any_of(replay.script.begin(), replay.script.end(),
+                                        [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
   // A recording (it has time steps) ends where the recorded run ended, unless --frames says.
-  std::optional<long long> frames = options.frames;
-  for (const sc::InputEvent& e : script)
-    if (!options.frames && e.kind == sc::InputEvent::Kind::Dt) frames = e.frame + 1;
-  sc::EventPlayer events(std::move(script));
+  replay.frames = options.frames;
+  for (const sc::InputEvent& e : replay.script)
+    if (!options.frames && e.kind == sc::InputEvent::Kind::Dt) replay.frames = e.frame + 1;
+  return replay;
+}
 
-  const bool headless = options.headless;
-  if (!headless) CheckDisplay();
-  std::unique_ptr<sc::SdlWindow> window;
+// The world's services on the desktop, seeded and sized as the command line says.
+sc::WorldServices MakeServices(const sc::Options& options, const RunFiles& files, const sc::Settings& settings,
+                               bool recordedInWindow) {
   sc::WorldServices services;
-  services.prefs = std::make_unique<sc::JsonPrefsStore>(prefsFile);
-  const auto assetStore = std::make_shared<sc::Assets>(assets);
-  services.assets = assetStore;
+  services.prefs = std::make_unique<sc::JsonPrefsStore>(files.prefs);
+  services.assets = std::make_shared<sc::Assets>(files.assets);
   services.videoDecoders = sc::FfmpegVideoDecoder::Factory();
   services.seed = options.seed;
   services.screenWidth = options.width;
   services.screenHeight = options.height;
-  services.ads = MakeAdService(settings.ads, options.ads, !headless || recordedInWindow);
-  SetExternalServices(services, headless);
-  sc::World world(std::move(services));
+  services.ads = MakeAdService(settings.ads, options.ads, !options.headless || recordedInWindow);
+  SetExternalServices(services, options.headless);
+  return services;
+}
+
+// The scenes, the first of them loaded, the sound and the leaderboard.
+void StartWorld(sc::World& world, const std::shared_ptr<sc::Assets>& assets, const sc::Options& options,
+                const sc::Settings& settings, const fs::path& leaderboardFile) {
   sc::RegisterScenes(world, settings);
   // The app opens on the splash; a missing sprite or sound stops the start here all the same.
-  if (!options.skipSplash) sc::CheckGameSceneAssets(assetStore, settings);
+  if (!options.skipSplash) sc::CheckGameSceneAssets(assets, settings);
   world.LoadScene(options.skipSplash ? sc::kGameScene : sc::kSplashScene);
-  world.SetAudio(sc::MakeAudio(headless));
+  world.SetAudio(sc::MakeAudio(options.headless));
   OpenLeaderboard(world, leaderboardFile);
+}
 
+// The window comes back where the last run left it, unless --size asks for a size; the
+// world draws at the window's pixel size.
+std::unique_ptr<sc::SdlWindow> OpenWindow(const sc::Options& options, const sc::Settings& settings,
+                                          const fs::path& windowFile, sc::World& world) {
+  std::optional<sc::WindowPlacement> placement = sc::LoadWindowPlacement(windowFile);
+  if (options.sizeGiven) placement.reset();
+  auto window = std::make_unique<sc::SdlWindow>(settings.app.productName, options.width, options.height, placement);
+  int pw = 0, ph = 0;
+  window->DrawableSize(pw, ph);
+  world.SetScreenSize(pw, ph);
+  return window;
+}
+
+// Where the frames are drawn: into the window, offscreen for a headless screenshot, or
+// nowhere.
+struct Screen {
   std::unique_ptr<sc::Renderer> renderer;
-  std::optional<FramePacer> pacer;
-  const fs::path windowFile = sc::WindowMemoryPath(prefsFile);
-  if (!headless) {
-    // The window comes back where the last run left it, unless --size asks for a size.
-    std::optional<sc::WindowPlacement> placement = sc::LoadWindowPlacement(windowFile);
-    if (options.sizeGiven) placement.reset();
-    window = std::make_unique<sc::SdlWindow>(settings.app.productName, options.width, options.height, placement);
-    int pw = 0, ph = 0;
-    window->DrawableSize(pw, ph);
-    world.SetScreenSize(pw, ph);
+  std::optional<FramePacer> pacer;  // a window whose presenting does not wait for the display
+  // A headless run draws only the frame it saves (none without --screenshot); a window
+  // shows every frame.
+  bool drawEveryFrame = false;
+};
+
+Screen OpenScreen(const sc::Options& options, sc::World& world, sc::SdlWindow* window) {
+  Screen screen;
+  screen.drawEveryFrame = !options.headless;
+  if (window) {
     const bool vsync = VsyncWanted();
     auto sdl = std::make_unique<sc::SdlRenderer>(*window, world.assets(), vsync);
     sdl->SetFramesReadable(options.screenshot.has_value());  // only a screenshot reads a frame back
-    if (vsync && !sdl->vsync()) pacer.emplace(window->RefreshRate());
-    renderer = std::move(sdl);
+    if (vsync && !sdl->vsync()) screen.pacer.emplace(window->RefreshRate());
+    screen.renderer = std::move(sdl);
   } else if (options.screenshot) {
-    renderer = std::make_unique<sc::SdlRenderer>(options.width, options.height, world.assets());
+    screen.renderer = std::make_unique<sc::SdlRenderer>(options.width, options.height, world.assets());
   } else {
-    renderer = std::make_unique<sc::NullRenderer>();
+    screen.renderer = std::make_unique<sc::NullRenderer>();
+  }
+  return screen;
+}
+
+// Each frame's time step: a replayed frame's recorded step, else the fixed step (headless
+// runs default to 1/60 s, --dt sets it), else the wall clock's time since the last frame.
+class FrameClock {
+ public:
+  explicit FrameClock(const sc::Options& options)
+      : fixed_(options.dt || options.headless),
+        fixedDt_(options.dt ? static_cast<float>(*options.dt) : 1.0f / 60),
+        last_(std::chrono::steady_clock::now()) {}
+  float Step(std::optional<float> recorded) {
+    const auto now = std::chrono::steady_clock::now();
+    const float elapsed = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    if (recorded) return *recorded;
+    return fixed_ ? fixedDt_ : elapsed;
   }
 
-  // Headless runs default to a fixed 1/60 s clock; windowed runs follow the wall clock
-  // unless --dt fixes it.
+ private:
   // (A plain flag and value: GCC 12 at -O3 misreads an optional<float> here.)
-  const bool clockFixed = options.dt || headless;
-  const float fixedDt = options.dt ? static_cast<float>(*options.dt) : 1.0f / 60;
-  PlayCount count;
-  std::optional<sc::Bot> bot;
-  if (options.bot) bot.emplace();
-  sc::VirtualFinger finger;
-  std::optional<sc::InputRecorder> recorder;
-  if (options.record) recorder.emplace(*options.record, options.seed, settingsHash, !headless);
-  auto last = std::chrono::steady_clock::now();
-  bool screenshotTaken = false;
-  // A headless run draws only the frame it saves (none without --screenshot); a window
-  // shows every frame.
-  const bool drawEveryFrame = !headless;
-  for (long long frame = 0; !frames || frame < *frames; ++frame) {
-    // The frame cleared the last frame's input edges: this frame's come from the window's
-    // events, the script and the bot.
-    if (recorder) recorder->BeginFrame(world.input());
-    if (window && !window->Pump(world)) break;
-    std::optional<float> scriptDt;  // a replayed frame runs the time step it was recorded with
-    for (const sc::InputEvent& e : events.EventsFor(frame)) {
-      if (e.kind == sc::InputEvent::Kind::Dt)
-        scriptDt = e.x;
-      else if (e.kind == sc::InputEvent::Kind::Size)
-        world.SetScreenSize(static_cast<int>(e.x), static_cast<int>(e.y));
-      else
-        sc::ApplyInputEvent(e, world.input());
-    }
-    if (bot) bot->Step(world, world.input());
-    if (world.input().KeyDown("f3")) {
-      renderer->showProfile = !renderer->showProfile;
-      world.SetProfiling(renderer->showProfile);  // the phase clocks run only while shown
-    }
+  bool fixed_;
+  float fixedDt_;
+  std::chrono::steady_clock::time_point last_;
+};
 
-    const auto now = std::chrono::steady_clock::now();
-    const float elapsed = std::chrono::duration<float>(now - last).count();
-    last = now;
-    float dt = elapsed;
-    if (scriptDt)
-      dt = *scriptDt;
-    else if (clockFixed)
-      dt = fixedDt;
-    if (recorder) recorder->Record(frame, world.input(), dt, world.screenWidth(), world.screenHeight());
-    finger.Step(world, world.input(), dt);
-    world.Frame(dt);
-    count.Observe(sc::GameController::gameState);
-    const bool shotNow = options.screenshot && options.atFrame && frame == *options.atFrame;
-    if (drawEveryFrame || shotNow) {
-      const bool timed = world.profiling();
+// The run's frames, one step of each at a time: the frame's input, the world moved on by
+// the frame's time step, the picture drawn and shown, the wait for the display.
+class FrameLoop {
+ public:
+  FrameLoop(const sc::Options& options, sc::World& world, sc::SdlWindow* window, Screen& screen,
+            std::vector<sc::InputEvent> script, std::string_view settingsHash)
+      : world_(world), window_(window), screen_(screen), events_(std::move(script)) {
+    if (options.bot) bot_.emplace();
+    if (options.record) recorder_.emplace(*options.record, options.seed, settingsHash, !options.headless);
+    clock_.emplace(options);
+  }
+
+  // This frame's input from the window's events, the script and the bot; false once the
+  // window has been closed.
+  bool ProcessInput(long long frame) {
+    // The last frame cleared its input edges.
+    if (recorder_) recorder_->BeginFrame(world_.input());
+    if (window_ && !window_->Pump(world_)) return false;
+    scriptDt_.reset();  // a replayed frame runs the time step it was recorded with
+    for (const sc::InputEvent& e : events_.EventsFor(frame)) {
+      if (e.kind == sc::InputEvent::Kind::Dt)
+        scriptDt_ = e.x;
+      else if (e.kind == sc::InputEvent::Kind::Size)
+        world_.SetScreenSize(static_cast<int>(e.x), static_cast<int>(e.y));
+      else
+        sc::ApplyInputEvent(e, world_.input());
+    }
+    if (bot_) bot_->Step(world_, world_.input());
+    if (world_.input().KeyDown("f3")) {
+      sc::Renderer& renderer = *screen_.renderer;
+      renderer.showProfile = !renderer.showProfile;
+      world_.SetProfiling(renderer.showProfile);  // the phase clocks run only while shown
+    }
+    return true;
+  }
+
+  // The world one time step on; the recording takes the frame's input before the virtual
+  // finger adds to it.
+  void Update(long long frame) {
+    const float dt = clock_->Step(scriptDt_);
+    if (recorder_) recorder_->Record(frame, world_.input(), dt, world_.screenWidth(), world_.screenHeight());
+    finger_.Step(world_, world_.input(), dt);
+    world_.Frame(dt);
+    count_.Observe(sc::GameController::gameState);
+  }
+
+  // Draws the frame when it is shown or saved, and shows it in the window.
+  void Render(bool saved) {
+    if (screen_.drawEveryFrame || saved) {
+      const bool timed = world_.profiling();
       const auto drawStart = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-      renderer->Draw(world);
+      screen_.renderer->Draw(world_);
       if (timed)
-        world.profile().render =
+        world_.profile().render =
             std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - drawStart).count();
     }
-    if (window) window->Present(*renderer);
-    if (pacer) pacer->Wait();
+    if (window_) window_->Present(*screen_.renderer);
+  }
 
-    if (shotNow) {
-      screenshotTaken = renderer->SaveScreenshot(*options.screenshot);
-      if (!screenshotTaken) return 1;
-    }
-    if (world.quitRequested()) break;
+  void Pace() {
+    if (screen_.pacer) screen_.pacer->Wait();
   }
-  if (options.screenshot && !options.atFrame) {
-    if (!drawEveryFrame) renderer->Draw(world);  // the last frame, as the loop left it
-    if (!renderer->SaveScreenshot(*options.screenshot)) return 1;
-  }
+
+  bool FinishRecording() { return !recorder_ || recorder_->Finish(); }
+  const PlayCount& count() const { return count_; }
+
+ private:
+  sc::World& world_;
+  sc::SdlWindow* window_;  // null when headless
+  Screen& screen_;
+  sc::EventPlayer events_;
+  PlayCount count_;
+  std::optional<sc::Bot> bot_;
+  sc::VirtualFinger finger_;
+  std::optional<sc::InputRecorder> recorder_;
+  std::optional<FrameClock> clock_;  // started last, once everything before the first frame is made
+  std::optional<float> scriptDt_;
+};
+
+// --screenshot with --at-frame: the frame it names is saved.
+bool ScreenshotDue(const sc::Options& options, long long frame) {
+  return options.screenshot && options.atFrame && frame == *options.atFrame;
+}
+
+// --screenshot without --at-frame: the last frame, as the loop left it.
+bool SaveLastScreenshot(const sc::Options& options, const sc::World& world, Screen& screen) {
+  if (!options.screenshot || options.atFrame) return true;
+  if (!screen.drawEveryFrame) screen.renderer->Draw(world);
+  return screen.renderer->SaveScreenshot(*options.screenshot);
+}
+
+// The world told it is closing, the window's place kept for the next run, the recording
+// flushed and the --state line written; the run's exit code.
+int EndRun(const sc::Options& options, sc::World& world, const sc::SdlWindow* window, const fs::path& windowFile,
+           FrameLoop& loop) {
   world.NotifyQuit();
   if (window) sc::SaveWindowPlacement(windowFile, window->placement());
-  if (recorder && !recorder->Finish()) return 1;
-  if (options.state) std::cout << StateLine(world, count) << std::endl;
+  if (!loop.FinishRecording()) return 1;
+  if (options.state) std::cout << StateLine(world, loop.count()) << std::endl;
   return 0;
+}
+
+int Run(const sc::Options& options) {
+  // Everything that can be wrong with the input is found before a window opens.
+  const RunFiles files = FindRunFiles(options);
+  const sc::Settings settings = sc::LoadSettings(files.settings);
+  Replay replay = LoadReplay(options, files.settings);
+  if (!options.headless) CheckDisplay();
+
+  std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
+  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow);
+  const std::shared_ptr<sc::Assets> assets = services.assets;
+  sc::World world(std::move(services));
+  StartWorld(world, assets, options, settings, files.leaderboard);
+  const fs::path windowFile = sc::WindowMemoryPath(files.prefs);
+  if (!options.headless) window = OpenWindow(options, settings, windowFile, world);
+  Screen screen = OpenScreen(options, world, window.get());
+  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash);
+
+  for (long long frame = 0; !replay.frames || frame < *replay.frames; ++frame) {
+    if (!loop.ProcessInput(frame)) break;  // the window was closed
+    loop.Update(frame);
+    const bool shotNow = ScreenshotDue(options, frame);
+    loop.Render(shotNow);
+    loop.Pace();
+    if (shotNow && !screen.renderer->SaveScreenshot(*options.screenshot)) return 1;
+    if (world.quitRequested()) break;
+  }
+
+  if (!SaveLastScreenshot(options, world, screen)) return 1;
+  return EndRun(options, world, window.get(), windowFile, loop);
 }
 
 }  // namespace

@@ -10,18 +10,18 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/render/camera.h"
-#include "platform/io/file_checks.h"
-#include "platform/render/light.h"
-#include "platform/core/log.h"
-#include "platform/render/material.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/render/sprite_renderer.h"
-#include "platform/core/text_escape.h"
 #include "platform/backend/sdl/texture_coverage.h"
+#include "platform/core/log.h"
+#include "platform/core/text_escape.h"
+#include "platform/core/world.h"
+#include "platform/io/file_checks.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/material.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_cover.h"
-#include "platform/core/world.h"
 
 namespace sc {
 
@@ -247,16 +247,26 @@ void SdlRenderer::Draw(const World& world) {
   });
 }
 
-void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
-  // Only what reaches into the view is drawn (and its text rendered): a field keeps many
-  // objects far off screen, and each would otherwise cost a draw call every frame.
+// Only what reaches into the view is drawn (and its text rendered): a field keeps many
+// objects far off screen, and each would otherwise cost a draw call every frame.
+SdlRenderer::WorldView SdlRenderer::WorldView::Of(const Camera& camera) {
   const Vec3 eye = camera.gameObject().position();
   // The view is the whole window, the bands beside the play area included.
   const Vec2 view = camera.ViewSize();
-  const float halfW = 0.5f * view.x, halfH = 0.5f * view.y;
-  auto inView = [&](Vec2 centre, float radius) {
-    return std::fabs(centre.x - eye.x) <= halfW + radius && std::fabs(centre.y - eye.y) <= halfH + radius;
-  };
+  return {eye.xy(), 0.5f * view.x, 0.5f * view.y};
+}
+
+bool SdlRenderer::WorldView::Reaches(Vec2 centre, float radius) const {
+  return std::fabs(centre.x - eye.x) <= halfW + radius && std::fabs(centre.y - eye.y) <= halfH + radius;
+}
+
+void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
+  const WorldView view = WorldView::Of(camera);
+  CollectWorldItems(world, view);
+  DrawWorldItems(camera, view);
+}
+
+void SdlRenderer::CollectWorldItems(const World& world, const WorldView& view) {
   // The list keeps its capacity from frame to frame: drawing allocates nothing once warm.
   std::vector<WorldItem>& items = items_;
   items.clear();
@@ -269,16 +279,18 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
       if (auto* s = ComponentCast<SpriteRenderer>(c.get()); s && s->enabled) {
         if (ToSdl(s->color).a == 0) continue;  // blends to nothing: each segment's own look is such a sprite
         const Vec2 size = s->worldSize();
-        if (inView(o->position().xy(), 0.5f * std::hypot(size.x, size.y))) add(s->sortingOrder, s, ItemKind::Sprite);
+        if (view.Reaches(o->position().xy(), 0.5f * std::hypot(size.x, size.y)))
+          add(s->sortingOrder, s, ItemKind::Sprite);
       } else if (auto* t = ComponentCast<TextMesh>(c.get()); t && t->enabled && !t->text.empty()) {
         // A line is characterSize high and no glyph is wider than that.
         const float reach = t->characterSize * static_cast<float>(t->text.size() + 1);
-        if (inView(o->position().xy(), reach)) add(t->sortingOrder, t, ItemKind::Text);
+        if (view.Reaches(o->position().xy(), reach)) add(t->sortingOrder, t, ItemKind::Text);
       } else if (auto* p = ComponentCast<ParticleBurst>(c.get()); p && p->alive() > 0) {
         add(p->sortingOrder, p, ItemKind::Particles);  // its particles are culled one by one
       } else if (auto* q = ComponentCast<QuadRenderer>(c.get()); q && q->enabled && q->sharedMaterial) {
         const Vec3 scale = o->lossyScale();
-        if (inView(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y))) add(q->sortingOrder, q, ItemKind::Quad);
+        if (view.Reaches(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y)))
+          add(q->sortingOrder, q, ItemKind::Quad);
       } else if (auto* l = ComponentCast<Light>(c.get()); l && l->glows()) {
         add(l->sortingOrder, l, ItemKind::Light);
       }
@@ -290,94 +302,29 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
   std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
     return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
   });
+}
 
-  auto screen = [&](float x, float y) {
-    const Vec2 s = camera.WorldToScreenPoint({x, y, 0});
-    return SDL_FPoint{s.x, s.y};
-  };
-  // A w x h world rectangle centred on `centre`, turned by `degrees`, showing the texture
-  // shifted by `offset` (wrapping).
-  auto drawQuad = [&](SDL_Texture* texture, Vec2 centre, float w, float h, float degrees, SDL_Color colour, Vec2 offset,
-                      Vec2 tiling = {1, 1}) {
-    const float rad = degrees * kPi / 180;
-    const float cs = std::cos(rad), sn = std::sin(rad);
-    auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
-      const float lx = (u - 0.5f) * w, ly = (v - 0.5f) * h;
-      return screen(centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs);
-    };
-    Span us[kMaxSpans], vs[kMaxSpans];
-    const int nu = texture ? WrapSpans(offset.x, tiling.x, us) : WrapSpans(0, 1, us);
-    const int nv = texture ? WrapSpans(offset.y, tiling.y, vs) : WrapSpans(0, 1, vs);
-    // Spans that end on a texture edge sample half a texel inside it, so a wrapped seam
-    // never reads past the picture.
-    int tw = 0, th = 0;
-    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
-    const auto inset = [](Span& s, int texels) {
-      if (texels <= 0) return;
-      const float half = 0.5f / static_cast<float>(texels);
-      s.t0 = std::clamp(s.t0, half, 1 - half);
-      s.t1 = std::clamp(s.t1, half, 1 - half);
-    };
-    if (nu > 1 || tiling.x != 1)
-      for (int i = 0; i < nu; ++i) inset(us[i], tw);
-    if (nv > 1 || tiling.y != 1)
-      for (int j = 0; j < nv; ++j) inset(vs[j], th);
-    const bool split = nu > 1 || nv > 1;
-    const TextureCoverage* cover = nullptr;
-    if (texture)
-      if (const auto it = coverage_.find(texture); it != coverage_.end()) cover = &it->second;
-    for (int i = 0; i < nu; ++i)
-      for (int j = 0; j < nv; ++j) {
-        const Span& a = us[i];
-        const Span& b = vs[j];
-        SDL_FPoint corners[4] = {at(a.l0, b.l1), at(a.l1, b.l1), at(a.l1, b.l0), at(a.l0, b.l0)};
-        // Pieces of an upright quad meet on whole pixels: the software renderer draws each
-        // as a rectangle and would leave a gap between two that meet inside a pixel.
-        if (split && degrees == 0)
-          for (SDL_FPoint& c : corners) c = {std::round(c.x), std::round(c.y)};
-        const SDL_FPoint uv[4] = {{a.t0, 1 - b.t1}, {a.t1, 1 - b.t1}, {a.t1, 1 - b.t0}, {a.t0, 1 - b.t0}};
-        const auto part = [&](const SDL_FPoint(&at)[4], const SDL_FPoint(&in)[4]) {
-          Quad(batch_, texture, at, in, colour);
-        };
-        if (!cover || !cover->ForEachShowingPart(corners, uv, part)) Quad(batch_, texture, corners, uv, colour);
-      }
-  };
-
+void SdlRenderer::DrawWorldItems(const Camera& camera, const WorldView& view) {
   const float upp = camera.UnitsPerPixel();
-  for (const WorldItem& item : items) {
+  for (const WorldItem& item : items_) {
     const GameObject& o = item.component->gameObject();
     const Vec3 p = o.position();
     switch (item.kind) {
       case ItemKind::Sprite: {
         const auto& s = static_cast<const SpriteRenderer&>(*item.component);
         const Vec2 size = s.worldSize();
-        drawQuad(SpriteTexture(s.sprite), p.xy(), size.x, size.y, o.rotation(), ToSdl(s.color), s.textureOffset);
+        WorldQuad(camera, SpriteTexture(s.sprite), p.xy(), size.x, size.y, o.rotation(), ToSdl(s.color),
+                  s.textureOffset);
         break;
       }
-      case ItemKind::Text: {
-        const auto* t = static_cast<const TextMesh*>(item.component);
-        const float linePixels = t->characterSize / upp;
-        const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
-        if (points < 1) break;
-        const Color opaque{t->color.r, t->color.g, t->color.b, 1};
-        const int outline = t->outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t->outlineWidth / upp))) : 0;
-        if (const TextEntry* e = Text(t->text, points, opaque, 1, outline, t->outlineColor); e && e->texture) {
-          if (t->backing) {
-            // The backing hugs the digits' line: the font's line is taller than its glyphs.
-            const float w = e->width * upp + 2 * t->backingPadding.x;
-            const float h = t->characterSize * 0.75f + 2 * t->backingPadding.y;
-            drawQuad(SpriteTexture(t->backing), p.xy(), w, h, o.rotation(), ToSdl(t->backingColor), {});
-          }
-          drawQuad(e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
-                   SDL_Color{255, 255, 255, Byte(t->color.a)}, {});
-        }
+      case ItemKind::Text:
+        DrawTextMesh(camera, static_cast<const TextMesh&>(*item.component), upp);
         break;
-      }
       case ItemKind::Quad: {
         const Material& m = *static_cast<const QuadRenderer&>(*item.component).sharedMaterial;
         const Vec3 scale = o.lossyScale();
-        drawQuad(SpriteTexture(m.mainTexture()), p.xy(), scale.x, scale.y, o.rotation(), ToSdl(m.color),
-                 m.mainTextureOffset(), m.mainTextureScale());
+        WorldQuad(camera, SpriteTexture(m.mainTexture()), p.xy(), scale.x, scale.y, o.rotation(), ToSdl(m.color),
+                  m.mainTextureOffset(), m.mainTextureScale());
         break;
       }
       case ItemKind::Particles: {
@@ -385,9 +332,9 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
         SDL_Texture* texture = SpriteTexture(b.sprite);
         for (int i = 0; i < b.alive(); ++i) {
           const auto& particle = b.particles()[i];
-          if (!inView(particle.position, b.size)) continue;
+          if (!view.Reaches(particle.position, b.size)) continue;
           const float fade = b.lifetime > 0 ? 1 - std::clamp(particle.age / b.lifetime, 0.0f, 1.0f) : 1;
-          drawQuad(texture, particle.position, b.size, b.size, 0, ToSdl(b.color, fade), {});
+          WorldQuad(camera, texture, particle.position, b.size, b.size, 0, ToSdl(b.color, fade), {});
         }
         break;
       }
@@ -396,12 +343,82 @@ void SdlRenderer::DrawWorld(const World& world, const Camera& camera) {
         const auto& l = static_cast<const Light&>(*item.component);
         if (SDL_Texture* glow = GlowTexture()) {
           const SDL_Color c{Byte(l.color.r), Byte(l.color.g), Byte(l.color.b), Byte(l.strength())};
-          drawQuad(glow, p.xy(), 2 * l.range, 2 * l.range, 0, c, {});
+          WorldQuad(camera, glow, p.xy(), 2 * l.range, 2 * l.range, 0, c, {});
         }
         break;
       }
     }
   }
+}
+
+// `upp`: the camera's world units per pixel.
+void SdlRenderer::DrawTextMesh(const Camera& camera, const TextMesh& t, float upp) {
+  const GameObject& o = t.gameObject();
+  const Vec3 p = o.position();
+  const float linePixels = t.characterSize / upp;
+  const int points = static_cast<int>(std::lround(linePixels / LineRatio()));
+  if (points < 1) return;
+  const Color opaque{t.color.r, t.color.g, t.color.b, 1};
+  const int outline = t.outlineWidth > 0 ? std::max(1, static_cast<int>(std::lround(t.outlineWidth / upp))) : 0;
+  const TextEntry* e = Text(t.text, points, opaque, 1, outline, t.outlineColor);
+  if (!e || !e->texture) return;
+  if (t.backing) {
+    // The backing hugs the digits' line: the font's line is taller than its glyphs.
+    const float w = e->width * upp + 2 * t.backingPadding.x;
+    const float h = t.characterSize * 0.75f + 2 * t.backingPadding.y;
+    WorldQuad(camera, SpriteTexture(t.backing), p.xy(), w, h, o.rotation(), ToSdl(t.backingColor), {});
+  }
+  WorldQuad(camera, e->texture.get(), p.xy(), e->width * upp, e->height * upp, o.rotation(),
+            SDL_Color{255, 255, 255, Byte(t.color.a)}, {});
+}
+
+// A w x h world rectangle centred on `centre`, turned by `degrees`, showing the texture
+// shifted by `offset` (wrapping) and repeated `tiling` times.
+void SdlRenderer::WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 centre, float w, float h, float degrees,
+                            SDL_Color colour, Vec2 offset, Vec2 tiling) {
+  const float rad = degrees * kPi / 180;
+  const float cs = std::cos(rad), sn = std::sin(rad);
+  auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
+    const float lx = (u - 0.5f) * w, ly = (v - 0.5f) * h;
+    const Vec2 s = camera.WorldToScreenPoint({centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs, 0});
+    return SDL_FPoint{s.x, s.y};
+  };
+  Span us[kMaxSpans], vs[kMaxSpans];
+  const int nu = texture ? WrapSpans(offset.x, tiling.x, us) : WrapSpans(0, 1, us);
+  const int nv = texture ? WrapSpans(offset.y, tiling.y, vs) : WrapSpans(0, 1, vs);
+  // Spans that end on a texture edge sample half a texel inside it, so a wrapped seam
+  // never reads past the picture.
+  int tw = 0, th = 0;
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  const auto inset = [](Span& s, int texels) {
+    if (texels <= 0) return;
+    const float half = 0.5f / static_cast<float>(texels);
+    s.t0 = std::clamp(s.t0, half, 1 - half);
+    s.t1 = std::clamp(s.t1, half, 1 - half);
+  };
+  if (nu > 1 || tiling.x != 1)
+    for (int i = 0; i < nu; ++i) inset(us[i], tw);
+  if (nv > 1 || tiling.y != 1)
+    for (int j = 0; j < nv; ++j) inset(vs[j], th);
+  const bool split = nu > 1 || nv > 1;
+  const TextureCoverage* cover = nullptr;
+  if (texture)
+    if (const auto it = coverage_.find(texture); it != coverage_.end()) cover = &it->second;
+  const auto part = [&](const SDL_FPoint(&corners)[4], const SDL_FPoint(&uv)[4]) {
+    Quad(batch_, texture, corners, uv, colour);
+  };
+  for (int i = 0; i < nu; ++i)
+    for (int j = 0; j < nv; ++j) {
+      const Span& a = us[i];
+      const Span& b = vs[j];
+      SDL_FPoint corners[4] = {at(a.l0, b.l1), at(a.l1, b.l1), at(a.l1, b.l0), at(a.l0, b.l0)};
+      // Pieces of an upright quad meet on whole pixels: the software renderer draws each
+      // as a rectangle and would leave a gap between two that meet inside a pixel.
+      if (split && degrees == 0)
+        for (SDL_FPoint& c : corners) c = {std::round(c.x), std::round(c.y)};
+      const SDL_FPoint uv[4] = {{a.t0, 1 - b.t1}, {a.t1, 1 - b.t1}, {a.t1, 1 - b.t0}, {a.t0, 1 - b.t0}};
+      if (!cover || !cover->ForEachShowingPart(corners, uv, part)) Quad(batch_, texture, corners, uv, colour);
+    }
 }
 
 // The bands beside the play area hold only the backdrop: a shade over them marks where

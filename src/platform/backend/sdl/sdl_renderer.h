@@ -22,10 +22,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/core/math.h"
 #include "platform/backend/sdl/quad_batch.h"
-#include "platform/render/renderer.h"
 #include "platform/backend/sdl/texture_coverage.h"
+#include "platform/core/math.h"
+#include "platform/render/renderer.h"
 #include "platform/render/video_texture.h"
 
 namespace sc {
@@ -35,6 +35,7 @@ class Camera;
 class Component;
 class GameObject;
 class SdlWindow;
+class TextMesh;
 class UiButton;
 struct Sprite;
 
@@ -140,10 +141,24 @@ class SdlRenderer final : public Renderer {
     const Component* component;
     ItemKind kind;
   };
+  // What the main camera sees of the world, around the point it looks at.
+  struct WorldView {
+    Vec2 eye;
+    float halfW, halfH;
+    static WorldView Of(const Camera& camera);
+    // Whether something within `radius` of `centre` shows.
+    bool Reaches(Vec2 centre, float radius) const;
+  };
 
   void Init();
   void PrepareTarget(int width, int height);
+  // The world's drawables in view, into items_ in the order they are drawn; then drawn.
   void DrawWorld(const World& world, const Camera& camera);
+  void CollectWorldItems(const World& world, const WorldView& view);
+  void DrawWorldItems(const Camera& camera, const WorldView& view);
+  void DrawTextMesh(const Camera& camera, const TextMesh& text, float unitsPerPixel);
+  void WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 centre, float w, float h, float degrees,
+                 SDL_Color colour, Vec2 offset, Vec2 tiling = {1, 1});
   void ShadeBands(const World& world, const Camera& camera);
   void DrawUi(const World& world, const GameObject& object, float alpha);
   void DrawFocusRing(const World& world, const UiButton& button);

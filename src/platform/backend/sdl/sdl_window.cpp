@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "platform/core/log.h"
-#include "platform/render/renderer.h"
 #include "platform/core/world.h"
+#include "platform/render/renderer.h"
 
 namespace sc {
 
@@ -142,11 +142,7 @@ void SdlWindow::Axis(Input& input, const SDL_ControllerAxisEvent& e) {
 
 bool SdlWindow::Pump(World& world) {
   Input& input = world.input();  // the last frame cleared its edges
-  int w = 0, h = 0, pw = 0, ph = 0;
-  SDL_GetWindowSize(window_.get(), &w, &h);
-  DrawableSize(pw, ph);
-  // Mouse positions come in window units; the game's pixels are the drawable's.
-  const float sx = w > 0 ? static_cast<float>(pw) / w : 1, sy = h > 0 ? static_cast<float>(ph) / h : 1;
+  EventScale scale = CurrentScale();
   bool open = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -154,114 +150,173 @@ bool SdlWindow::Pump(World& world) {
       case SDL_QUIT:
         open = false;
         break;
-      // Touches also arrive as mouse events marked with SDL_TOUCH_MOUSEID, and mouse
-      // clicks may arrive as touches from SDL_MOUSE_TOUCHID: each is taken once. While
-      // the virtual finger holds the pointer, only a new press takes it back.
+      case SDL_WINDOWEVENT:
+        OnWindowEvent(world, e.window, scale);
+        break;
       case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          input.Press({e.button.x * sx, e.button.y * sy});
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID && !input.virtualPointer)
-          input.Move({e.motion.x * sx, e.motion.y * sy});
-        break;
       case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !input.virtualPointer)
-          input.Release();
+      case SDL_MOUSEMOTION:
+        OnMouse(input, e, scale);
         break;
       case SDL_FINGERDOWN:
-        if (e.tfinger.touchId != SDL_MOUSE_TOUCHID && !finger_) {
-          finger_ = e.tfinger.fingerId;
-          input.Press({e.tfinger.x * pw, e.tfinger.y * ph});
-        }
-        break;
       case SDL_FINGERMOTION:
-        if (finger_ && e.tfinger.fingerId == *finger_ && !input.virtualPointer)
-          input.Move({e.tfinger.x * pw, e.tfinger.y * ph});
-        break;
       case SDL_FINGERUP:
-        if (finger_ && e.tfinger.fingerId == *finger_) {
-          if (!input.virtualPointer) {
-            input.Move({e.tfinger.x * pw, e.tfinger.y * ph});
-            input.Release();
-          }
-          finger_.reset();
-        }
+        OnTouch(input, e.tfinger, scale);
         break;
-      case SDL_KEYDOWN: {
-        if (e.key.repeat) break;
-        const SDL_Keycode key = e.key.keysym.sym;
-        if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT))) {
-          ToggleFullscreen();
-        } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
-          input.backDown = true;
-        } else if (std::string name = KeyName(key); !name.empty()) {
-          Hold(input, name, kKeyboard, true);
-        }
-        break;
-      }
+      case SDL_KEYDOWN:
       case SDL_KEYUP:
-        if (std::string name = KeyName(e.key.keysym.sym); !name.empty()) Hold(input, name, kKeyboard, false);
+        OnKey(input, e.key);
         break;
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
-          const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-          controllers_[id].reset(c);
-          log::Info(std::string("gamepad connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
-        }
-        break;
       case SDL_CONTROLLERDEVICEREMOVED:
-        if (controllers_.erase(e.cdevice.which) > 0) {
-          // What the pad held comes up with it.
-          for (const char* key : {"left", "right"}) {
-            Hold(input, key, kPad, false);
-            Hold(input, key, kStick, false);
-          }
-          stickX_ = stickY_ = 0;
-        }
-        break;
       case SDL_CONTROLLERBUTTONDOWN:
-        Button(input, e.cbutton, true);
-        break;
       case SDL_CONTROLLERBUTTONUP:
-        Button(input, e.cbutton, false);
-        break;
       case SDL_CONTROLLERAXISMOTION:
-        Axis(input, e.caxis);
-        break;
-      case SDL_WINDOWEVENT:
-        switch (e.window.event) {
-          case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The event gives window units; the game draws in the display's pixels.
-            w = e.window.data1;
-            h = e.window.data2;
-            pw = static_cast<int>(std::lround(w * sx));
-            ph = static_cast<int>(std::lround(h * sy));
-            world.SetScreenSize(pw, ph);
-            NoteWindowed();
-            break;
-          case SDL_WINDOWEVENT_MOVED:
-            NoteWindowed();
-            break;
-          case SDL_WINDOWEVENT_FOCUS_GAINED:
-            world.NotifyFocus(true);
-            break;
-          case SDL_WINDOWEVENT_FOCUS_LOST:
-            // Keys let go while another window has the keyboard never come up here.
-            for (auto& [key, mask] : holders_) {
-              if (mask & kKeyboard) Hold(input, key, kKeyboard, false);
-            }
-            world.NotifyFocus(false);
-            break;
-          default:
-            break;
-        }
+        OnGamepad(input, e);
         break;
       default:
         break;
     }
   }
   return open;
+}
+
+SdlWindow::EventScale SdlWindow::CurrentScale() const {
+  int w = 0, h = 0;
+  EventScale scale;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  DrawableSize(scale.pw, scale.ph);
+  // Mouse positions come in window units; the game's pixels are the drawable's.
+  scale.sx = w > 0 ? static_cast<float>(scale.pw) / w : 1;
+  scale.sy = h > 0 ? static_cast<float>(scale.ph) / h : 1;
+  return scale;
+}
+
+void SdlWindow::OnWindowEvent(World& world, const SDL_WindowEvent& e, EventScale& scale) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      // The event gives window units; the game draws in the display's pixels.
+      const int w = e.data1, h = e.data2;
+      scale.pw = static_cast<int>(std::lround(w * scale.sx));
+      scale.ph = static_cast<int>(std::lround(h * scale.sy));
+      world.SetScreenSize(scale.pw, scale.ph);
+      NoteWindowed();
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED:
+      NoteWindowed();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      world.NotifyFocus(true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys let go while another window has the keyboard never come up here.
+      for (auto& [key, mask] : holders_) {
+        if (mask & kKeyboard) Hold(world.input(), key, kKeyboard, false);
+      }
+      world.NotifyFocus(false);
+      break;
+    default:
+      break;
+  }
+}
+
+// Touches also arrive as mouse events marked with SDL_TOUCH_MOUSEID, and mouse clicks may
+// arrive as touches from SDL_MOUSE_TOUCHID: each is taken once. While the virtual finger
+// holds the pointer, only a new press takes it back.
+void SdlWindow::OnMouse(Input& input, const SDL_Event& e, const EventScale& scale) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        input.Press({e.button.x * scale.sx, e.button.y * scale.sy});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID && !input.virtualPointer)
+        input.Move({e.motion.x * scale.sx, e.motion.y * scale.sy});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT && !input.virtualPointer)
+        input.Release();
+      break;
+    default:
+      break;
+  }
+}
+
+// The first finger down drives the pointer until it comes up; touch positions come in
+// 0..1 of the drawable.
+void SdlWindow::OnTouch(Input& input, const SDL_TouchFingerEvent& e, const EventScale& scale) {
+  switch (e.type) {
+    case SDL_FINGERDOWN:
+      if (e.touchId != SDL_MOUSE_TOUCHID && !finger_) {
+        finger_ = e.fingerId;
+        input.Press({e.x * scale.pw, e.y * scale.ph});
+      }
+      break;
+    case SDL_FINGERMOTION:
+      if (finger_ && e.fingerId == *finger_ && !input.virtualPointer) input.Move({e.x * scale.pw, e.y * scale.ph});
+      break;
+    case SDL_FINGERUP:
+      if (finger_ && e.fingerId == *finger_) {
+        if (!input.virtualPointer) {
+          input.Move({e.x * scale.pw, e.y * scale.ph});
+          input.Release();
+        }
+        finger_.reset();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlWindow::OnKey(Input& input, const SDL_KeyboardEvent& e) {
+  if (e.type == SDL_KEYUP) {
+    if (std::string name = KeyName(e.keysym.sym); !name.empty()) Hold(input, name, kKeyboard, false);
+    return;
+  }
+  if (e.repeat) return;
+  const SDL_Keycode key = e.keysym.sym;
+  if (key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (e.keysym.mod & KMOD_ALT))) {
+    ToggleFullscreen();
+  } else if (key == SDLK_ESCAPE || key == SDLK_AC_BACK) {
+    input.backDown = true;
+  } else if (std::string name = KeyName(key); !name.empty()) {
+    Hold(input, name, kKeyboard, true);
+  }
+}
+
+void SdlWindow::OnGamepad(Input& input, const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* c = SDL_GameControllerOpen(e.cdevice.which)) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+        controllers_[id].reset(c);
+        log::Info(std::string("gamepad connected: ") + (SDL_GameControllerName(c) ? SDL_GameControllerName(c) : "?"));
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (controllers_.erase(e.cdevice.which) > 0) {
+        // What the pad held comes up with it.
+        for (const char* key : {"left", "right"}) {
+          Hold(input, key, kPad, false);
+          Hold(input, key, kStick, false);
+        }
+        stickX_ = stickY_ = 0;
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+      Button(input, e.cbutton, true);
+      break;
+    case SDL_CONTROLLERBUTTONUP:
+      Button(input, e.cbutton, false);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      Axis(input, e.caxis);
+      break;
+    default:
+      break;
+  }
 }
 
 void SdlWindow::Present(Renderer& renderer) { renderer.Present(); }

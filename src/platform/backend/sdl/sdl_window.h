@@ -64,6 +64,20 @@ class SdlWindow {
   using Controller = std::unique_ptr<SDL_GameController, ControllerDeleter>;
   // Which devices hold a key: a key stays held while any of them does.
   enum Holder : unsigned { kKeyboard = 1, kPad = 2, kStick = 4 };
+  // How one Pump maps event positions to the game's pixels: mouse positions (window
+  // units) times sx, sy; touch positions (0..1) times the drawable's size, which a size
+  // change among the events updates.
+  struct EventScale {
+    float sx = 1, sy = 1;
+    int pw = 0, ph = 0;
+  };
+  EventScale CurrentScale() const;
+  // Pump's handlers, one per family of events.
+  void OnWindowEvent(World& world, const SDL_WindowEvent& e, EventScale& scale);
+  void OnMouse(Input& input, const SDL_Event& e, const EventScale& scale);
+  void OnTouch(Input& input, const SDL_TouchFingerEvent& e, const EventScale& scale);
+  void OnKey(Input& input, const SDL_KeyboardEvent& e);
+  void OnGamepad(Input& input, const SDL_Event& e);
   void Hold(Input& input, const std::string& key, unsigned holder, bool down);
   void Button(Input& input, const SDL_ControllerButtonEvent& e, bool down);
   void Axis(Input& input, const SDL_ControllerAxisEvent& e);
