@@ -130,6 +130,7 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  friend class Recycler;
   GameObject* owner_ = nullptr;
   bool started_ = false;
 };
