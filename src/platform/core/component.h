@@ -94,7 +94,8 @@ class Component {
   virtual void OnApplicationQuit() {}
   // When the object is flushed (at the end of the frame it was destroyed in, or with its
   // scene), its children with it; engine components free library handles here. May destroy
-  // other objects (they go in the same flush). Must not create objects.
+  // other objects (they go in the same flush). Must not create objects: CreateObject,
+  // CreateTemplate and Instantiate throw std::logic_error while it runs.
   virtual void OnDestroy() {}
   // When the object's active-in-hierarchy state flips (its bodies follow it). May add
   // components and children.

@@ -120,13 +120,23 @@ GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent)
   return o;
 }
 
+// An object made there could outlive its scene (an OnDestroy runs in a scene unload too)
+// or hang under a parent being flushed with it.
+void World::RefuseCreationInOnDestroy(std::string_view name) const {
+  if (!destroying_) return;
+  throw std::logic_error("object '" + std::string(name) + "' created in the OnDestroy of '" + destroying_->name +
+                         "': OnDestroy must not create objects");
+}
+
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  RefuseCreationInOnDestroy(name);
   // A child of a template is part of that template: it must not run either.
   const bool partOfTemplate = parent && parent->template_;
   return Adopt(std::make_shared<GameObject>(*this, std::move(name), partOfTemplate), parent);
 }
 
 GameObject& World::CreateTemplate(std::string name) {
+  RefuseCreationInOnDestroy(name);
   return Adopt(std::make_shared<GameObject>(*this, std::move(name), true), nullptr);
 }
 
@@ -176,6 +186,7 @@ void World::AwakeTree(GameObject& object) {
 // The copy is made as a root and linked under `parent` afterwards: `parent` may lie inside
 // `original` (copying into itself), and a new object reports no activity change before Awake.
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
+  RefuseCreationInOnDestroy(original.name);
   GameObject& copy = ActiveCopyUnder(original, parent);
   copy.SetPosition(position);
   copy.SetRotation(rotation);
@@ -184,6 +195,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, float 
 }
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  RefuseCreationInOnDestroy(original.name);
   GameObject& copy = ActiveCopyUnder(original, parent);
   AwakeTree(copy);
   return copy;
@@ -549,8 +561,7 @@ void World::Flush() {
     batch.swap(toFlush_);
     const std::size_t first = gone.size();
     for (GameObject* o : batch) MarkTree(*o, gone);
-    for (std::size_t i = first; i < gone.size(); ++i)
-      for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
+    for (std::size_t i = first; i < gone.size(); ++i) RunOnDestroy(*gone[i]);
   }
   for (GameObject* o : gone) {
     o->listed_ = false;
@@ -566,6 +577,16 @@ void World::Flush() {
   batch.clear();
   // Delayed calls and routines of flushed objects go with them.
   scheduler_.DropGone();
+}
+
+// Creation is refused while it runs (see RefuseCreationInOnDestroy), thrown through or not.
+void World::RunOnDestroy(GameObject& object) {
+  struct Done {
+    const GameObject*& destroying;
+    ~Done() { destroying = nullptr; }
+  } done{destroying_};
+  destroying_ = &object;
+  for (std::size_t c = 0; c < object.components_.size(); ++c) object.components_[c]->OnDestroy();
 }
 
 // The list is in creation order: each gone object is found by its creation number and the

@@ -90,7 +90,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // Objects.
+  // Objects. None may be made while an OnDestroy runs: CreateObject, CreateTemplate and
+  // Instantiate then throw std::logic_error naming the object.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
   // A template: never starts, runs, draws or collides; only copied.
   GameObject& CreateTemplate(std::string name);
@@ -194,6 +195,8 @@ class World {
   friend class GameObject;
   friend class Component;
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
+  // Throws when an OnDestroy runs (see CreateObject).
+  void RefuseCreationInOnDestroy(std::string_view name) const;
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
   // A copy made as a root (`parent` may lie inside `original`), active, then linked under
   // `parent`; not awake yet.
@@ -222,6 +225,7 @@ class World {
   void NotifyStarted(void (*tell)(Component&, bool), bool value);
   // Destruction.
   void Flush();
+  void RunOnDestroy(GameObject& object);
   void DropFlushedObjects(const std::vector<GameObject*>& gone);
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
   void Retag(GameObject& object) { tags_.Retag(object); }
@@ -246,6 +250,7 @@ class World {
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
   std::vector<std::size_t> flushSlots_;              // where the gone objects stand in objects_
+  const GameObject* destroying_ = nullptr;           // the object whose OnDestroy runs
   // Objects with a frame routine, creation order; an entry is nulled when its last routine
   // sleeps and the list is compacted after the pass.
   std::vector<GameObject*> updatables_;
