@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/physics/physics.h"
 #include "platform/io/prefs_store.h"
+#include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
 #include "world_fixture.h"
@@ -271,6 +271,63 @@ TEST_F(WorldTest, DestroyTwiceDestroysOnceAndOnDestroyMayDestroyMore) {
   EXPECT_EQ(world().Find("c"), &c.gameObject());
 }
 
+// An object made in an OnDestroy could hang under a parent going in the same flush, or
+// outlive its scene: every way of making one throws, naming it, at a frame's flush and at
+// a scene load alike, and nothing is made.
+TEST_F(WorldTest, OnDestroyMustNotCreateObjects) {
+  struct Made {
+    GameObject* copied = nullptr;    // a template
+    GameObject* recycled = nullptr;  // a template whose copies are recycled
+    Vec3 at{1, 2, 0};                // where the placed copy goes
+  } made;
+  const struct {
+    const char* name;
+    std::function<void(World&, GameObject& dying)> create;
+    std::string created;  // the name the error gives
+  } cases[] = {
+      {"object", [](World& w, GameObject&) { w.CreateObject("ember"); }, "ember"},
+      {"child of the dying object", [](World& w, GameObject& dying) { w.CreateObject("ember", &dying); }, "ember"},
+      {"template", [](World& w, GameObject&) { w.CreateTemplate("mould"); }, "mould"},
+      {"copy", [&](World& w, GameObject&) { w.Instantiate(*made.copied); }, "spark"},
+      {"placed copy", [&](World& w, GameObject&) { w.Instantiate(*made.copied, made.at, 90); }, "spark"},
+      {"recycled copy", [&](World& w, GameObject&) { w.Instantiate(*made.recycled); }, "crumb"},
+  };
+  const auto expectRefused = [](const std::function<void()>& flush, const std::string& error) {
+    try {
+      flush();
+      ADD_FAILURE() << "created";
+    } catch (const std::logic_error& e) {
+      EXPECT_THAT(e.what(), ::testing::HasSubstr(error));
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A world per case: a refused creation leaves its flush unfinished.
+    MakeWorld();
+    made.copied = &world().CreateTemplate("spark");
+    AddProbe(*made.copied, "spark");
+    made.recycled = &world().CreateTemplate("crumb");
+    world().RecycleCopiesOf(*made.recycled, 1);
+    Probe& dying = ProbeObject("dying");
+    dying.onDestroy = [&](Probe& p) { c.create(world(), p.gameObject()); };
+    Frame();
+    const std::size_t objects = world().objects().size();
+    world().Destroy(dying.gameObject());
+    expectRefused([&] { Frame(); }, "object '" + c.created + "' created in the OnDestroy of 'dying'");
+    EXPECT_EQ(world().objects().size(), objects);
+    EXPECT_NO_THROW(world().CreateObject("after"));  // refused only while OnDestroy runs
+  }
+
+  SCOPED_TRACE("scene load");
+  MakeWorld();
+  world().SetSceneBuilder(1, [&](World& w) {
+    Probe& dying = AddProbe(w.CreateObject("dying"), "dying");
+    dying.onDestroy = [](Probe& p) { p.world().CreateObject("ember"); };
+  });
+  world().LoadScene(1);
+  expectRefused([&] { world().LoadScene(1); }, "object 'ember' created in the OnDestroy of 'dying'");
+}
+
 // A delayed destruction: the first request fixes the time; later delayed requests neither
 // shorten nor extend it; a plain Destroy still goes at the end of its frame.
 struct DelayedDestroyCase {
@@ -453,8 +510,8 @@ TEST_F(WorldTest, StartsWokenDuringTheStartPassFollowCreationOrder) {
   };
   Take();
   Frame();
-  EXPECT_THAT(Take(), ElementsAre("mid.Start", "early.Active", "late.Active", "made.Awake", "late.Start",
-                                  "made.Start", "mid.Update", "late.Update", "made.Update"));
+  EXPECT_THAT(Take(), ElementsAre("mid.Start", "early.Active", "late.Active", "made.Awake", "late.Start", "made.Start",
+                                  "mid.Update", "late.Update", "made.Update"));
   Frame();
   EXPECT_THAT(Take(), ElementsAre("early.Start", "early.Update", "mid.Update", "late.Update", "made.Update"));
 }

@@ -1,24 +1,9 @@
 #pragma once
-// Components: the behaviour attached to scene objects.
-//
-// Routine contracts (all run on the one frame thread):
-// - Awake(): right after the component's object is created or copied from a template, before
-//   anything else of it runs. Engine components register themselves here. Never on templates.
-// - Start(): once, at the beginning of the first frame in which the object is active, before
-//   that frame's physics step. Objects created during a frame start at the next frame.
-// - Update(): once per frame for every started component of an active object, in creation order.
-//   May create and destroy objects; destruction takes effect at the end of the frame.
-// - LateUpdate(): like Update(), once every Update() of the frame has run (a component that
-//   does the duties of many objects at once, after they all moved).
-// - OnCollision*/OnTrigger*(): after each physics step, one contact at a time, so each
-//   handler sees the scene as the previous handler left it. May create and destroy objects
-//   and change transforms; the physics world itself is not locked here (contacts are buffered).
-//   An Enter/Exit pair is delivered even when the other object was destroyed in the same frame.
-// - OnApplicationFocus()/OnApplicationQuit(): when the window gains/loses focus, when the app quits.
-// - OnDestroy(): when the object is flushed (or its scene unloaded); engine components free
-//   library handles here. Must not create objects.
-// - OnActiveChanged(): when the object's active-in-hierarchy state flips (bodies follow it).
-// - OnPressChanged(): when the pointer's input turns the object's button's `pressed` on or off.
+// Components: the behaviour attached to scene objects. The world calls a component's
+// routines on the one frame thread, each at its own point of the frame (see world.h for
+// the order); the contract of each, when it is called and what it may do, is on its
+// declaration below. Every concrete component derives from ComponentOf, which tells the
+// world which routines the class has.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -76,20 +61,47 @@ class Component {
   GameObject& gameObject() const { return *owner_; }
   World& world() const;
 
+  // Right after the component's object is created or copied from a template (after the
+  // whole copy is made), before anything else of it runs; a component added later wakes as
+  // it is added. Never on templates. Engine components register themselves here. May add
+  // components and children (they wake as they are added).
   virtual void Awake() {}
+  // Once, at the beginning of the first frame in which the object is active, before that
+  // frame's physics step. Objects created during a frame's routines start at the next
+  // frame; those created here start in this same pass, being later in creation order.
   virtual void Start() {}
+  // Once per frame for every started component of an active object, in creation order.
+  // May create and destroy objects; a destruction takes effect at the end of the frame.
   virtual void Update() {}
+  // Like Update(), once every Update() of the frame has run: for a component that does the
+  // duties of many objects at once, after they all moved.
   virtual void LateUpdate() {}
+  // Contact handlers: after each physics step, one contact at a time, so each handler sees
+  // the scene as the previous handler left it. May create and destroy objects and change
+  // transforms; the physics world itself is not locked here (contacts are buffered), but
+  // must not be stepped (ignored and logged). An Enter/Exit pair is delivered even when the
+  // other object was destroyed in the same frame.
   virtual void OnCollisionEnter2D(const Collision2D&) {}
   virtual void OnCollisionStay2D(const Collision2D&) {}
   virtual void OnCollisionExit2D(const Collision2D&) {}
   virtual void OnTriggerEnter2D(const Collision2D&) {}
   virtual void OnTriggerStay2D(const Collision2D&) {}
   virtual void OnTriggerExit2D(const Collision2D&) {}
+  // When the window gains or loses focus / when the app quits: between frames, to the
+  // started components of active objects. A scene load asked for here waits until every
+  // handler has run.
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
+  // When the object is flushed (at the end of the frame it was destroyed in, or with its
+  // scene), its children with it; engine components free library handles here. May destroy
+  // other objects (they go in the same flush). Must not create objects: CreateObject,
+  // CreateTemplate and Instantiate throw std::logic_error while it runs.
   virtual void OnDestroy() {}
+  // When the object's active-in-hierarchy state flips (its bodies follow it). May add
+  // components and children.
   virtual void OnActiveChanged(bool /*activeInHierarchy*/) {}
+  // In the frame's input phase, when the pointer turns the pressed state of the object's
+  // button on or off (a pressed look need not look every frame).
   virtual void OnPressChanged(bool /*pressed*/) {}
 
   // The operations other code may call by name (delayed calls, buttons).
@@ -130,6 +142,7 @@ class Component {
  private:
   friend class GameObject;
   friend class World;
+  friend class Recycler;
   GameObject* owner_ = nullptr;
   bool started_ = false;
 };
@@ -177,14 +190,15 @@ class ComponentOf : public Base {
 namespace detail {
 // A final kind made by its own ComponentOf: only its objects carry its tag.
 template <class T>
-concept ExactlyTagged =
-    std::is_final_v<T> && requires { typename T::TaggedAs; } && std::is_same_v<typename T::TaggedAs, T>;
+concept ExactlyTagged = std::is_final_v<T> && requires {
+  typename T::TaggedAs;
+} && std::is_same_v<typename T::TaggedAs, T>;
 }  // namespace detail
 
 // `component` as a T, or null when it is none: a tag compare for a final kind (every
 // component kind of the game), a dynamic_cast for any other.
 template <class T, class C>
-  requires std::is_same_v<std::remove_const_t<C>, Component>
+requires std::is_same_v<std::remove_const_t<C>, Component>
 auto ComponentCast(C* component) {
   using Result = std::conditional_t<std::is_const_v<C>, const T*, T*>;
   if constexpr (detail::ExactlyTagged<T>) {

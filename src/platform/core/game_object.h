@@ -95,6 +95,8 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
 
  private:
   friend class World;
+  friend class TagIndex;
+  friend class Recycler;
   friend class Physics2D;
   Component& Attach(std::unique_ptr<Component> component);
   void PropagateActive(bool wasActive);
@@ -124,16 +126,16 @@ class GameObject : public std::enable_shared_from_this<GameObject>, private Chan
   bool active_ = true;
   bool destroyPending_ = false;
   bool flushed_ = false;
-  bool destroyScheduled_ = false;  // a delayed destruction is due (the first request stands)
-  int updaters_ = 0;          // components with a frame routine: the frame visits only objects with some
-  bool listed_ = false;       // in the world's frame list: has a frame routine and is active
-  int physicsParts_ = 0;      // bodies and colliders registered with the physics layer
-  int physicsInTree_ = 0;     // the same, on this object and everything under it
-  int uiInTree_ = 0;          // awake UI pointer targets on this object and under it
-  std::uint64_t updateParts_ = 0;   // see updateParts()
-  std::uint64_t contactParts_ = 0;  // see contactParts()
-  void NotePart(std::size_t index);  // a component placed at `index`: its bits
-  std::uint64_t serial_ = 0;  // creation order within the world
+  bool destroyScheduled_ = false;       // a delayed destruction is due (the first request stands)
+  int updaters_ = 0;                    // components with a frame routine: the frame visits only objects with some
+  bool listed_ = false;                 // in the world's frame list: has a frame routine and is active
+  int physicsParts_ = 0;                // bodies and colliders registered with the physics layer
+  int physicsInTree_ = 0;               // the same, on this object and everything under it
+  int uiInTree_ = 0;                    // awake UI pointer targets on this object and under it
+  std::uint64_t updateParts_ = 0;       // see updateParts()
+  std::uint64_t contactParts_ = 0;      // see contactParts()
+  void NotePart(std::size_t index);     // a component placed at `index`: its bits
+  std::uint64_t serial_ = 0;            // creation order within the world
   const GameObject* origin_ = nullptr;  // the template part this copy is recycled for, if any
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;

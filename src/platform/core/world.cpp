@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
-#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "platform/io/prefs_store.h"
@@ -12,14 +11,26 @@ namespace sc {
 
 namespace {
 using Clock = std::chrono::steady_clock;
-double MicrosSince(Clock::time_point t0) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-}
-// Min-heap order on (due, sequence): std heaps keep the largest first, so invert.
-bool LaterThan(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.sequence > b.sequence; }
-// Due times are compared with a little slack so a delay of 0.1 s at 1/60 s frames runs
-// on the sixth frame whatever the rounding of the running sum.
-constexpr double kTimeSlack = 1e-7;
+
+// Times a phase of the frame, only while profiling: a frame otherwise takes no clock
+// reading beyond the game's own time.
+class PhaseTimer {
+ public:
+  explicit PhaseTimer(bool on) : on_(on) {}
+  template <class Phase>
+  double operator()(Phase&& phase) const {
+    if (!on_) {
+      phase();
+      return 0;
+    }
+    const auto t0 = Clock::now();
+    phase();
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+  }
+
+ private:
+  bool on_;
+};
 }  // namespace
 
 bool World::CreatedLater(const GameObject* a, const GameObject* b) { return a->serial_ > b->serial_; }
@@ -54,18 +65,6 @@ void GiveFrame(void* frame) {
 }
 }  // namespace detail
 
-// Flushed copies of recycled template parts, waiting for the next copy of their part.
-struct World::Recycler {
-  std::unordered_map<const GameObject*, std::vector<std::unique_ptr<GameObject>>> spares;
-};
-
-// The owner of a recycled copy: when the world lets go of it (its Refs expire as for any
-// flushed object), it goes back to its part's spares, or away when the part has gone.
-struct World::RecycleOnRelease {
-  std::shared_ptr<Recycler> recycler;
-  void operator()(GameObject* object) const { Release(*recycler, object); }
-};
-
 void Component::Invoke(std::string_view operation, float delay) { world().Invoke(*this, operation, delay); }
 void Component::StartCoroutine(Routine routine) { world().StartRoutine(*this, std::move(routine)); }
 
@@ -83,7 +82,7 @@ World::World(WorldServices services)
     : services_(std::move(services)),
       random_(services_.seed),
       blocks_(std::make_shared<BlockPool>()),
-      recycler_(std::make_shared<Recycler>()) {
+      recycler_(*this, blocks_) {
   if (!services_.prefs) throw std::invalid_argument("World needs a preference store");
   playArea_ = FitPlayArea(services_.screenWidth, services_.screenHeight);
   if (!services_.audio) services_.audio = std::make_unique<SilentAudio>();
@@ -94,17 +93,11 @@ World::World(WorldServices services)
   services_.external.attach(*this);
   startedAt_ = Clock::now();
   // The frame's lists at a size play rarely passes, so their growth does not land in play.
-  delayed_.reserve(256);
-  dueNow_.reserve(256);
   objects_.reserve(1024);
   for (auto* list : {&toFlush_, &flushBatch_, &flushGone_, &updatables_, &pendingStarts_, &startsLater_})
     list->reserve(256);
   flushSlots_.reserve(256);
   lateUpdaters_.reserve(64);
-  delayedDestroys_.reserve(128);
-  endedRoutines_.reserve(32);
-  routines_.reserve(1024);
-  startedRoutines_.reserve(32);
 }
 
 World::~World() {
@@ -127,13 +120,23 @@ GameObject& World::Adopt(std::shared_ptr<GameObject> object, GameObject* parent)
   return o;
 }
 
+// An object made there could outlive its scene (an OnDestroy runs in a scene unload too)
+// or hang under a parent being flushed with it.
+void World::RefuseCreationInOnDestroy(std::string_view name) const {
+  if (!destroying_) return;
+  throw std::logic_error("object '" + std::string(name) + "' created in the OnDestroy of '" + destroying_->name +
+                         "': OnDestroy must not create objects");
+}
+
 GameObject& World::CreateObject(std::string name, GameObject* parent) {
+  RefuseCreationInOnDestroy(name);
   // A child of a template is part of that template: it must not run either.
   const bool partOfTemplate = parent && parent->template_;
   return Adopt(std::make_shared<GameObject>(*this, std::move(name), partOfTemplate), parent);
 }
 
 GameObject& World::CreateTemplate(std::string name) {
+  RefuseCreationInOnDestroy(name);
   return Adopt(std::make_shared<GameObject>(*this, std::move(name), true), nullptr);
 }
 
@@ -160,84 +163,16 @@ GameObject& World::CopyTree(const GameObject& original, GameObject* parent) {
   return copy;
 }
 
-void World::Release(Recycler& recycler, GameObject* object) {
-  if (!object) return;  // a control block made ahead of need
-  std::unique_ptr<GameObject> owned(object);
-  const auto it = recycler.spares.find(object->origin_);
-  if (it != recycler.spares.end()) it->second.push_back(std::move(owned));
-}
-
 void World::RecycleCopiesOf(const GameObject& templ, std::size_t spares) {
-  const std::size_t made = MakeSpares(templ, spares);
-  // Their owners' control blocks too, and room in the object list.
-  std::vector<std::shared_ptr<GameObject>> owners;
-  owners.reserve(made);
-  for (std::size_t i = 0; i < made; ++i)
-    owners.emplace_back(static_cast<GameObject*>(nullptr), RecycleOnRelease{recycler_},
-                        PoolAllocator<GameObject>(blocks_));
-  owners.clear();
-  objects_.reserve(objects_.size() + made);
-}
-
-// Copies of the part's components (as Clone makes them: nothing registered) in spare
-// objects, for it and each child part; returns how many objects were made.
-std::size_t World::MakeSpares(const GameObject& part, std::size_t spares) {
-  auto& list = recycler_->spares[&part];
-  list.reserve(list.size() + 2 * spares);
-  for (std::size_t i = 0; i < spares; ++i) {
-    auto spare = std::make_unique<GameObject>(*this, part.name, false);
-    spare->children_.reserve(part.children_.size());
-    spare->components_.reserve(part.components_.size());
-    for (const auto& c : part.components_) {
-      spare->components_.push_back(c->Clone());
-      spare->components_.back()->owner_ = spare.get();
-    }
-    list.push_back(std::move(spare));
-  }
-  std::size_t made = spares;
-  for (const GameObject* child : part.children_) made += MakeSpares(*child, spares);
-  return made;
+  const std::size_t made = recycler_.Recycle(templ, spares);
+  objects_.reserve(objects_.size() + made);  // and room for them in the object list
 }
 
 // A fresh object for a copy of `original`: a spare of its part when there is one that fits.
 GameObject& World::NewCopy(const GameObject& original, GameObject* parent) {
-  const auto found = recycler_->spares.find(&original);
-  if (found == recycler_->spares.end())
-    return Adopt(std::make_shared<GameObject>(*this, original.name, false), parent);
-  auto& spares = found->second;
-  std::unique_ptr<GameObject> object;
-  while (!spares.empty() && !object) {
-    std::unique_ptr<GameObject> spare = std::move(spares.back());
-    spares.pop_back();
-    if (Refit(*spare, original)) object = std::move(spare);
-  }
-  if (!object) object = std::make_unique<GameObject>(*this, original.name, false);
-  object->origin_ = &original;
-  return Adopt(std::shared_ptr<GameObject>(object.release(), RecycleOnRelease{recycler_},
-                                           PoolAllocator<GameObject>(blocks_)),
-               parent);
-}
-
-// Remakes a flushed copy as a new one of `original`, keeping the memory of its component
-// objects, its lists and its strings. A spare whose components no longer match (one was
-// added in its life) does not fit.
-bool World::Refit(GameObject& spare, const GameObject& original) {
-  if (spare.components_.size() != original.components_.size()) return false;
-  for (std::size_t i = 0; i < original.components_.size(); ++i)
-    if (typeid(*spare.components_[i]) != typeid(*original.components_[i])) return false;
-  auto components = std::move(spare.components_);
-  auto children = std::move(spare.children_);
-  // The tag is left "Untagged" (tags are short, no memory to keep): the copy's tag is set
-  // once the object has its creation number, so the tag index files it in its place.
-  std::string name = std::move(spare.name);
-  std::destroy_at(&spare);  // every field back to a new object's, whatever fields it has
-  std::construct_at(&spare, *this, std::move(name), false);
-  spare.name = original.name;
-  children.clear();
-  spare.children_ = std::move(children);
-  for (std::size_t i = 0; i < original.components_.size(); ++i) components[i]->Recopy(*original.components_[i]);
-  spare.components_ = std::move(components);
-  return true;
+  std::shared_ptr<GameObject> object = recycler_.NewCopy(original);
+  if (!object) object = std::make_shared<GameObject>(*this, original.name, false);
+  return Adopt(std::move(object), parent);
 }
 
 // Only the copied parts: an Awake may add components or children, which woke as they were
@@ -251,6 +186,7 @@ void World::AwakeTree(GameObject& object) {
 // The copy is made as a root and linked under `parent` afterwards: `parent` may lie inside
 // `original` (copying into itself), and a new object reports no activity change before Awake.
 GameObject& World::Instantiate(const GameObject& original, Vec3 position, float rotation, GameObject* parent) {
+  RefuseCreationInOnDestroy(original.name);
   GameObject& copy = ActiveCopyUnder(original, parent);
   copy.SetPosition(position);
   copy.SetRotation(rotation);
@@ -259,6 +195,7 @@ GameObject& World::Instantiate(const GameObject& original, Vec3 position, float 
 }
 
 GameObject& World::Instantiate(const GameObject& original, GameObject* parent) {
+  RefuseCreationInOnDestroy(original.name);
   GameObject& copy = ActiveCopyUnder(original, parent);
   AwakeTree(copy);
   return copy;
@@ -285,7 +222,7 @@ void World::Destroy(GameObject& object, float delay) {
   if (delay > 0) {
     if (object.destroyScheduled_) return;  // the first request stands
     object.destroyScheduled_ = true;
-    delayedDestroys_.push_back({time_.time + delay, object.weak_from_this()});
+    scheduler_.DestroyLater(object, delay);
     return;
   }
   if (object.destroyPending_) return;
@@ -293,66 +230,13 @@ void World::Destroy(GameObject& object, float delay) {
   toFlush_.push_back(&object);
 }
 
-constexpr std::string_view kUntagged = "Untagged";
+GameObject* World::FindWithTag(std::string_view tag) const { return tags_.Find(tag); }
 
-const std::vector<GameObject*>* World::Tagged(std::string_view tag) const {
-  for (const TagList& list : tags_)
-    if (list.tag == tag) return &list.objects;
-  return nullptr;
-}
-
-void World::Untag(GameObject& o) {
-  if (!o.tagIndexed_) return;
-  o.tagIndexed_ = false;
-  for (TagList& list : tags_)
-    if (list.tag == o.indexedTag_) {
-      auto it = std::lower_bound(list.objects.begin(), list.objects.end(), &o, CreatedEarlier);
-      if (it != list.objects.end() && *it == &o) list.objects.erase(it);
-      return;
-    }
-}
-
-void World::Retag(GameObject& o) {
-  Untag(o);
-  if (o.tag == kUntagged) return;
-  auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag; });
-  if (list == tags_.end()) list = tags_.insert(tags_.end(), TagList{o.tag, {}});
-  auto& objects = list->objects;
-  if (objects.empty() || objects.back()->serial_ < o.serial_)
-    objects.push_back(&o);
-  else
-    objects.insert(std::upper_bound(objects.begin(), objects.end(), &o, CreatedEarlier), &o);
-  o.indexedTag_ = o.tag;
-  o.tagIndexed_ = true;
-}
-
-GameObject* World::FindWithTag(std::string_view tag) const {
-  if (tag == kUntagged) {
-    for (const auto& o : objects_)
-      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) return o.get();
-    return nullptr;
-  }
-  if (const auto* objects = Tagged(tag))
-    for (GameObject* o : *objects)
-      if (!o->flushed_ && o->activeInHierarchy()) return o;
-  return nullptr;
-}
-
-void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-  out.clear();
-  if (tag == kUntagged) {
-    for (const auto& o : objects_)
-      if (!o->template_ && !o->flushed_ && o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
-    return;
-  }
-  if (const auto* objects = Tagged(tag))
-    for (GameObject* o : *objects)
-      if (!o->flushed_ && o->activeInHierarchy()) out.push_back(o);
-}
+void World::FindAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const { tags_.FindAll(tag, out); }
 
 // Each tag's own list, so the search costs what each tag holds, not the whole scene.
 void World::FindAllWithTags(std::initializer_list<TagQuery> queries) const {
-  for (const TagQuery& q : queries) FindAllWithTag(q.tag, *q.out);
+  for (const TagQuery& q : queries) tags_.FindAll(q.tag, *q.out);
 }
 
 GameObject* World::Find(std::string_view name) const {
@@ -367,7 +251,7 @@ std::size_t World::objectCount() const {
 }
 
 Camera* World::mainCamera() const {
-  if (const auto* objects = Tagged("MainCamera"))
+  if (const auto* objects = tags_.Tagged("MainCamera"))
     for (GameObject* o : *objects)
       if (o->activeInHierarchy())
         if (auto* cam = o->GetComponent<Camera>()) return cam;
@@ -398,26 +282,14 @@ void World::LoadScene(int sceneIndex) {
 }
 
 void World::UnloadScene() {
-  delayed_.clear();
-  delayedDestroys_.clear();
-  {
-    // Routine frames are destroyed after they left the lists (see DropGoneWork), which
-    // keep their capacity.
-    std::vector<RunningRoutine> ended;
-    ended.reserve(routines_.size() + startedRoutines_.size());
-    for (auto& r : routines_) ended.push_back(std::move(r));
-    routines_.clear();
-    for (auto& r : startedRoutines_) ended.push_back(std::move(r));
-    startedRoutines_.clear();
-  }
+  scheduler_.Clear();
   for (auto& o : objects_)
     if (!o->flushed_) {
       o->destroyPending_ = true;
       toFlush_.push_back(o.get());
     }
   Flush();
-  for (auto& [part, spares] : recycler_->spares) spares.clear();
-  recycler_->spares.clear();
+  recycler_.Clear();
   physicsAccumulator_ = 0;
 }
 
@@ -448,9 +320,35 @@ void World::DoPendingSceneLoad() {
 // ---- the frame -----------------------------------------------------------------------
 
 void World::Frame(float dt) {
-  inFrame_ = true;
+  inFrame_ = true;  // scene loads asked for from here on wait for the frame's end
   inFrameBody_ = true;
-  // Clock.
+  const PhaseTimer timed(profiling_);
+  // Clock: advance by the clamped, scaled frame time that every phase below reads.
+  AdvanceClock(dt);
+  // Input: pointer edges and focus keys reach the buttons before any routine reads them.
+  profile_.input = timed([this] { RouteInput(); });
+  // Starts: what became active since the last frame starts before it is stepped or updated.
+  profile_.starts = timed([this] { RunStarts(); });
+  // Physics: fixed steps from the accumulator, each followed by its contacts (timed inside).
+  StepPhysics();
+  // Frame routines: Update in creation order, then LateUpdate once everything has moved.
+  profile_.update = timed([this] {
+    RunUpdates();
+    RunLateUpdates();
+  });
+  // Scheduled work: due calls and routines by (due time, request), then end-of-frame ones.
+  profile_.delayed = timed([this] {
+    scheduler_.RunDue();
+    scheduler_.RunEndOfFrame();
+  });
+  // Flush: destroyed objects go once nothing of the frame can reach them; edges are cleared.
+  profile_.flush = timed([this] { FinishFrame(); });
+  // Scene load: a requested one happens here, timed apart (a one-off, not a frame's cost).
+  profile_.load = 0;
+  if (pendingScene_ >= 0) profile_.load = timed([this] { DoPendingSceneLoad(); });
+}
+
+void World::AdvanceClock(float dt) {
   if (!(dt > 0)) dt = 0;
   time_.unscaledDeltaTime = std::min(dt, time_.maximumDeltaTime);
   time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
@@ -459,24 +357,15 @@ void World::Frame(float dt) {
                               : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
   time_.time += time_.deltaTime;
   time_.realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - startedAt_).count();
+}
 
-  // The phase clock reads only while profiling: a frame otherwise takes no clock reading
-  // beyond the game's own time.
-  const bool timed = profiling_;
-  const auto now = [timed] { return timed ? Clock::now() : Clock::time_point{}; };
-  const auto spent = [timed](Clock::time_point t0) { return timed ? MicrosSince(t0) : 0.0; };
-  auto t = now();
-  // Input: pointer edges reach the buttons before any frame routine reads them.
+void World::RouteInput() {
   if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
   if (const UiButton* pressed = focus_.Handle(*this); pressed && onButtonClick_) onButtonClick_(*pressed);
-  profile_.input = spent(t);
+}
 
-  // Starts of everything that became active since the last frame.
-  t = now();
-  RunStarts();
-  profile_.starts = spent(t);
-
-  // Physics: fixed steps from an accumulator; each step dispatches its contacts.
+// Physics times its own parts (simulation, contacts, Box2D's step) while profiling.
+void World::StepPhysics() {
   profile_.physics = 0;
   profile_.contacts = 0;
   profile_.box2d = 0;
@@ -489,36 +378,16 @@ void World::Frame(float dt) {
     physicsAccumulator_ -= time_.fixedDeltaTime;
   }
   if (physicsAccumulator_ > time_.fixedDeltaTime) physicsAccumulator_ = 0;  // fell behind: drop, don't spiral
+}
 
-  // Frame routines.
-  t = now();
-  RunUpdates();
-  RunLateUpdates();
-  profile_.update = spent(t);
-
-  // Delayed calls and routines that are due, then the end-of-frame routines.
-  t = now();
-  RunDelayedCalls();
-  RunEndOfFrameRoutines();
-  profile_.delayed = spent(t);
-
-  // Destruction, preferences to disk, this frame's input edges.
-  t = now();
+// Objects go (with their work), preferences are handed to disk, the input edges cleared.
+void World::FinishFrame() {
   Flush();
   services_.prefs->EndFrame();
   input_.ClearEdges();
   inFrameBody_ = false;
   ++time_.frameCount;
   inFrame_ = false;
-  profile_.flush = spent(t);
-
-  // Scene change, timed on its own: a load is a one-off, not the cost of a frame.
-  profile_.load = 0;
-  if (pendingScene_ >= 0) {
-    t = now();
-    DoPendingSceneLoad();
-    profile_.load = spent(t);
-  }
 }
 
 // Only the objects noted since the last pass are visited, in creation order: one noted
@@ -663,107 +532,11 @@ void World::RunLateUpdates() {
 }
 
 void World::Invoke(Component& target, std::string_view operation, float delay) {
-  const NamedOp* op = target.FindOperation(operation);
-  if (!op) {
-    log::Error("Invoke: '" + target.gameObject().name + "' has no operation named '" + std::string(operation) + "'");
-    return;
-  }
-  delayed_.push_back(
-      {time_.time + std::max(0.0f, delay), sequence_++, target.gameObject().weak_from_this(), &target, op->call});
-  std::push_heap(delayed_.begin(), delayed_.end(), [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
-}
-
-void World::RunDelayedCalls() {
-  auto later = [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); };
-  // Take out everything due now first: calls requested (and routines suspended) while these
-  // run wait for the next pass.
-  dueNow_.clear();
-  while (!delayed_.empty() && delayed_.front().due <= time_.time + kTimeSlack) {
-    std::pop_heap(delayed_.begin(), delayed_.end(), later);
-    dueNow_.push_back(delayed_.back());
-    delayed_.pop_back();
-  }
-  dueRoutines_.clear();
-  for (std::size_t i = 0; i < routines_.size(); ++i) {
-    const RunningRoutine& r = routines_[i];
-    bool due = false;
-    switch (r.routine.wait()) {
-      case WaitKind::Seconds:
-        due = r.due <= time_.time + kTimeSlack;
-        break;
-      case WaitKind::NextFrame:
-        due = r.frame < time_.frameCount;
-        break;
-      case WaitKind::EndOfFrame:
-        break;
-      case WaitKind::None:
-        due = true;
-        break;
-    }
-    if (due || r.alive.expired()) dueRoutines_.push_back(i);
-  }
-  std::sort(dueRoutines_.begin(), dueRoutines_.end(),
-            [&](std::size_t a, std::size_t b) { return LaterThan(routines_[b], routines_[a]); });
-
-  // Calls and routines run together in (due time, request order). Routines started in here
-  // are kept aside, so routines_ stays put while it is walked.
-  inRoutinePass_ = true;
-  inEndPass_ = false;
-  std::size_t call = 0, routine = 0;
-  while (call < dueNow_.size() || routine < dueRoutines_.size()) {
-    const bool takeCall = routine == dueRoutines_.size() ||
-                          (call < dueNow_.size() && LaterThan(routines_[dueRoutines_[routine]], dueNow_[call]));
-    if (takeCall) {
-      const Delayed& d = dueNow_[call++];
-      if (!d.alive.expired()) d.call(*d.target);
-    } else {
-      ResumeRoutine(routines_[dueRoutines_[routine++]]);
-    }
-  }
-  EndRoutinePass();
-}
-
-// Ended routines go; those started during the pass join the list.
-void World::EndRoutinePass() {
-  std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
-  for (auto& r : startedRoutines_) routines_.push_back(std::move(r));
-  startedRoutines_.clear();
-  inRoutinePass_ = false;
+  scheduler_.Invoke(target, operation, delay);
 }
 
 void World::StartRoutine(Component& owner, Routine routine) {
-  // Between frames (scene builders, notifications) a routine counts as suspended in the last
-  // frame, so NextFrame resumes it in the coming one rather than the one after.
-  const std::int64_t frame = inFrameBody_ ? time_.frameCount : time_.frameCount - 1;
-  RunningRoutine r{owner.gameObject().weak_from_this(), &owner, std::move(routine), 0, 0, frame, false};
-  if (!r.routine.Resume()) return;  // ran to its end at once
-  r.due = time_.time + r.routine.seconds();
-  r.sequence = sequence_++;
-  r.afterEnd = inEndPass_;
-  (inRoutinePass_ ? startedRoutines_ : routines_).push_back(std::move(r));
-}
-
-// Resumes one routine that is due; one whose object has gone is ended without resuming.
-void World::ResumeRoutine(RunningRoutine& r) {
-  if (r.alive.expired() || !r.routine.Resume()) {
-    r.routine = Routine();
-    return;
-  }
-  r.due = time_.time + r.routine.seconds();
-  r.sequence = sequence_++;
-  r.frame = time_.frameCount;
-  r.afterEnd = inEndPass_;
-}
-
-void World::RunEndOfFrameRoutines() {
-  inRoutinePass_ = true;
-  inEndPass_ = true;
-  for (auto& r : routines_) {
-    const bool due = r.routine.wait() == WaitKind::EndOfFrame && !(r.frame == time_.frameCount && r.afterEnd);
-    if (due || r.alive.expired()) ResumeRoutine(r);
-  }
-  EndRoutinePass();
-  inEndPass_ = false;
+  scheduler_.StartRoutine(owner, std::move(routine), inFrameBody_);
 }
 
 void World::MarkTree(GameObject& object, std::vector<GameObject*>& out) {
@@ -775,13 +548,7 @@ void World::MarkTree(GameObject& object, std::vector<GameObject*>& out) {
 }
 
 void World::Flush() {
-  for (auto& d : delayedDestroys_)
-    if (d.due <= time_.time + kTimeSlack)
-      if (auto o = d.alive.lock()) {
-        Destroy(*o);
-        d.alive.reset();
-      }
-  std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return d.alive.expired(); });
+  scheduler_.DestroyDue([this](GameObject& o) { Destroy(o); });
   if (toFlush_.empty()) return;
 
   // The lists are members so their capacity is kept: a frame that destroys allocates nothing.
@@ -794,13 +561,12 @@ void World::Flush() {
     batch.swap(toFlush_);
     const std::size_t first = gone.size();
     for (GameObject* o : batch) MarkTree(*o, gone);
-    for (std::size_t i = first; i < gone.size(); ++i)
-      for (std::size_t c = 0; c < gone[i]->components_.size(); ++c) gone[i]->components_[c]->OnDestroy();
+    for (std::size_t i = first; i < gone.size(); ++i) RunOnDestroy(*gone[i]);
   }
   for (GameObject* o : gone) {
     o->listed_ = false;
     if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
-    Untag(*o);
+    tags_.Untag(*o);
   }
   std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
   if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
@@ -809,7 +575,18 @@ void World::Flush() {
   DropFlushedObjects(gone);
   gone.clear();
   batch.clear();
-  DropGoneWork();
+  // Delayed calls and routines of flushed objects go with them.
+  scheduler_.DropGone();
+}
+
+// Creation is refused while it runs (see RefuseCreationInOnDestroy), thrown through or not.
+void World::RunOnDestroy(GameObject& object) {
+  struct Done {
+    const GameObject*& destroying;
+    ~Done() { destroying = nullptr; }
+  } done{destroying_};
+  destroying_ = &object;
+  for (std::size_t c = 0; c < object.components_.size(); ++c) object.components_[c]->OnDestroy();
 }
 
 // The list is in creation order: each gone object is found by its creation number and the
@@ -833,21 +610,6 @@ void World::DropFlushedObjects(const std::vector<GameObject*>& gone) {
     for (std::size_t i = slots[k] + 1; i < end; ++i) objects_[write++] = std::move(objects_[i]);
   }
   objects_.erase(objects_.begin() + static_cast<std::ptrdiff_t>(write), objects_.end());
-}
-
-// Delayed calls and routines of flushed objects go with them, so no routine frame outlives
-// the component it points at and the pending counts tell only live work.
-void World::DropGoneWork() {
-  const auto gone = [](const auto& entry) { return entry.alive.expired(); };
-  if (std::erase_if(delayed_, gone) > 0)
-    std::make_heap(delayed_.begin(), delayed_.end(),
-                   [](const Delayed& a, const Delayed& b) { return LaterThan(a, b); });
-  // Frames are destroyed after they left the list: their locals' destructors may reach the world.
-  std::vector<RunningRoutine>& ended = endedRoutines_;
-  for (auto& r : routines_)
-    if (gone(r)) ended.push_back(std::move(r));
-  if (!ended.empty()) std::erase_if(routines_, [](const RunningRoutine& r) { return r.routine.done(); });
-  ended.clear();
 }
 
 // ---- the app -------------------------------------------------------------------------

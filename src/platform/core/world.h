@@ -18,6 +18,10 @@
 //   load     a requested scene load happens here
 // Rendering is the app's business after Frame() returns. Input for the next frame is set
 // between frames; callers never clear it themselves.
+//
+// The world keeps the objects and runs the frame; it hands three concepts to parts of its
+// own: the Scheduler (delayed calls, routines, delayed destructions), the TagIndex (look-ups
+// by tag) and the Recycler (flushed copies kept for reuse).
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -27,21 +31,24 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/ad_service.h"
-#include "platform/io/assets.h"
-#include "platform/media/audio.h"
 #include "platform/core/block_pool.h"
-#include "platform/render/camera.h"
-#include "platform/services/external_services.h"
-#include "platform/ui/focus.h"
 #include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/core/recycler.h"
+#include "platform/core/routine.h"
+#include "platform/core/scheduler.h"
+#include "platform/core/tag_index.h"
+#include "platform/core/time.h"
+#include "platform/io/assets.h"
 #include "platform/io/input.h"
+#include "platform/media/audio.h"
 #include "platform/media/video_decoder.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/services/ad_service.h"
+#include "platform/services/external_services.h"
+#include "platform/ui/focus.h"
 #include "platform/ui/play_area.h"
-#include "platform/core/random.h"
-#include "platform/core/routine.h"
-#include "platform/core/time.h"
 #include "platform/ui/ui.h"
 
 namespace sc {
@@ -83,7 +90,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // Objects.
+  // Objects. None may be made while an OnDestroy runs: CreateObject, CreateTemplate and
+  // Instantiate then throw std::logic_error naming the object.
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
   // A template: never starts, runs, draws or collides; only copied.
   GameObject& CreateTemplate(std::string name);
@@ -129,8 +137,8 @@ class World {
   // Delayed calls and routines (used through Component::Invoke / StartCoroutine).
   void Invoke(Component& target, std::string_view operation, float delay);
   void StartRoutine(Component& owner, Routine routine);
-  std::size_t pendingDelayedCalls() const { return delayed_.size(); }
-  std::size_t runningRoutines() const { return routines_.size(); }
+  std::size_t pendingDelayedCalls() const { return scheduler_.pendingCalls(); }
+  std::size_t runningRoutines() const { return scheduler_.runningRoutines(); }
   // Objects the frame visits for frame routines (those with one awake), after a pass.
   std::size_t updatingObjects() const { return updatables_.size(); }
 
@@ -186,65 +194,41 @@ class World {
  private:
   friend class GameObject;
   friend class Component;
-  struct Delayed {
-    double due;
-    std::uint64_t sequence;
-    std::weak_ptr<GameObject> alive;
-    Component* target;
-    void (*call)(Component&);
-  };
-  struct RunningRoutine {
-    std::weak_ptr<GameObject> alive;
-    Component* owner;
-    Routine routine;
-    double due;              // for WaitForSeconds (suspension time for the other waits)
-    std::uint64_t sequence;  // when it suspended, on the delayed calls' counter
-    std::int64_t frame;      // frame in which it last suspended
-    bool afterEnd;           // suspended during that frame's end-of-frame pass
-  };
-  struct DelayedDestroy {
-    double due;
-    std::weak_ptr<GameObject> alive;
-  };
-
-  struct Recycler;
-  struct RecycleOnRelease;
-  static void Release(Recycler& recycler, GameObject* object);
   GameObject& Adopt(std::shared_ptr<GameObject> object, GameObject* parent);
+  // Throws when an OnDestroy runs (see CreateObject).
+  void RefuseCreationInOnDestroy(std::string_view name) const;
   GameObject& CopyTree(const GameObject& original, GameObject* parent);
   // A copy made as a root (`parent` may lie inside `original`), active, then linked under
   // `parent`; not awake yet.
   GameObject& ActiveCopyUnder(const GameObject& original, GameObject* parent);
   GameObject& NewCopy(const GameObject& original, GameObject* parent);
-  std::size_t MakeSpares(const GameObject& part, std::size_t spares);
-  bool Refit(GameObject& spare, const GameObject& original);
   void AwakeTree(GameObject& object);
   // Min-heap order on creation number, for the lists of objects with work to do.
   static bool CreatedLater(const GameObject* a, const GameObject* b);
-  static bool CreatedEarlier(const GameObject* a, const GameObject* b) { return CreatedLater(b, a); }
+  // The phases of Frame().
+  void AdvanceClock(float dt);
+  void RouteInput();
   void RunStarts();
+  void StepPhysics();
+  void RunUpdates();
+  void RunLateUpdates();
+  void FinishFrame();
+  // Who gets started and updated.
   void NoteStarts(GameObject& object);
   void NoteStartsTree(GameObject& object);
-  void RunUpdates();
   void RunUpdatesOf(GameObject& object);
   void NoteUpdater(GameObject& object);
   void RefreshUpdater(GameObject& object);
   void RefreshUpdaters(GameObject& tree);
   void DropUpdater(GameObject& object);
   void SetUpdating(Component& component, bool on);
-  void RunLateUpdates();
-  void RunDelayedCalls();
-  void RunEndOfFrameRoutines();
-  void ResumeRoutine(RunningRoutine& r);
-  void EndRoutinePass();
   void NotifyStarted(void (*tell)(Component&, bool), bool value);
-  void DropGoneWork();
+  // Destruction.
   void Flush();
+  void RunOnDestroy(GameObject& object);
   void DropFlushedObjects(const std::vector<GameObject*>& gone);
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
-  void Retag(GameObject& object);
-  void Untag(GameObject& object);
-  const std::vector<GameObject*>* Tagged(std::string_view tag) const;
+  void Retag(GameObject& object) { tags_.Retag(object); }
   void UnloadScene();
   void DoPendingSceneLoad();
 
@@ -260,12 +244,13 @@ class World {
   FrameProfile profile_;
   bool profiling_ = false;
 
-  std::shared_ptr<BlockPool> blocks_;    // routine frames and recycled objects' control blocks
-  std::shared_ptr<Recycler> recycler_;  // flushed copies kept for reuse, by template part
+  std::shared_ptr<BlockPool> blocks_;                 // routine frames and recycled objects' control blocks
+  Recycler recycler_;                                 // flushed copies kept for reuse, by template part
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
   std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
-  std::vector<std::size_t> flushSlots_;               // where the gone objects stand in objects_
+  std::vector<std::size_t> flushSlots_;              // where the gone objects stand in objects_
+  const GameObject* destroying_ = nullptr;           // the object whose OnDestroy runs
   // Objects with a frame routine, creation order; an entry is nulled when its last routine
   // sleeps and the list is compacted after the pass.
   std::vector<GameObject*> updatables_;
@@ -276,27 +261,12 @@ class World {
   // Objects that may have components to start: a heap on creation order, duplicates allowed.
   std::vector<GameObject*> pendingStarts_;
   std::vector<GameObject*> startsLater_;
-  // Live objects by tag (all but "Untagged"), each list in creation order, so a tag look-up
-  // walks only its own objects.
-  struct TagList {
-    std::string tag;
-    std::vector<GameObject*> objects;
-  };
-  std::vector<TagList> tags_;
+  TagIndex tags_{objects_};               // live objects by tag
   std::vector<Component*> lateRoutines_;  // components with a late routine, creation order
   std::uint64_t nextSerial_ = 1;
-  std::vector<Delayed> delayed_;  // a heap on (due, sequence)
-  std::vector<Delayed> dueNow_;
-  std::uint64_t sequence_ = 0;
-  std::vector<RunningRoutine> routines_;
-  std::vector<RunningRoutine> startedRoutines_;  // started during a routine pass
-  std::vector<std::size_t> dueRoutines_;         // indices into routines_ due in this pass
-  std::vector<RunningRoutine> endedRoutines_;    // routines of flushed objects, kept for capacity
-  bool inRoutinePass_ = false;
-  bool inEndPass_ = false;
-  bool inFrame_ = false;      // a frame, scene build or notification runs: scene loads wait
-  bool inFrameBody_ = false;  // Frame() runs, up to and including its flush
-  std::vector<DelayedDestroy> delayedDestroys_;
+  Scheduler scheduler_{time_};  // delayed calls, routines and delayed destructions
+  bool inFrame_ = false;        // a frame, scene build or notification runs: scene loads wait
+  bool inFrameBody_ = false;    // Frame() runs, up to and including its flush
   std::vector<std::pair<int, SceneBuilder>> builders_;
   int sceneIndex_ = -1;
   int pendingScene_ = -1;
