@@ -55,7 +55,6 @@ class MenuTest : public GameFixture {
   }
   void TearDown() override {
     world_.reset();
-    FacebookManager::_instance.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -71,7 +70,6 @@ class MenuTest : public GameFixture {
   void Fresh() {
     world_.reset();
     ResetClassWideState();
-    FacebookManager::_instance.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
   }
   UIManager& menu() { return *UIManager::_instace; }
