@@ -299,7 +299,7 @@ TEST_F(ControlsFeelTest, TheSteeringHintShowsUntilTheFirstDragOnce) {
     Frame();
     world().input().Release();
     Frame();
-    EXPECT_EQ(prefs().GetInt(keys::SteerHintDone, 0) == 1, c.storedAfter);
+    EXPECT_EQ(Get(prefs(), keys::SteerHintDone) == 1, c.storedAfter);
     EXPECT_EQ(hint(), c.shownFirst && !c.storedAfter);
     GameOverWith(0);
     EXPECT_FALSE(hint()) << "not over the game-over screen";

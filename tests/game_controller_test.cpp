@@ -34,8 +34,8 @@ TEST_F(ControllerTest, StartUpDeletesThePowerCountsOnly) {
   for (auto key : keys::PowerCounts) prefs().SetInt(key, 3);
   prefs().SetInt(keys::Dpower, 1);
   Start();
-  for (auto key : keys::PowerCounts) EXPECT_FALSE(prefs().HasKey(key)) << key;
-  EXPECT_EQ(prefs().GetInt(keys::Dpower, 0), 1);
+  for (auto key : keys::PowerCounts) EXPECT_FALSE(prefs().HasKey(key)) << key.name;
+  EXPECT_EQ(Get(prefs(), keys::Dpower), 1);
   EXPECT_EQ(gc().Dpower->text, "0");
 }
 
@@ -264,7 +264,8 @@ TEST_F(ControllerTest, HomeFromPauseReloadsWithTheStoredBest) {
   EXPECT_EQ(GameController::gameState, State::MENU);
   EXPECT_EQ(gc().MenuScoreText->text, "10");  // the abandoned game's best is lost
   EXPECT_FALSE(gc().PuaseText->activeSelf());
-  for (auto key : {keys::Dpower, keys::DestroyerPower, keys::MagnetPower}) EXPECT_EQ(prefs().GetInt(key, -1), 0) << key;
+  for (auto key : {keys::Dpower, keys::DestroyerPower, keys::MagnetPower})
+    EXPECT_EQ(prefs().GetInt(key, -1), 0) << key.name;
   EXPECT_FALSE(prefs().HasKey(keys::SpeedPowerCount));  // written 0, then deleted by the new start-up
 }
 

@@ -45,7 +45,7 @@ TEST_F(GameOverTest, GameOverStoresClearsAndRebuilds) {
   EXPECT_FALSE(UIManager::isSpower) << "no destroyer runs on into the next game";
   EXPECT_FALSE(UIManager::isMpower);
   EXPECT_EQ(GameController::gameState, State::GAMEOVER);
-  EXPECT_EQ(prefs().GetInt(keys::Counter), 5);
+  EXPECT_EQ(Get(prefs(), keys::Counter), 5);
   EXPECT_EQ(gc().CurrentScore->text, "37");
   EXPECT_EQ(prefs().GetInt(keys::MagnetPower, -1), 0);
   EXPECT_EQ(prefs().GetInt(keys::NotLoad), 1);
@@ -67,7 +67,7 @@ TEST_F(GameOverTest, NewBestIsStoredAsFloat) {
   GameController::SCORE = 120;
   Frame();  // the score display raises the best
   gc().SetGameover();
-  EXPECT_EQ(prefs().GetFloat(keys::BestScore), 120.0f);
+  EXPECT_EQ(Get(prefs(), keys::BestScore), 120.0f);
   EXPECT_EQ(gc().HighScore->text, "120");
 }
 
@@ -77,7 +77,7 @@ TEST_F(GameOverTest, AGameBelowTheStoredBestLeavesItAlone) {
   GameController::SCORE = 120;
   Frame();
   gc().SetGameover();
-  EXPECT_EQ(prefs().GetFloat(keys::BestScore), 500.0f);
+  EXPECT_EQ(Get(prefs(), keys::BestScore), 500.0f);
   EXPECT_EQ(GameController::BESTSCORE, 500);
   EXPECT_EQ(gc().HighScore->text, "500");
 }
@@ -86,7 +86,7 @@ TEST_F(GameOverTest, CounterAtItsLargestStaysThere) {
   StartGame();
   prefs().SetInt(keys::Counter, INT_MAX);
   gc().SetGameover();
-  EXPECT_EQ(prefs().GetInt(keys::Counter), INT_MAX);
+  EXPECT_EQ(Get(prefs(), keys::Counter), INT_MAX);
 }
 
 TEST_F(GameOverTest, RematchKeepsTheScoreAndPaysTheBoughtLength) {

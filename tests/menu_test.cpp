@@ -55,7 +55,6 @@ class MenuTest : public GameFixture {
   }
   void TearDown() override {
     world_.reset();
-    FacebookManager::_instance.reset();
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -71,7 +70,6 @@ class MenuTest : public GameFixture {
   void Fresh() {
     world_.reset();
     ResetClassWideState();
-    FacebookManager::_instance.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();
   }
   UIManager& menu() { return *UIManager::_instace; }
@@ -273,7 +271,7 @@ TEST_F(MenuTest, TheLeaderboardAnswerBecomesTheBest) {
     Frame(2);  // the start's own request (no leaderboard: a missing entry)
     EXPECT_EQ(GameController::BESTSCORE, 500);
     menu().OnLocalUserScoreLoaded("Best Score", c.answer);
-    EXPECT_FLOAT_EQ(prefs().GetFloat(keys::BestScore), c.expectStored);
+    EXPECT_FLOAT_EQ(Get(prefs(), keys::BestScore), c.expectStored);
     EXPECT_EQ(GameController::BESTSCORE, static_cast<std::int64_t>(c.expectStored));
     EXPECT_EQ(gc().BestScoreText->text, std::to_string(static_cast<int>(c.expectStored)));
     EXPECT_EQ(gc().MenuScoreText->text, std::to_string(static_cast<int>(c.expectStored)));
@@ -287,7 +285,7 @@ TEST_F(MenuTest, ANewDatabaseKeepsTheStoredBest) {
   Start();
   Frame(2);
   EXPECT_EQ(GameController::BESTSCORE, 500);
-  EXPECT_FLOAT_EQ(prefs().GetFloat(keys::BestScore), 500);
+  EXPECT_FLOAT_EQ(Get(prefs(), keys::BestScore), 500);
 }
 
 // A damaged database file is set aside; the menu and a game run on and are recorded.

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/media/audio.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/media/audio.h"
 #include "presentation/power_sound_manager.h"
 #include "recording_audio.h"
 
@@ -31,8 +32,7 @@ class PowerSoundTest : public ::testing::Test {
   static constexpr float kDt = 1.0f / 60.0f;
 
   void SetUp() override {
-    GameController::gameState = State::MENU;
-    powerSoundManager::_instance.reset();
+    ResetClassWideState();
     auto audio = std::make_unique<RecordingAudio>();
     audio_ = audio.get();
     WorldServices services;
@@ -46,10 +46,7 @@ class PowerSoundTest : public ::testing::Test {
     player_->speedPowerSound = &kLoop;
     Frame();  // starts the player
   }
-  void TearDown() override {
-    GameController::gameState = State::MENU;
-    powerSoundManager::_instance.reset();
-  }
+  void TearDown() override { ResetClassWideState(); }
 
   void Frame(int count = 1, float dt = kDt) {
     for (int i = 0; i < count; ++i) world_->Frame(dt);

@@ -196,7 +196,7 @@ TEST_F(PowerTest, EachSpawnOperationPlacesItsKindsPickup) {
 TEST_F(PowerTest, PickupsAreCountedAndShown) {
   struct Case {
     const char* tag;
-    std::string_view countKey;
+    IntKey countKey;
     int afterOne, afterTwo;  // held count after one and two pickups
     Ref<UiText> GC::*text;   // the count text, if the kind has one
     Ref<GameObject> GC::*display;
@@ -214,7 +214,7 @@ TEST_F(PowerTest, PickupsAreCountedAndShown) {
     EXPECT_FALSE(Shown(c.display));
     Take(c.tag);
     Frame();
-    EXPECT_EQ(prefs().GetInt(c.countKey, 0), c.afterOne);
+    EXPECT_EQ(Get(prefs(), c.countKey), c.afterOne);
     if (c.text) {
       EXPECT_EQ((gc().*c.text)->text, std::to_string(c.afterOne));
     }
@@ -225,7 +225,7 @@ TEST_F(PowerTest, PickupsAreCountedAndShown) {
     }
     Take(c.tag);
     Frame();
-    EXPECT_EQ(prefs().GetInt(c.countKey, 0), c.afterTwo);
+    EXPECT_EQ(Get(prefs(), c.countKey), c.afterTwo);
     if (c.text) {
       EXPECT_EQ((gc().*c.text)->text, std::to_string(c.afterTwo));
     }
@@ -235,17 +235,17 @@ TEST_F(PowerTest, PickupsAreCountedAndShown) {
 TEST_F(PowerTest, PickupsSwitchTheirKindOn) {
   StartGame();
   Take("Spower");
-  EXPECT_EQ(prefs().GetInt(keys::DestroyerPower, 0), 1);
+  EXPECT_EQ(Get(prefs(), keys::DestroyerPower), 1);
   EXPECT_TRUE(UIManager::isSpower);
   Take("Mpower");
-  EXPECT_EQ(prefs().GetInt(keys::MagnetPower, 0), 1);
+  EXPECT_EQ(Get(prefs(), keys::MagnetPower), 1);
   EXPECT_TRUE(UIManager::isMpower);
   Take("Dpower");
-  EXPECT_EQ(prefs().GetInt(keys::Dpower, 0), 1);
+  EXPECT_EQ(Get(prefs(), keys::Dpower), 1);
   EXPECT_TRUE(UIManager::isDpwer);
   Frame();
   EXPECT_FALSE(UIManager::isDpwer);  // fired
-  EXPECT_EQ(prefs().GetInt(keys::Dpower, 0), 1);
+  EXPECT_EQ(Get(prefs(), keys::Dpower), 1);
 }
 
 TEST_F(PowerTest, WithNoCountHeldEveryDisplayIsFullAndItsButtonOff) {
@@ -321,9 +321,9 @@ TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
       *k->pending = false;
       if (k->running) *k->running = false;
       prefs().DeleteKey(k->countKey);
-      if (!k->onKey.empty()) prefs().DeleteKey(k->onKey);
+      if (!k->onKey.name.empty()) prefs().DeleteKey(k->onKey);
     }
-    if (c.kind->onKey.empty()) {
+    if (c.kind->onKey.name.empty()) {
       prefs().SetInt(c.kind->countKey, c.key);
     } else {
       prefs().SetInt(c.kind->countKey, 1);
@@ -382,20 +382,20 @@ TEST_F(PowerTest, TimedKindsCountDownAndEndBelowZero) {
     EXPECT_EQ(gc().*k->timer, 0.0f);
     EXPECT_EQ(Fill(k->display), 0.0f);
     EXPECT_TRUE(Shown(k->display));
-    EXPECT_EQ(prefs().GetInt(k->countKey, 0), 1);
+    EXPECT_EQ(Get(prefs(), k->countKey), 1);
     if (k->running) {
       EXPECT_TRUE(*k->running);
     }
 
     // Below zero: the end.
     Frame();
-    EXPECT_EQ(prefs().GetInt(k->countKey, 0), 0);
+    EXPECT_EQ(Get(prefs(), k->countKey), 0);
     EXPECT_FALSE(*k->pending);
     if (k->running) {
       EXPECT_FALSE(*k->running);
     }
-    if (!k->onKey.empty()) {
-      EXPECT_EQ(prefs().GetInt(k->onKey, 0), 1);  // stays switched on
+    if (!k->onKey.name.empty()) {
+      EXPECT_EQ(Get(prefs(), k->onKey), 1);  // stays switched on
     }
     EXPECT_FALSE(Shown(k->display));
     EXPECT_EQ(Fill(k->display), 1.0f);
@@ -413,12 +413,12 @@ TEST_F(PowerTest, ASecondMagnetIsHeldAndRunsOnlyWhenUsedAgain) {
   const float left = gc().setMagnetTimer;
   Take("Mpower");
   Frame();
-  EXPECT_EQ(prefs().GetInt(keys::MagnetPowerCount, 0), 2);
+  EXPECT_EQ(Get(prefs(), keys::MagnetPowerCount), 2);
   EXPECT_FLOAT_EQ(gc().setMagnetTimer, left - kDt);  // not restarted
 
   gc().setMagnetTimer = -1;
   Frame();
-  EXPECT_EQ(prefs().GetInt(keys::MagnetPowerCount, 0), 1);
+  EXPECT_EQ(Get(prefs(), keys::MagnetPowerCount), 1);
   EXPECT_FALSE(UIManager::isMpower);
   EXPECT_FALSE(Shown(&GC::MagnetPowerSliderImge));
   EXPECT_TRUE(Button(&GC::MagnetPowerSliderImge).interactable);  // one still held
@@ -429,7 +429,7 @@ TEST_F(PowerTest, ASecondMagnetIsHeldAndRunsOnlyWhenUsedAgain) {
   Frame();
   EXPECT_TRUE(Shown(&GC::MagnetPowerSliderImge));
   EXPECT_FLOAT_EQ(gc().setMagnetTimer, gc().orignalTimer - kDt);
-  EXPECT_EQ(prefs().GetInt(keys::MagnetPowerCount, 0), 1);  // falls only when the time is out
+  EXPECT_EQ(Get(prefs(), keys::MagnetPowerCount), 1);  // falls only when the time is out
 }
 
 // A count is stored outside the game: an edited value never wraps when its power ends.
@@ -445,7 +445,7 @@ TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
       prefs().SetInt(k->countKey, c.stored);
       gc().*k->timer = -1;
       Frame();
-      EXPECT_EQ(prefs().GetInt(k->countKey, 0), c.after);
+      EXPECT_EQ(Get(prefs(), k->countKey), c.after);
       EXPECT_FALSE(*k->running);
     }
     world_.reset();
@@ -584,7 +584,7 @@ TEST_F(PowerTest, PowersWithNoHeadSkipWhatNeedsIt) {
   gc().set2xSpeedTime = -1;
   Frame();
   EXPECT_FALSE(UIManager::isSpower);
-  EXPECT_EQ(prefs().GetInt(keys::SpeedPowerCount, 0), 0);
+  EXPECT_EQ(Get(prefs(), keys::SpeedPowerCount), 0);
   FramesFor(0.2f);
   EXPECT_NE(snake().head(), nullptr);  // the requested body came
 }

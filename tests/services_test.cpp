@@ -12,18 +12,19 @@
 #include <string_view>
 #include <vector>
 
+#include "flow/class_wide_state.h"
 #include "menus/facebook_manager.h"
 #include "menus/share_intent.h"
-#include "platform/services/external_services.h"
+#include "menus/store_link.h"
 #include "platform/core/game_object.h"
-#include "platform/io/prefs_store.h"
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/services/external_services.h"
+#include "platform/ui/ui.h"
 #include "services/clipboard_share_sheet.h"
 #include "services/local_banner_network.h"
 #include "services/local_social_sdk.h"
 #include "services/sdl_link_opener.h"
-#include "menus/store_link.h"
 
 namespace sc::testing {
 namespace {
@@ -337,7 +338,7 @@ TEST(FacebookManagerTest, StartsTheSdkOnceAndReportsEachActivation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    FacebookManager::_instance.reset();
+    ResetClassWideState();
     SocialWorld s = MakeSocialWorld(c.alreadyStarted, c.managersPerScene);
     ::testing::internal::CaptureStderr();
     s.world->LoadScene(1);
@@ -356,7 +357,7 @@ TEST(FacebookManagerTest, StartsTheSdkOnceAndReportsEachActivation) {
     EXPECT_EQ(s.sdk->initCalls(), c.initCalls);
     EXPECT_EQ(s.sdk->activations(), c.activations);
   }
-  FacebookManager::_instance.reset();
+  ResetClassWideState();
 }
 
 }  // namespace

@@ -257,7 +257,7 @@ TEST_F(SkinsTest, TheBackgroundCoversTheViewAndKeepsAStoredSkinItCannotShow) {
   EXPECT_FLOAT_EQ(quad.lossyScale().x, 10.0f) << "a resized window is covered again";
 
   background().SetNewTexture(5);
-  EXPECT_EQ(prefs().GetInt(keys::SnakeId), 5) << "stored even outside the textures";
+  EXPECT_EQ(Get(prefs(), keys::SnakeId), 5) << "stored even outside the textures";
   EXPECT_EQ(backgroundTexture(), "bg_1");
 }
 

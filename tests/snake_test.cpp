@@ -291,21 +291,21 @@ TEST_F(SnakeTest, FoodAndPickupsTakenByTheHeadOnly) {
   EXPECT_TRUE(pellet.destroyPending());
 
   Touch(*snake().BodyParts[0], pickup("Spower"));
-  EXPECT_EQ(prefs().GetInt(keys::DestroyerPowerCount), 1);
-  EXPECT_EQ(prefs().GetInt(keys::DestroyerPower), 1);
+  EXPECT_EQ(Get(prefs(), keys::DestroyerPowerCount), 1);
+  EXPECT_EQ(Get(prefs(), keys::DestroyerPower), 1);
   EXPECT_TRUE(UIManager::isSpower);
   EXPECT_FLOAT_EQ(snake().PowerUpTimer, gc().setDestroyerTime);
   EXPECT_EQ(FoodManager::PickUpCount, 2);
 
   Touch(*snake().BodyParts[0], pickup("Dpower"));
-  EXPECT_EQ(prefs().GetInt(keys::DPowerCount), 0);  // used at once
-  EXPECT_EQ(prefs().GetInt(keys::Dpower), 1);
+  EXPECT_EQ(Get(prefs(), keys::DPowerCount), 0);  // used at once
+  EXPECT_EQ(Get(prefs(), keys::Dpower), 1);
   EXPECT_TRUE(UIManager::isDpwer);
 
   snake().PowerUpTimer = 1.5f;
   prefs().SetInt(keys::Sound, 0);
   Touch(*snake().BodyParts[0], pickup("Score"));
-  EXPECT_EQ(prefs().GetInt(keys::ScorePowerCount), 1);
+  EXPECT_EQ(Get(prefs(), keys::ScorePowerCount), 1);
   EXPECT_FLOAT_EQ(snake().PowerUpTimer, 1.5f);  // silent: the countdown stays
 }
 

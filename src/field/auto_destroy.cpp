@@ -10,12 +10,12 @@
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/media/audio.h"
 #include "platform/core/log.h"
-#include "platform/physics/physics.h"
-#include "platform/io/prefs_store.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/media/audio.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite_renderer.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -125,8 +125,7 @@ void AutoDestroy::Update() {
   ForEachActiveNamed(self, "Sides", [](GameObject& side) { LetThrough(side); });
   if (auto* effect = FindFirst<ParticleBurst>(self))
     if (effect->alive() == 0) effect->Play();
-  if (!std::exchange(spentSounded_, true) && spentSound && world().prefs().GetInt(keys::Sound, 1) == 1)
-    spentSound->Play();
+  if (!std::exchange(spentSounded_, true) && spentSound && Get(world().prefs(), keys::Sound) == 1) spentSound->Play();
   boxLife = 0;
   world().Destroy(self, kSpentDelay);
 }

@@ -20,7 +20,10 @@ class BlockFlash final : public ComponentOf<BlockFlash> {
   float length = 0.12f;       // seconds the flash fades over
   float strength = 0.8f;      // its opacity at the hit
 
+  // Finds its block and the flash child; nothing flashes without either.
   void Start() override;
+  // A fall of the life since the last look lights the flash, which fades over `length`; a
+  // spent block hides it at once. Sleeps while none shows, until the block's life changes.
   void Update() override;
 
  private:

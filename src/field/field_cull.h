@@ -23,7 +23,9 @@ class FieldCull {
   // that is one), or null when it has none.
   static FieldCull* Of(const GameObject& object);
 
-  // Watches `component` standing at `height`; `wake` is called once when the head is near.
+  // Watches `component` standing at `height`; `wake` is called once when the head is near,
+  // never for a component gone by then. Room for 128 at first; when full, drops the gone
+  // entries before it grows.
   void Add(Component& component, float height, void (*wake)(Component&));
   // Puts `part` (whose class lets this queue set its `near_`) on the queue of its spawner,
   // standing at `height`: the head coming near sets `near_` and wakes its frame routine.
@@ -39,7 +41,8 @@ class FieldCull {
     });
     return true;
   }
-  // Wakes every watched object that now stands kWakeBelow or more below `headY`.
+  // Wakes every watched object that now stands kWakeBelow or more below `headY`, and
+  // forgets it.
   void Wake(float headY);
 
  private:

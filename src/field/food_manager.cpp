@@ -7,11 +7,11 @@
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
-#include "platform/render/camera.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -37,7 +37,7 @@ void FoodManager::Start() {
   ClearPendingPickupFlags();
   SM = SnakeMovement::InScene(world());
   DspawnTimer = timeToSpawnDPower;
-  log::Info("Color Counitng.." + std::to_string(world().prefs().GetInt(keys::ColorCount, 0)));
+  log::Info("Color Counitng.." + std::to_string(Get(world().prefs(), keys::ColorCount)));
   SpawnFood();
 }
 

@@ -4,8 +4,10 @@
 #include "field/food_manager.h"
 #include "flow/game_controller.h"
 #include "menus/ad_service_manager.h"
+#include "menus/facebook_manager.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
+#include "presentation/power_sound_manager.h"
 
 namespace sc {
 
@@ -39,6 +41,8 @@ void ResetClassWideState() {
   AdServiceManager::sceneManager_.reset();
 
   WatchVideo::_instance.reset();
+  FacebookManager::_instance.reset();
+  powerSoundManager::_instance.reset();
 }
 
 void ResetClassWideForNewGame() {

@@ -5,17 +5,20 @@
 // rules that own each field) change them. What is class-wide, with its value at process
 // start:
 //
-//   GameController   gameState MENU, SCORE 0, BESTSCORE 0, _instance, _gc (empty)
-//   FoodManager      isSpawnMegnet1, isSpawnShield, isxSpeed, isxScore false;
-//                    DspawnTimer 0; generate, generateMagnet, generateShield,
-//                    generateSpeedPower, generateScorePower false; PickUpCount 1;
-//                    AdsAtPickUpCount 10
-//   UIManager        _instace (empty); isGameoverAd, isDpwer, isSpower, isMpower false
-//   BlocksManager    _instance (empty)
-//   AdServiceManager _Instance (empty); the scene's manager behind Instance() (empty)
-//   WatchVideo       _instance (empty)
+//   GameController    gameState MENU, SCORE 0, BESTSCORE 0, _instance, _gc (empty)
+//   FoodManager       isSpawnMegnet1, isSpawnShield, isxSpeed, isxScore false;
+//                     DspawnTimer 0; generate, generateMagnet, generateShield,
+//                     generateSpeedPower, generateScorePower false; PickUpCount 1;
+//                     AdsAtPickUpCount 10
+//   UIManager         _instace (empty); isGameoverAd, isDpwer, isSpower, isMpower false
+//   BlocksManager     _instance (empty)
+//   AdServiceManager  _Instance (empty); the scene's manager behind Instance() (empty)
+//   WatchVideo        _instance (empty)
+//   FacebookManager   _instance (empty)
+//   powerSoundManager _instance (empty)
 //
-// References are checked handles: they read as empty once their object has gone.
+// References are checked handles: they read as empty once their object has gone. A test
+// reads every header of src/ and fails on a class-wide field the full reset leaves out.
 namespace sc {
 
 // Every field above to its process-start value: called once when the app starts, and by

@@ -20,11 +20,11 @@
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
-#include "platform/media/audio.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/media/audio.h"
+#include "platform/render/sprite_renderer.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -104,7 +104,7 @@ void GameController::Start() {
   for (const PowerKind& kind : kPowerKinds)
     if (kind.timed()) this->*kind.full = this->*kind.timer;
   _gc = Ref<GameController>(this);
-  const float storedBest = prefs.GetFloat(keys::BestScore);
+  const float storedBest = Get(prefs, keys::BestScore);
   SetText(MenuScoreText, TruncateToInt64(storedBest));
   SetMenu();
   SCORE = 0;
@@ -198,7 +198,7 @@ void GameController::ShowInventory() {
   static_assert(kPowerKinds.size() == kInventorySlots);
   const PrefsStore& prefs = world().prefs();
   if (inventoryWatch_.Changed(prefs))
-    for (std::size_t i = 0; i < kInventorySlots; ++i) held_[i] = prefs.GetInt(kPowerKinds[i].countKey, 0);
+    for (std::size_t i = 0; i < kInventorySlots; ++i) held_[i] = Get(prefs, kPowerKinds[i].countKey);
   for (std::size_t i = 0; i < kInventorySlots; ++i) {
     const PowerKind& kind = kPowerKinds[i];
     const int held = held_[i];
@@ -231,7 +231,7 @@ void GameController::SpeedUp(float dt) {
 // ---- pause, home, quit ---------------------------------------------------------------
 
 void GameController::gamePause() {
-  const int sfx = world().prefs().GetInt(keys::SFX, 1);
+  const int sfx = Get(world().prefs(), keys::SFX);
   if (UIManager* manager = UIManager::_instace.get())
     if (auto* source = manager->gameObject().GetComponent<AudioSource>()) {
       source->enabled = true;
@@ -340,12 +340,12 @@ void GameController::SetGameover() {
   gameState = GameState::GAMEOVER;
   SetActive(ReviveCanvas, false);
   world().time().timeScale = 1;
-  const int counter = prefs.GetInt(keys::Counter, 0);
+  const int counter = Get(prefs, keys::Counter);
   prefs.SetInt(keys::Counter, counter < std::numeric_limits<int>::max() ? counter + 1 : counter);
   SetText(HighScore, BESTSCORE);
   SetText(CurrentScore, SCORE);
   for (const PowerKind& kind : kPowerKinds)
-    if (!kind.onKey.empty()) prefs.SetInt(kind.onKey, 0);
+    if (!kind.onKey.name.empty()) prefs.SetInt(kind.onKey, 0);
   // The in-memory switches go off with the stored ones (a destroyer left on would go on
   // destroying every block touched in every later game of the process), and the pickup
   // count starts again.
@@ -427,7 +427,7 @@ Routine GameController::Rematch(std::uint64_t restart) {
       children[i]->SetActive(true);
   }
   // "SnakeLength" is outside input: read within what the offer itself can store.
-  const auto length = [this] { return std::clamp(world().prefs().GetInt(keys::SnakeLength, 2), 0, kMaxSnakeLength); };
+  const auto length = [this] { return std::clamp(Get(world().prefs(), keys::SnakeLength), 0, kMaxSnakeLength); };
   for (int added = 0; length() > 4 && added < length() - 4; ++added)
     if (SM) SM->AddBodyPart();
   isReMatch = true;
@@ -445,7 +445,7 @@ void GameController::RematchCountdown(float dt) {
 void GameController::SetGame1() {
   ++restarts_;
   PrefsStore& prefs = world().prefs();
-  log::Info("Over..." + std::to_string(prefs.GetInt(keys::Counter, 0)));
+  log::Info("Over..." + std::to_string(Get(prefs, keys::Counter)));
   DeletePowerCounts();
   // The pending pickup flags and the bomb's and magnet's generate flags cleared, the score
   // back to 0, the game-over ad flag down.

@@ -11,9 +11,9 @@
 #include "flow/screen_steps.h"
 #include "menus/ui_manager.h"
 #include "platform/core/math.h"
+#include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -31,8 +31,8 @@ float TimeLeft(float remaining, float full) { return full > 0 ? remaining / full
 // Lowers a held count by one when its power runs out. The game never leaves a count at 0
 // or below while its power runs, so such a value came from outside: it stays at 0 instead
 // of going negative (or wrapping below the smallest integer).
-void LowerCount(PrefsStore& prefs, std::string_view key) {
-  const int held = prefs.GetInt(key, 0);
+void LowerCount(PrefsStore& prefs, IntKey key) {
+  const int held = Get(prefs, key);
   prefs.SetInt(key, held > 0 ? held - 1 : 0);
 }
 
@@ -65,7 +65,7 @@ bool GameController::PowerRuns(const PowerKind& kind) {
   static_assert(kPowerKinds.size() == kInventorySlots);
   const PrefsStore& prefs = world().prefs();
   if (runWatch_.Changed(prefs))
-    for (std::size_t i = 0; i < kPowerKinds.size(); ++i) runStored_[i] = prefs.GetInt(kPowerKinds[i].runKey(), 0) == 1;
+    for (std::size_t i = 0; i < kPowerKinds.size(); ++i) runStored_[i] = Get(prefs, kPowerKinds[i].runKey()) == 1;
   return runStored_[static_cast<std::size_t>(kind.id)] && (!kind.running || *kind.running);
 }
 

@@ -5,8 +5,8 @@
 #include "menus/watch_video.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 
@@ -90,7 +90,7 @@ void AdServiceManager::OnAdsDidFinish(const std::string& placementId, ShowResult
       if (currentType == ADType::REWARDED && placementId == placementId_RewardedVideo &&
           GameController::gameState == GameController::GameState::GAMEOVER)
         if (WatchVideo* offer = WatchVideo::_instance.get())
-          offer->ConfirmReward(world().prefs().GetInt(keys::SnakeLength, 2));
+          offer->ConfirmReward(Get(world().prefs(), keys::SnakeLength));
       currentType = ADType::none;
       if (GameController* gc = GameController::_instance.get()) gc->CheckForRevive();
       break;

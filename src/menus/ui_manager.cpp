@@ -5,12 +5,12 @@
 #include "flow/pref_keys.h"
 #include "menus/ad_service_manager.h"
 #include "menus/share_intent.h"
+#include "menus/store_link.h"
 #include "menus/watch_video.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 #include "presentation/power_sound_manager.h"
-#include "menus/store_link.h"
 
 namespace sc {
 
@@ -51,10 +51,10 @@ std::span<const NamedOp> UIManager::Operations() const { return kOps; }
 void UIManager::Start() {
   _instace = Ref<UIManager>(this);
   const PrefsStore& prefs = world().prefs();
-  const bool sound = prefs.GetInt(keys::Sound, 1) == 1;
+  const bool sound = Get(prefs, keys::Sound) == 1;
   Enable(audSrc, sound);
   SetLooks(MusicBtn, PauseMusicBtn, sound ? "On" : "Off");
-  const bool sfx = prefs.GetInt(keys::SFX, 1) == 1;
+  const bool sfx = Get(prefs, keys::SFX) == 1;
   Enable(BgAudioSource, sfx);
   SetLooks(SFXBtn, PauseSFXBtn, sfx ? "SFXOn" : "SFXOff");
   HideLeaderboard();
@@ -73,7 +73,7 @@ void UIManager::Update() {
   if (GameController::gameState != GameController::GameState::GAMEOVER || isGameoverAd) return;
   StartCoroutine(showfullAd());
   isGameoverAd = true;
-  if (gameOverSource && world().prefs().GetInt(keys::Sound, 1) == 1) gameOverSource->Play();
+  if (gameOverSource && Get(world().prefs(), keys::Sound) == 1) gameOverSource->Play();
 }
 
 Routine UIManager::showfullAd() { co_await WaitForSeconds{kGameoverAdWait}; }
@@ -89,7 +89,7 @@ void UIManager::SetLooks(Ref<UiButton>& menuButton, Ref<UiButton>& pauseButton, 
 
 void UIManager::soundMute() {
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::Sound, 1) != 0) {
+  if (Get(prefs, keys::Sound) != 0) {
     prefs.SetInt(keys::Sound, 0);
     prefs.SetInt(keys::SFX, 0);
     SetLooks(MusicBtn, PauseMusicBtn, "Off");
@@ -104,7 +104,7 @@ void UIManager::soundMute() {
 
 void UIManager::SFXMute() {
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::SFX, 1) != 0) {
+  if (Get(prefs, keys::SFX) != 0) {
     Enable(BgAudioSource, false);
     SetLooks(SFXBtn, PauseSFXBtn, "SFXOff");
     prefs.SetInt(keys::SFX, 0);
@@ -116,7 +116,7 @@ void UIManager::SFXMute() {
 }
 
 void UIManager::PlayClick() {
-  if (audSrc && audSrc->enabled && clickSound && world().prefs().GetInt(keys::Sound, 1) == 1)
+  if (audSrc && audSrc->enabled && clickSound && Get(world().prefs(), keys::Sound) == 1)
     audSrc->PlayOneShot(*clickSound);
 }
 
@@ -158,25 +158,25 @@ void UIManager::RequestBanner() {
 
 void UIManager::purchaseDPower() {
   PrefsStore& prefs = world().prefs();
-  const int count = prefs.GetInt(keys::DPowerCount, 0);
+  const int count = Get(prefs, keys::DPowerCount);
   if (count <= 0) return;
-  prefs.SetInt(keys::DPowerCount, prefs.GetInt(keys::DPowerCount, 0) - 1);
+  prefs.SetInt(keys::DPowerCount, Get(prefs, keys::DPowerCount) - 1);
   prefs.SetInt(keys::Dpower, 1);
-  if (prefs.GetInt(keys::Sound, 1) == 1)
+  if (Get(prefs, keys::Sound) == 1)
     if (powerSoundManager* player = powerSoundManager::_instance.get()) player->playSound();
   isDpwer = true;
 }
 
 void UIManager::purchaseDestroyerPower() {
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::DestroyerPowerCount, 0) <= 0) return;
+  if (Get(prefs, keys::DestroyerPowerCount) <= 0) return;
   prefs.SetInt(keys::DestroyerPower, 1);
   isSpower = true;
 }
 
 void UIManager::purchaseMagnetPower() {
   PrefsStore& prefs = world().prefs();
-  if (prefs.GetInt(keys::MagnetPowerCount, 0) <= 0) return;
+  if (Get(prefs, keys::MagnetPowerCount) <= 0) return;
   isMpower = true;
   prefs.SetInt(keys::MagnetPower, 1);
 }
@@ -200,7 +200,7 @@ void UIManager::ShowAd() {
 void UIManager::OnLocalUserScoreLoaded(const std::string& leaderboardName, std::optional<std::int64_t> score) {
   GameController::StoreLeaderboardScore(world().prefs(), leaderboardName, score);
   if (!score) return;
-  GameController::BESTSCORE = TruncateToInt64(world().prefs().GetFloat(keys::BestScore));
+  GameController::BESTSCORE = TruncateToInt64(Get(world().prefs(), keys::BestScore));
   if (GameController* gc = GameController::_instance.get()) {
     SetText(gc->BestScoreText, std::to_string(GameController::BESTSCORE));
     // The menu shows the best score too: it shows the answer as well.

@@ -4,8 +4,8 @@
 // changed, allocates nothing.
 #include <array>
 #include <cstddef>
-#include <string_view>
 
+#include "flow/pref_keys.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
@@ -19,7 +19,7 @@ class UiText;
 class InventoryDim final : public ComponentOf<InventoryDim> {
  public:
   struct Slot {
-    std::string_view countKey;
+    IntKey countKey;  // nameless for a slot that shows nothing
     Ref<UiImage> icon;
     Ref<UiText> count;  // null for the kinds that show no count
   };

@@ -5,14 +5,14 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 
 void NewBest::OnActiveChanged(bool activeInHierarchy) {
   if (!activeInHierarchy) return;
-  const double before = world().prefs().GetFloat(keys::BestScore);
+  const double before = Get(world().prefs(), keys::BestScore);
   beaten_ = GameController::SCORE > 0 && static_cast<double>(GameController::SCORE) > before;
   phase_ = 0;
   if (badge) {

@@ -2,10 +2,10 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/media/audio.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/media/audio.h"
 
 namespace sc {
 
@@ -24,9 +24,9 @@ void powerSoundManager::Start() { _instance = this; }
 void powerSoundManager::Update() {
   using State = GameController::GameState;
   if (const PrefsStore& prefs = world().prefs(); prefsWatch_.Changed(prefs)) {
-    sound_ = prefs.GetInt(keys::Sound, 1);
-    speedCount_ = prefs.GetInt(keys::SpeedPowerCount, 0);
-    bombCount_ = prefs.GetInt(keys::DPowerCount, 0);
+    sound_ = Get(prefs, keys::Sound);
+    speedCount_ = Get(prefs, keys::SpeedPowerCount);
+    bombCount_ = Get(prefs, keys::DPowerCount);
   }
   if (GameController::gameState == State::GAME && sound_ == 1) {
     const int speed = speedCount_;

@@ -5,14 +5,14 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 
 void SteerHint::Start() {
   if (finger) fingerRest_ = finger->localPosition;
-  done_ = world().prefs().GetInt(keys::SteerHintDone, 0) == 1;
+  done_ = Get(world().prefs(), keys::SteerHintDone) == 1;
   Show(false);
 }
 

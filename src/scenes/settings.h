@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/services/ad_service.h"
 #include "platform/core/math.h"
+#include "platform/services/ad_service.h"
 
 namespace sc {
 
@@ -67,7 +67,7 @@ struct Settings {
     float labelHeight;                 // a block's number, text height
   } field;
   struct Food {
-    int appearanceFrequency;     // a column gets a pellet with chance 1 / (100 - this); always from 100 up
+    int appearanceFrequency;     // a column gets a pellet with chance 1 / (100 - this); always from 100 up, never at 99
     float timeBetweenFoodSpawn;  // between pellet rows
     float timeToSpawnDPower;     // first pickup, and the base of the pickup interval
     float pelletSize, pickupSize, labelHeight;

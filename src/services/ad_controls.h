@@ -5,10 +5,10 @@
 
 namespace sc::adcard {
 
-inline constexpr std::string_view kCard = "Ad Card";
-inline constexpr std::string_view kCountdown = "Ad Countdown";
-inline constexpr std::string_view kClose = "Ad Close";
-inline constexpr std::string_view kSkip = "Ad Skip";
-inline constexpr std::string_view kCountdownOver = "0";  // the countdown's text at its end
+inline constexpr std::string_view kCard = "Ad Card";            // the card's root, a top-level object
+inline constexpr std::string_view kCountdown = "Ad Countdown";  // the seconds left, whole, rounded up
+inline constexpr std::string_view kClose = "Ad Close";          // the close button; live only on a card the player ends
+inline constexpr std::string_view kSkip = "Ad Skip";            // the skip button (interstitials only), live as above
+inline constexpr std::string_view kCountdownOver = "0";         // the countdown's text at its end
 
 }  // namespace sc::adcard

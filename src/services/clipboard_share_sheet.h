@@ -10,12 +10,13 @@ namespace sc {
 
 class ClipboardShareSheet final : public ShareSheet {
  public:
-  // Copied when the text reached a clipboard; Unavailable when the system one refused it.
+  // Copied when the text reached a clipboard; Unavailable when the system one refused it
+  // (with a warning). Logs the text either way, escaped and cut to 500 bytes.
   ShareOutcome Share(std::string_view text) override;
 
   // The in-memory clipboard: the last text shared without a system clipboard.
   const std::string& memoryClipboard() const { return memory_; }
-  int shares() const { return shares_; }
+  int shares() const { return shares_; }  // every Share call, refused ones included
 
  private:
   std::string memory_;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/ad_service.h"
 #include "platform/core/handle.h"
+#include "platform/services/ad_service.h"
 
 namespace sc {
 
@@ -47,27 +47,38 @@ class LocalAdService : public AdService {
 
   void attach(World& world) override { world_ = &world; }
   const AdIds& ids() const override { return config_.ids; }
+  // A listener that is no scene component is refused with an error.
   void addListener(AdServiceListener& listener) override;
+  // Needs a game id of digits only; a second call with another id keeps the first (with a
+  // warning). Each placement is then loaded readyDelay later (the banner bannerDelay).
   void initialize(const std::string& gameId, bool testMode) override;
-  bool isReady(const std::string& placementId) override;
+  bool isReady(const std::string& placementId) override;  // counted in readyChecks
+  // NotAvailable before initialising, Disabled for an id it does not know. A due load fills
+  // by the mode (or fillChance); one that does not is tried again a delay later, except
+  // under a forced no-fill.
   PlacementState placementState(const std::string& placementId) override;
+  // The card over the whole window in the current scene, its end planned by the mode (or
+  // by failChance and the player); a placement not Ready gets an error and a Failed outcome
+  // in the next frame instead. Counted in shows. Without a world, only a logged error.
   void show(const std::string& placementId) override;
   void setBannerPosition(BannerPosition position) override { bannerPosition_ = position; }
+  // One strip at bannerPosition, made again when a scene load took it; showing another
+  // placement replaces it.
   void showBanner(const std::string& placementId) override;
-  void hideBanner() override;
+  void hideBanner() override;  // counted in bannerHides, with or without a strip up
 
   // What the stand-in has seen and shows, for tests and diagnostics.
   const Config& config() const { return config_; }
-  void setMode(AdMode mode) { config_.mode = mode; }
+  void setMode(AdMode mode) { config_.mode = mode; }  // decides every load and show from now on
   bool initialized() const { return initialized_; }
   bool testMode() const { return testMode_; }
-  const std::string& gameId() const { return gameId_; }
-  int readyChecks(std::string_view placementId) const;
-  int shows(std::string_view placementId) const;
+  const std::string& gameId() const { return gameId_; }  // as initialize accepted it
+  int readyChecks(std::string_view placementId) const;   // isReady calls; 0 for an unknown id
+  int shows(std::string_view placementId) const;         // show calls; 0 for an unknown id
   // The card on screen, if any (its object is named adcard::kCard).
   GameObject* card() const;
-  bool bannerShown() const;  // the strip is up in the current scene
-  BannerPosition bannerPosition() const { return bannerPosition_; }
+  bool bannerShown() const;                                          // the strip is up in the current scene
+  BannerPosition bannerPosition() const { return bannerPosition_; }  // where the next showBanner puts it
   int bannerHides() const { return bannerHides_; }
 
  private:

@@ -8,9 +8,10 @@ namespace sc {
 class LocalSocialSdk final : public SocialSdk {
  public:
   bool IsInitialized() const override { return initialized_; }
+  // Started at once: `onInitComplete` runs inside the call, every time.
   void Init(std::function<void()> onInitComplete) override;
-  void ActivateApp() override;
-  void SetAutoLogAppEventsEnabled(bool enabled) override;
+  void ActivateApp() override;                             // counted and logged, before start-up too
+  void SetAutoLogAppEventsEnabled(bool enabled) override;  // kept and logged
 
   // What it has been told, for tests and diagnostics.
   int initCalls() const { return initCalls_; }

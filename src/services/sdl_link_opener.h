@@ -7,6 +7,8 @@ namespace sc {
 
 class SdlLinkOpener final : public LinkOpener {
  public:
+  // Refuses (with a warning) anything but an openable https link; false, with SDL's
+  // reason in a warning, when the desktop could not take it.
   bool Open(std::string_view url) override;
 };
 

@@ -53,14 +53,16 @@ class SqliteLeaderboard final : public Leaderboard {
   // "leaderboard.db" in the folder of the preferences file.
   static std::filesystem::path PathBeside(const std::filesystem::path& prefsFile);
 
-  Mode mode() const { return mode_; }
-  const std::filesystem::path& path() const { return file_; }
+  Mode mode() const { return mode_; }                          // decided in the constructor, never changes
+  const std::filesystem::path& path() const { return file_; }  // the file asked for, in every mode
 
   const std::string& name() const override { return options_.name; }
+  // One transaction; false with a warning when it fails (a negative score or length is
+  // refused by the table), and false in Mode::None.
   bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) override;
-  std::optional<LeaderboardEntry> LocalUserScore() override;
-  std::vector<LeaderboardEntry> Top(int count) override;
-
+  std::optional<LeaderboardEntry> LocalUserScore() override;  // Top(1)
+  std::vector<LeaderboardEntry> Top(int count) override;      // at most 1000 entries
+  // Deleters for the handles; public so the file's own helpers can hold statements too.
   struct DbCloser {
     void operator()(sqlite3* db) const noexcept;
   };

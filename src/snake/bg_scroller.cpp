@@ -5,10 +5,10 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
-#include "platform/render/camera.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
 
 namespace sc {
 
@@ -53,7 +53,7 @@ void BGScroller::FitToView() {
 
 void BGScroller::Start() {
   renderer = gameObject().GetComponent<QuadRenderer>();
-  ShowTexture(world().prefs().GetInt(keys::SnakeId, 0));
+  ShowTexture(Get(world().prefs(), keys::SnakeId));
   FitToView();  // the tiling follows the texture now shown
 }
 

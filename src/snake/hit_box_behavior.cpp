@@ -10,12 +10,12 @@
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
-#include "platform/media/audio.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
+#include "platform/media/audio.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
-#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {
@@ -25,8 +25,8 @@ namespace {
 using State = GameController::GameState;
 
 // A stored count plus one, without running past the largest value the store holds.
-void CountUp(PrefsStore& prefs, std::string_view key) {
-  const int now = prefs.GetInt(key, 0);
+void CountUp(PrefsStore& prefs, IntKey key) {
+  const int now = Get(prefs, key);
   prefs.SetInt(key, now < std::numeric_limits<int>::max() ? now + 1 : now);
 }
 
@@ -68,7 +68,7 @@ void HitBoxBehavior::OnCollisionEnter2D(const Collision2D& collision) {
   GameObject& other = *collision.gameObject;
   PrefsStore& prefs = world().prefs();
   AutoDestroy* box = other.GetComponent<AutoDestroy>();
-  if (prefs.GetInt(keys::DestroyerPowerCount, 0) == 1 && box) GameController::AddScore(box->life);
+  if (Get(prefs, keys::DestroyerPowerCount) == 1 && box) GameController::AddScore(box->life);
   if (other.tag != "SimpleBox") return;
   if (UIManager::isSpower) world().Destroy(other);
   if (!IsHead()) return;
@@ -92,8 +92,8 @@ void HitBoxBehavior::OnCollisionEnter2D(const Collision2D& collision) {
 
   world().Destroy(gameObject());
   if (box) {
-    const bool doubleSpeed = prefs.GetInt(keys::SpeedPowerCount, 0) == 1;
-    const bool doubleScore = prefs.GetInt(keys::ScorePowerCount, 0) == 1;
+    const bool doubleSpeed = Get(prefs, keys::SpeedPowerCount) == 1;
+    const bool doubleScore = Get(prefs, keys::ScorePowerCount) == 1;
     if (doubleSpeed || doubleScore)
       PowerHit(*box, doubleSpeed, doubleScore);
     else
@@ -167,7 +167,8 @@ void HitBoxBehavior::HeavyHit(AutoDestroy& box, std::int64_t size) {
       }
     prefs.SetFloat(keys::CurrentValue, static_cast<float>(box.life));
   } else {
-    // The last heavy hit takes what the most recent heavy hit on any block left.
+    // The last heavy hit takes what the most recent heavy hit on any block left. The two
+    // reads take different defaults while nothing is stored (see keys::CurrentValue).
     const std::int64_t carry = CarryToInt(prefs.GetFloat(keys::CurrentValue, 0.0f));
     box.life -= carry;
     GameController::AddScore(carry);
@@ -206,7 +207,7 @@ void HitBoxBehavior::OnTriggerEnter2D(const Collision2D& collision) {
   if (const PowerKind* kind = PowerByTag(other.tag); kind && IsHead()) {
     FoodManager::PickUpCount += 1;
     // The double score starts the snake's countdown only while the sound is on.
-    if (kind->id != PowerId::DoubleScore || prefs.GetInt(keys::Sound, 1) == 1)
+    if (kind->id != PowerId::DoubleScore || Get(prefs, keys::Sound) == 1)
       SM->PowerUpTimer = gc ? gc->*kind->countdown : 0;
     if (kind->use)
       CountUp(prefs, kind->countKey);
@@ -226,7 +227,7 @@ void HitBoxBehavior::OnTriggerEnter2D(const Collision2D& collision) {
 void HitBoxBehavior::PlaySnakeSound(const AudioClip* clip) {
   if (!SM || !SM->As) return;
   AudioSource& as = *SM->As;
-  if (world().prefs().GetInt(keys::Sound, 1) != 1) {
+  if (Get(world().prefs(), keys::Sound) != 1) {
     as.SetEnabled(false);
     return;
   }

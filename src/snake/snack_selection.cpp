@@ -4,8 +4,8 @@
 
 #include "flow/pref_keys.h"
 #include "platform/core/log.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 
@@ -46,7 +46,7 @@ void SnackSelection::ShowPreview(int id) {
 void SnackSelection::Start() {
   SetInteractable(NextBtn, true);
   SetInteractable(BackBtn, true);
-  const int stored = world().prefs().GetInt(keys::ColorCount, 0);
+  const int stored = Get(world().prefs(), keys::ColorCount);
   log::Info("Color Counting,,," + std::to_string(stored));
   ShowPreview(stored);  // a stored value outside the previews keeps the preview as built
   if (stored == 1) {

@@ -9,12 +9,12 @@
 #include "flow/pref_keys.h"
 #include "menus/ad_service_manager.h"
 #include "menus/ui_manager.h"
-#include "platform/render/camera.h"
 #include "platform/core/log.h"
+#include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
-#include "platform/core/world.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_selection.h"
 
@@ -200,7 +200,7 @@ void SnakeMovement::ShowCountdown() {
 
 bool SnakeMovement::MagnetOn() {
   const PrefsStore& prefs = world().prefs();
-  if (magnetWatch_.Changed(prefs)) magnetOn_ = prefs.GetInt(keys::MagnetPower, 0) == 1;
+  if (magnetWatch_.Changed(prefs)) magnetOn_ = Get(prefs, keys::MagnetPower) == 1;
   return magnetOn_;
 }
 
@@ -228,7 +228,7 @@ void SnakeMovement::PowerTint() {
   if (tintWatch_.Changed(prefs)) {
     tintKind_ = nullptr;
     for (PowerId id : kTintOrder)
-      if (const PowerKind& kind = Power(id); prefs.GetInt(kind.countKey, 0) == 1) {
+      if (const PowerKind& kind = Power(id); Get(prefs, kind.countKey) == 1) {
         tintKind_ = &kind;
         break;
       }
@@ -307,8 +307,7 @@ void SnakeMovement::Move() {
 
   const float dt = world().time().deltaTime;
   // Raw pointers inside the loop: the pair is kept in the members once, at its end.
-  const std::size_t last =
-      BodyParts.empty() ? 0 : std::min(BodyParts.size() - 1, static_cast<std::size_t>(kFollowCap));
+  const std::size_t last = BodyParts.empty() ? 0 : std::min(BodyParts.size() - 1, static_cast<std::size_t>(kFollowCap));
   for (std::size_t i = 1; i <= last; ++i) {
     GameObject* prev = BodyParts[i - 1].get();
     GameObject* cur = BodyParts[i].get();

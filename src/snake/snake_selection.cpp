@@ -1,8 +1,8 @@
 #include "snake/snake_selection.h"
 
 #include "flow/pref_keys.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 
@@ -21,7 +21,7 @@ void SnakeSelection::Awake() {
 }
 
 void SnakeSelection::LoadSnakeSkin() {
-  const int id = world().prefs().GetInt(keys::SnakeId, 0);
+  const int id = Get(world().prefs(), keys::SnakeId);
   if (id < 0) return;
   const auto index = static_cast<std::size_t>(id);
   if (index >= headVerity.size() || index >= bodyVerity.size()) return;

@@ -17,25 +17,29 @@ class World;
 
 class ExternalServices {
  public:
-  ExternalServices();
+  ExternalServices();  // every service its null version (links: the logging opener)
   ~ExternalServices();
+  // Moved into the world with its other services; a moved-from set holds none, so nothing
+  // may be asked of it.
   ExternalServices(ExternalServices&&) noexcept;
   ExternalServices& operator=(ExternalServices&&) noexcept;
 
+  // The service in place, valid until it is replaced.
   SocialSdk& social() const { return *social_; }
   Leaderboard& leaderboard() const { return *leaderboard_; }
   ShareSheet& shareSheet() const { return *shareSheet_; }
   LinkOpener& links() const { return *links_; }
   BannerNetwork& banners() const { return *banners_; }
 
-  // An empty pointer keeps the service in place.
+  // Replaces the service (an empty pointer keeps the one in place); a banner network put in
+  // after attach is attached at once.
   void Set(std::unique_ptr<SocialSdk> service);
   void Set(std::unique_ptr<Leaderboard> service);
   void Set(std::unique_ptr<ShareSheet> service);
   void Set(std::unique_ptr<LinkOpener> service);
   void Set(std::unique_ptr<BannerNetwork> service);
 
-  // Called by the world once it exists: services that draw into scenes keep it.
+  // Called by the world once it exists: services that draw into scenes (the banners) keep it.
   void attach(World& world);
 
  private:

@@ -13,13 +13,13 @@ namespace sc {
 class Component;
 
 struct LeaderboardEntry {
-  std::int64_t score = 0;
+  std::int64_t score = 0;  // the game's score, or the stored best the board took in
   // Unknown for a best score that came from the stored preferences rather than a game.
   std::optional<std::int32_t> length;
-  std::optional<std::chrono::sys_seconds> playedAt;
+  std::optional<std::chrono::sys_seconds> playedAt;  // when the game ended; unknown as above
 };
 
-// "2026-12-24": the day of a game, in UTC.
+// "2026-12-24": the day of a game, in UTC; "?" for a time the system cannot place.
 std::string LeaderboardDate(std::chrono::sys_seconds when);
 
 // The leaderboard's name and the player's entry, or nothing when they have none.
@@ -29,12 +29,15 @@ using ScoreLoaded =
 class Leaderboard {
  public:
   virtual ~Leaderboard() = default;
+  // The leaderboard's name, as its answers carry it.
   virtual const std::string& name() const = 0;
-  // Records one finished game; false (with a warning) when it could not be kept.
+  // Records one finished game at once; false when it was not kept (a store that fails says
+  // why in a warning).
   virtual bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) = 0;
-  // The player's best entry now, or nothing.
+  // The player's best entry now, or nothing; read in the call (LoadLocalUserScore defers it).
   virtual std::optional<LeaderboardEntry> LocalUserScore() = 0;
-  // The best `count` entries, best first; equal scores in the order they were reached.
+  // The best `count` entries, best first; equal scores in the order they were reached. None
+  // for a count of 0 or below; a store may cap a large count.
   virtual std::vector<LeaderboardEntry> Top(int count) = 0;
 
   // Asks for the player's entry: `onLoaded` gets it in the next frame, from a routine of

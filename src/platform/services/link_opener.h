@@ -21,8 +21,8 @@ class LinkOpener {
 // Headless runs and tests: logs each link and keeps the ones it would have opened.
 class LoggingLinkOpener final : public LinkOpener {
  public:
-  bool Open(std::string_view url) override;
-  const std::vector<std::string>& opened() const { return opened_; }
+  bool Open(std::string_view url) override;  // an info line for a link kept, a warning for one refused
+  const std::vector<std::string>& opened() const { return opened_; }  // the links kept, oldest first
 
  private:
   std::vector<std::string> opened_;

@@ -14,6 +14,7 @@ enum class ShareOutcome {
 class ShareSheet {
  public:
   virtual ~ShareSheet() = default;
+  // Hands `text` on at once and says where it went; the text need not outlive the call.
   virtual ShareOutcome Share(std::string_view text) = 0;
 };
 

@@ -8,11 +8,15 @@ namespace sc {
 class SocialSdk {
  public:
   virtual ~SocialSdk() = default;
+  // Init has completed at least once.
   virtual bool IsInitialized() const = 0;
-  // Starts the SDK; `onInitComplete` runs once it has started, whatever the outcome.
+  // Starts the SDK; `onInitComplete` (may be empty) runs once it has started, whatever the
+  // outcome, possibly inside this call. Called again, it starts nothing new but still runs
+  // `onInitComplete`.
   virtual void Init(std::function<void()> onInitComplete) = 0;
-  // Reports that the app has become active.
+  // Reports that the app has become active; meant for after Init.
   virtual void ActivateApp() = 0;
+  // Whether the SDK logs app events by itself from now on.
   virtual void SetAutoLogAppEventsEnabled(bool enabled) = 0;
 };
 
