@@ -356,7 +356,9 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
   EXPECT_THAT(r.err, HasSubstr("missing asset: " + (prefix / "share/snake-climb/assets").string()));
 }
 
-// Mid-game in a real window: numbered blocks and the snake are on the screen.
+// Mid-game in a real window: numbered blocks and the snake are on the screen. It is the
+// window picture of the GL path's own drawing, which cuts sprites along their coverage and
+// clips the world off rows the UI covers (the offscreen renderer does neither).
 // The pixel counts depend on the sprites' colours (blocks in saturated colours other than
 // the snake's green, green snake, dark digits, as tools/make_assets draws them) and on
 // where the bot, by its seed, has steered: new sprites need new colour tests.
@@ -381,20 +383,19 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   EXPECT_GT(digits, 100) << "the numbers on the blocks";
 }
 
-// The scenery mid-game in a real window, at two moments of the same run: the backdrop (the
-// commonest colour) has moved on in its colour cycle, and faint motes and tiles lie over it.
+// The scenery mid-game, at two moments of the same run: the backdrop (the commonest
+// colour) has moved on in its colour cycle, and faint motes and tiles lie over it. Taken
+// headless: the scenery is the same in a window, and the window's own drawing is
+// WindowScreenshotMidGame's.
 // Depends on the settings' scenery colours (dark backdrops, pale low-alpha motes and tiles).
-TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+TEST_F(AppTest, ScreenshotsShowTheScenery) {
   std::array<std::uint8_t, 3> backdrops[2];
   const int frames[2] = {250, 560};
   for (int n = 0; n < 2; ++n) {
     SCOPED_TRACE(frames[n]);
     const fs::path shot = dir_ / ("scenery" + std::to_string(n) + ".png");
-    const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) +
-                             " --at-frame " + std::to_string(frames[n]) + " --prefs " + (dir_ / "prefs.json").string() +
-                             " --screenshot " + shot.string(),
-                         WindowEnv());
+    const Result r = Run(Headless("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) +
+                                  " --at-frame " + std::to_string(frames[n]) + " --screenshot " + shot.string()));
     ASSERT_EQ(r.status, 0) << r.err;
     const Image image = LoadRgba(shot);
     ASSERT_NE(image, nullptr) << IMG_GetError();
@@ -417,11 +418,11 @@ TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
   EXPECT_GT(change, 4) << "the backdrop cycles its colours";
 }
 
-// The end screens in a real window: a one-segment snake climbs into the first block; with
-// no video it is the game-over screen, with one ready the revive offer.
+// The end screens: a one-segment snake climbs into the first block; with no video it is
+// the game-over screen, with one ready the revive offer. Taken headless, as a window
+// draws the same screens only slower.
 // The pixel counts depend on the settings' screen colours (light texts, yellow buttons).
-TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+TEST_F(AppTest, ScreenshotsOfTheEndScreens) {
   std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
   settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
   const fs::path file = Write("one.json", settings);
@@ -434,10 +435,9 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     SCOPED_TRACE(c.title);
     const fs::path shot = dir_ / (std::string(c.ads) + ".png");
     const fs::path prefs = dir_ / (std::string(c.ads) + ".json");
-    const Result r = Run("--skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) +
-                             " --settings " + file.string() + " --events " + events.string() + " --prefs " +
-                             prefs.string() + " --screenshot " + shot.string(),
-                         WindowEnv());
+    const Result r = Run("--headless --skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) +
+                         " --settings " + file.string() + " --events " + events.string() + " --prefs " +
+                         prefs.string() + " --screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
     const Image image = LoadRgba(shot);
