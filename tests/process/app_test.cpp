@@ -294,24 +294,32 @@ TEST_F(AppTest, BotSurvivesAMinute) {
 // Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
 // the bot restarts; with every ad filled the revive is taken and the game goes on. The bot
 // waits in game seconds, so it plays the same way at a thousand frames a second as at
-// twenty. Depends on the seed: seed 4 loses a snake within the
-// two minutes; a change to the bot or the field's draws may need another seed that does.
+// twenty (its waits once counted frames, 45 ms at 1 ms a frame, and it never took a
+// revive). Depends on the seed: seed 4 loses a snake within the two minutes at 1/60 s and
+// 1/20 s. At 1 ms it keeps its snake for about 90 s, so that run gets a snake of one
+// segment and no pellets, lost in about 5 s and revived by 10 s. A change to the bot or
+// the field's draws may need another seed or another stop.
 TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
+  nlohmann::json settings = nlohmann::json::parse(Slurp(SNAKE_SOURCE_DIR "/assets/settings.json"));
+  settings["snake"]["initialAmount"] = 1;
+  settings["food"]["appearanceFrequency"] = 0;
+  const fs::path shortLived = Write("short.json", settings.dump());
   const struct {
     const char* ads;
     const char* dt;
     int frames;
-    bool gameOvers, revives;
-  } cases[] = {{"nofill", "", 7200, true, false},        {"fill", "", 7200, false, true},  // the default 1/60 s
-               {"nofill", "0.001", 120000, true, false}, {"fill", "0.001", 120000, false, true},
-               {"nofill", "0.05", 2400, true, false},    {"fill", "0.05", 2400, false, true}};
+    bool gameOvers, revives, shortSnake;
+  } cases[] = {{"nofill", "", 7200, true, false, false},      {"fill", "", 7200, false, true, false},  // 1/60 s
+               {"nofill", "0.001", 12000, true, false, true}, {"fill", "0.001", 12000, false, true, true},
+               {"nofill", "0.05", 2400, true, false, false},  {"fill", "0.05", 2400, false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
     // A fresh player each case: the leaderboard beside the prefs would hand back the best.
     fs::remove(dir_ / "prefs.json");
     fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
-    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt +
+    const std::string more = c.shortSnake ? " --settings " + shortLived.string() : "";
+    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt + more +
                                   " --frames " + std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
