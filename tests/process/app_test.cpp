@@ -122,12 +122,25 @@ TEST_F(AppTest, OutputsThatAreNotRegularFilesAreRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "p.json"));
 }
 
+// A screenshot whose folder cannot take it is refused at start-up: a folder without write
+// permission, and a "folder" that is a regular file. Root writes past permissions, so as
+// root the game runs without the capabilities that let it (as any other user would).
 TEST_F(AppTest, ScreenshotFolderThatIsNotWritableIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   fs::create_directories(dir_ / "locked");
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  ExpectRefused(Run(Headless("--frames 2 --screenshot " + (dir_ / "locked" / "a.png").string())), {"not writable"});
+  Write("plain", "a file, not a folder");
+  const std::string asUser = ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search --" : "";
+  const struct {
+    fs::path shot;
+    std::string mentions;
+  } cases[] = {{dir_ / "locked" / "a.png", "which is not writable"},
+               {dir_ / "plain" / "a.png", "which is not a folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot.string());
+    ExpectRefused(Run(Headless("--frames 2 --screenshot " + c.shot.string()), asUser), {c.mentions});
+  }
   fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(dir_ / "locked"));
 }
 
 // Links are followed: the target is replaced in its own folder and each link stays a link.
@@ -371,7 +384,7 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
 // the snake's green, green snake, dark digits, as tools/make_assets draws them) and on
 // where the bot, by its seed, has steered: new sprites need new colour tests.
 TEST_F(AppTest, WindowScreenshotMidGame) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path shot = dir_ / "game.png";
   const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " +
                            (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
@@ -460,7 +473,7 @@ TEST_F(AppTest, ScreenshotsOfTheEndScreens) {
 // A real window under Xvfb: the menu must be drawn, not blank.
 // The counts depend on the menu's colours and texts (light text on a dark field).
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path shot = dir_ / "menu.png";
   const Result r =
       Run("--skip-splash --frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
@@ -542,7 +555,7 @@ TEST_F(AppTest, ABrokenSplashVideoIsOneWarningAndTheGameGoesOn) {
 // screen (the field's navy, the green snake climbing in), not the black background.
 // The counts depend on the colours the asset tool draws the splash in.
 TEST_F(AppTest, WindowScreenshotOfTheSplash) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path shot = dir_ / "splash.png";
   const Result r = Run(
       "--dt 0.0166667 --frames 70 --state --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
@@ -626,7 +639,7 @@ TEST_F(AppTest, TheReviveIsTakenWithEnter) {
 // window's clock is the wall clock, so only the recorded time steps make the frames the
 // same. The replay ends where the recording did.
 TEST_F(AppTest, ARecordedWindowRunReplaysHeadless) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path rec = dir_ / "run.txt";
   const Result window =
       Run("--bot --seed 4 --frames 1200 --state --prefs " + (dir_ / "w.json").string() + " --record " + rec.string(),

@@ -70,7 +70,7 @@ int LoudWindows(const fs::path& raw) {
 }
 
 TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   // A field with a pellet in every lane and no block near: climbing straight eats one.
   nlohmann::json settings = nlohmann::json::parse(Slurp(SNAKE_SOURCE_DIR "/assets/settings.json"));
   settings["field"]["distanceSnakeBarrier"] = 100;
