@@ -1,5 +1,5 @@
-// The menu with each skin in a real window under Xvfb: the carousel shows the chosen
-// snake and the background behind the field is that skin's.
+// The menu with each skin, taken headless: the carousel shows the chosen snake and the
+// background behind the field is that skin's.
 // The colour tests depend on the skins' colours as tools/assets draws them (green, orange
 // and violet snakes over green dots, rust stripes and a violet lattice) and on the menu's
 // layout keeping the left edge clear: new skins need new colour tests.
@@ -24,12 +24,10 @@ namespace fs = std::filesystem;
 using sc::testing::CountPixels;
 using sc::testing::Image;
 using sc::testing::LoadRgba;
-using sc::testing::WindowEnv;
 using ColourTest = std::function<bool(int, int, int)>;
 
-TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("snake-skin-window-" + std::to_string(::getpid()));
+TEST(SkinMenuTest, TheMenuShowsTheChosenSkin) {
+  const fs::path dir = fs::temp_directory_path() / ("snake-skin-menu-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const ColourTest snake[3] = {
       [](int r, int g, int b) { return g > r + 60 && g > b + 60; },                  // green
@@ -47,8 +45,8 @@ TEST(SkinWindowTest, TheMenuShowsTheChosenSkin) {
     const fs::path prefs = dir / ("prefs" + std::to_string(skin) + ".json");
     std::ofstream(prefs) << "{\"ints\": {\"ColorCount\": " << skin << ", \"snakeID\": " << skin << "}, \"floats\": {}}";
     const fs::path shot = dir / ("menu" + std::to_string(skin) + ".png");
-    const std::string cmd = WindowEnv() + " " + SNAKE_BINARY + " --skip-splash --frames 20 --prefs " + prefs.string() +
-                            " --screenshot " + shot.string() + " >" + (dir / "out").string() + " 2>&1";
+    const std::string cmd = std::string(SNAKE_BINARY) + " --headless --skip-splash --frames 20 --prefs " +
+                            prefs.string() + " --screenshot " + shot.string() + " >" + (dir / "out").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << cmd;
     const Image image = LoadRgba(shot);

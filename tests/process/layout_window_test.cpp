@@ -21,7 +21,7 @@ using sc::testing::WindowEnv;
 class LayoutWindowTest : public sc::testing::BinaryRunTest {};
 
 TEST_F(LayoutWindowTest, ThePauseControlSitsWholeInTheTopRightCorner) {
-  if (!sc::testing::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   // A virtual screen large enough for the widest window here.
   std::string env = WindowEnv();
   env.replace(env.find("600x1000x24"), 11, "2000x2000x24");

@@ -122,12 +122,25 @@ TEST_F(AppTest, OutputsThatAreNotRegularFilesAreRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "p.json"));
 }
 
+// A screenshot whose folder cannot take it is refused at start-up: a folder without write
+// permission, and a "folder" that is a regular file. Root writes past permissions, so as
+// root the game runs without the capabilities that let it (as any other user would).
 TEST_F(AppTest, ScreenshotFolderThatIsNotWritableIsRefused) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   fs::create_directories(dir_ / "locked");
   fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-  ExpectRefused(Run(Headless("--frames 2 --screenshot " + (dir_ / "locked" / "a.png").string())), {"not writable"});
+  Write("plain", "a file, not a folder");
+  const std::string asUser = ::geteuid() == 0 ? "setpriv --bounding-set -dac_override,-dac_read_search --" : "";
+  const struct {
+    fs::path shot;
+    std::string mentions;
+  } cases[] = {{dir_ / "locked" / "a.png", "which is not writable"},
+               {dir_ / "plain" / "a.png", "which is not a folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot.string());
+    ExpectRefused(Run(Headless("--frames 2 --screenshot " + c.shot.string()), asUser), {c.mentions});
+  }
   fs::permissions(dir_ / "locked", fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(dir_ / "locked"));
 }
 
 // Links are followed: the target is replaced in its own folder and each link stays a link.
@@ -294,24 +307,32 @@ TEST_F(AppTest, BotSurvivesAMinute) {
 // Whole games with the bot: with no ad ever filled a lost snake ends the game at once and
 // the bot restarts; with every ad filled the revive is taken and the game goes on. The bot
 // waits in game seconds, so it plays the same way at a thousand frames a second as at
-// twenty. Depends on the seed: seed 4 loses a snake within the
-// two minutes; a change to the bot or the field's draws may need another seed that does.
+// twenty (its waits once counted frames, 45 ms at 1 ms a frame, and it never took a
+// revive). Depends on the seed: seed 4 loses a snake within the two minutes at 1/60 s and
+// 1/20 s. At 1 ms it keeps its snake for about 90 s, so that run gets a snake of one
+// segment and no pellets, lost in about 5 s and revived by 10 s. A change to the bot or
+// the field's draws may need another seed or another stop.
 TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
+  nlohmann::json settings = nlohmann::json::parse(Slurp(SNAKE_SOURCE_DIR "/assets/settings.json"));
+  settings["snake"]["initialAmount"] = 1;
+  settings["food"]["appearanceFrequency"] = 0;
+  const fs::path shortLived = Write("short.json", settings.dump());
   const struct {
     const char* ads;
     const char* dt;
     int frames;
-    bool gameOvers, revives;
-  } cases[] = {{"nofill", "", 7200, true, false},        {"fill", "", 7200, false, true},  // the default 1/60 s
-               {"nofill", "0.001", 120000, true, false}, {"fill", "0.001", 120000, false, true},
-               {"nofill", "0.05", 2400, true, false},    {"fill", "0.05", 2400, false, true}};
+    bool gameOvers, revives, shortSnake;
+  } cases[] = {{"nofill", "", 7200, true, false, false},      {"fill", "", 7200, false, true, false},  // 1/60 s
+               {"nofill", "0.001", 12000, true, false, true}, {"fill", "0.001", 12000, false, true, true},
+               {"nofill", "0.05", 2400, true, false, false},  {"fill", "0.05", 2400, false, true, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.ads) + " at dt " + c.dt);
     // A fresh player each case: the leaderboard beside the prefs would hand back the best.
     fs::remove(dir_ / "prefs.json");
     fs::remove(dir_ / "leaderboard.db");
     const std::string dt = *c.dt ? std::string(" --dt ") + c.dt : "";
-    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt +
+    const std::string more = c.shortSnake ? " --settings " + shortLived.string() : "";
+    const Result r = Run(Headless(std::string("--skip-splash --bot --seed 4 --state --ads ") + c.ads + dt + more +
                                   " --frames " + std::to_string(c.frames)));
     ASSERT_EQ(r.status, 0) << r.err;
     const auto state = nlohmann::json::parse(r.out);
@@ -356,12 +377,14 @@ TEST_F(AppTest, InstalledCopyStartsOnItsOwnAssets) {
   EXPECT_THAT(r.err, HasSubstr("missing asset: " + (prefix / "share/snake-climb/assets").string()));
 }
 
-// Mid-game in a real window: numbered blocks and the snake are on the screen.
+// Mid-game in a real window: numbered blocks and the snake are on the screen. It is the
+// window picture of the GL path's own drawing, which cuts sprites along their coverage and
+// clips the world off rows the UI covers (the offscreen renderer does neither).
 // The pixel counts depend on the sprites' colours (blocks in saturated colours other than
 // the snake's green, green snake, dark digits, as tools/make_assets draws them) and on
 // where the bot, by its seed, has steered: new sprites need new colour tests.
 TEST_F(AppTest, WindowScreenshotMidGame) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path shot = dir_ / "game.png";
   const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames 260 --at-frame 250 --prefs " +
                            (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
@@ -381,20 +404,19 @@ TEST_F(AppTest, WindowScreenshotMidGame) {
   EXPECT_GT(digits, 100) << "the numbers on the blocks";
 }
 
-// The scenery mid-game in a real window, at two moments of the same run: the backdrop (the
-// commonest colour) has moved on in its colour cycle, and faint motes and tiles lie over it.
+// The scenery mid-game, at two moments of the same run: the backdrop (the commonest
+// colour) has moved on in its colour cycle, and faint motes and tiles lie over it. Taken
+// headless: the scenery is the same in a window, and the window's own drawing is
+// WindowScreenshotMidGame's.
 // Depends on the settings' scenery colours (dark backdrops, pale low-alpha motes and tiles).
-TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+TEST_F(AppTest, ScreenshotsShowTheScenery) {
   std::array<std::uint8_t, 3> backdrops[2];
   const int frames[2] = {250, 560};
   for (int n = 0; n < 2; ++n) {
     SCOPED_TRACE(frames[n]);
     const fs::path shot = dir_ / ("scenery" + std::to_string(n) + ".png");
-    const Result r = Run("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) +
-                             " --at-frame " + std::to_string(frames[n]) + " --prefs " + (dir_ / "prefs.json").string() +
-                             " --screenshot " + shot.string(),
-                         WindowEnv());
+    const Result r = Run(Headless("--skip-splash --bot --dt 0.0166667 --frames " + std::to_string(frames[n] + 1) +
+                                  " --at-frame " + std::to_string(frames[n]) + " --screenshot " + shot.string()));
     ASSERT_EQ(r.status, 0) << r.err;
     const Image image = LoadRgba(shot);
     ASSERT_NE(image, nullptr) << IMG_GetError();
@@ -417,11 +439,11 @@ TEST_F(AppTest, WindowScreenshotsShowTheScenery) {
   EXPECT_GT(change, 4) << "the backdrop cycles its colours";
 }
 
-// The end screens in a real window: a one-segment snake climbs into the first block; with
-// no video it is the game-over screen, with one ready the revive offer.
+// The end screens: a one-segment snake climbs into the first block; with no video it is
+// the game-over screen, with one ready the revive offer. Taken headless, as a window
+// draws the same screens only slower.
 // The pixel counts depend on the settings' screen colours (light texts, yellow buttons).
-TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+TEST_F(AppTest, ScreenshotsOfTheEndScreens) {
   std::string settings = Slurp(SNAKE_SOURCE_DIR "/assets/settings.json");
   settings.replace(settings.find("\"initialAmount\": 4"), 18, "\"initialAmount\": 1");
   const fs::path file = Write("one.json", settings);
@@ -434,10 +456,9 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
     SCOPED_TRACE(c.title);
     const fs::path shot = dir_ / (std::string(c.ads) + ".png");
     const fs::path prefs = dir_ / (std::string(c.ads) + ".json");
-    const Result r = Run("--skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) +
-                             " --settings " + file.string() + " --events " + events.string() + " --prefs " +
-                             prefs.string() + " --screenshot " + shot.string(),
-                         WindowEnv());
+    const Result r = Run("--headless --skip-splash --dt 0.0166667 --frames 900 --state --ads " + std::string(c.ads) +
+                         " --settings " + file.string() + " --events " + events.string() + " --prefs " +
+                         prefs.string() + " --screenshot " + shot.string());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr(c.ads == std::string("fill") ? "\"state\":\"REVIVE\"" : "\"state\":\"GAMEOVER\""));
     const Image image = LoadRgba(shot);
@@ -452,7 +473,7 @@ TEST_F(AppTest, WindowScreenshotsOfTheEndScreens) {
 // A real window under Xvfb: the menu must be drawn, not blank.
 // The counts depend on the menu's colours and texts (light text on a dark field).
 TEST_F(AppTest, WindowScreenshotOfTheMenu) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path shot = dir_ / "menu.png";
   const Result r =
       Run("--skip-splash --frames 20 --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
@@ -534,7 +555,7 @@ TEST_F(AppTest, ABrokenSplashVideoIsOneWarningAndTheGameGoesOn) {
 // screen (the field's navy, the green snake climbing in), not the black background.
 // The counts depend on the colours the asset tool draws the splash in.
 TEST_F(AppTest, WindowScreenshotOfTheSplash) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path shot = dir_ / "splash.png";
   const Result r = Run(
       "--dt 0.0166667 --frames 70 --state --prefs " + (dir_ / "prefs.json").string() + " --screenshot " + shot.string(),
@@ -618,7 +639,7 @@ TEST_F(AppTest, TheReviveIsTakenWithEnter) {
 // window's clock is the wall clock, so only the recorded time steps make the frames the
 // same. The replay ends where the recording did.
 TEST_F(AppTest, ARecordedWindowRunReplaysHeadless) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const fs::path rec = dir_ / "run.txt";
   const Result window =
       Run("--bot --seed 4 --frames 1200 --state --prefs " + (dir_ / "w.json").string() + " --record " + rec.string(),

@@ -80,7 +80,20 @@ inline std::string WindowEnv(const std::string& audio = "SDL_AUDIODRIVER=dummy",
   return env;
 }
 
-inline bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+inline bool HaveXvfb() {
+  return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v Xvfb >/dev/null 2>&1") == 0;
+}
+
+// Opens a test that needs a real window: without Xvfb it is skipped on a developer's
+// machine, but where the environment sets CI it fails and says why, so a CI machine that
+// lost Xvfb cannot pass while running none of the window tests.
+#define SNAKE_REQUIRE_XVFB()                                                                              \
+  do {                                                                                                    \
+    if (!::sc::testing::HaveXvfb()) {                                                                     \
+      if (std::getenv("CI")) FAIL() << "CI is set, but xvfb-run or Xvfb is missing: no window to run in"; \
+      GTEST_SKIP() << "xvfb-run is not installed";                                                        \
+    }                                                                                                     \
+  } while (0)
 
 using Image = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 

@@ -70,7 +70,7 @@ int LoudWindows(const fs::path& raw) {
 }
 
 TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   // A field with a pellet in every lane and no block near: climbing straight eats one.
   nlohmann::json settings = nlohmann::json::parse(Slurp(SNAKE_SOURCE_DIR "/assets/settings.json"));
   settings["field"]["distanceSnakeBarrier"] = 100;
@@ -124,9 +124,8 @@ int CountIn(const fs::path& png, int x0, int y0, int x1, int y1, const std::func
 }
 
 // The pause panel with its two switches (music switched off), and the top-10 panel over
-// the menu. Pixel positions follow the 540 x 960 layout.
-TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
-  if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+// the menu, taken headless. Pixel positions follow the 540 x 960 layout.
+TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
   const auto yellow = [](int r, int g, int b) { return r > 200 && g > 150 && b < 90; };
   const auto red = [](int r, int g, int b) { return r > 180 && g < 110 && b < 110; };
@@ -135,9 +134,8 @@ TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
                                "frame 10 press 270 685\nframe 11 release\nframe 40 press 490 50\n"
                                "frame 41 release\nframe 50 press 200 730\nframe 51 release\n");
   const fs::path shot = dir_ / "pause.png";
-  Result r = Run("--skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " +
-                     (dir_ / "p.json").string() + " --screenshot " + shot.string(),
-                 WindowEnv());
+  Result r = Run("--headless --skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " +
+                 (dir_ / "p.json").string() + " --screenshot " + shot.string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the effects switch, on";
   EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the music switch's struck-out look";
@@ -145,9 +143,8 @@ TEST_F(MenuAppTest, WindowScreenshotsOfThePausePanelAndTheTopTen) {
 
   const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
   const fs::path topShot = dir_ / "top.png";
-  r = Run("--skip-splash --dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " +
-              (dir_ / "q.json").string() + " --screenshot " + topShot.string(),
-          WindowEnv());
+  r = Run("--headless --skip-splash --dt 0.0166667 --frames 10 --events " + top.string() + " --prefs " +
+          (dir_ / "q.json").string() + " --screenshot " + topShot.string());
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_GT(CountIn(topShot, 170, 150, 370, 210, light), 800) << "the TOP 10 title";
   EXPECT_GT(CountIn(topShot, 436, 146, 494, 204, yellow), 1000) << "the close control";
