@@ -15,7 +15,8 @@
 //                              per block hit: send stderr to /dev/null, or a terminal's
 //                              writes show in the frame.
 //   BM_PlayPhysicsFloor/10 and /1000  the Box2D step alone inside those same frames (the
-//                              world in the same states), as Box2D times it
+//                              world in the same states): the b2World::Step calls, as
+//                              the engine times them while profiling
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
 //   BM_RenderFrame             drawing and presenting one window frame at 540x960 of the
@@ -52,8 +53,8 @@
 #include <vector>
 
 #include "bench_world.h"
-#include "counting_allocator.h"
 #include "bot/bot.h"
+#include "counting_allocator.h"
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
 #include "flow/class_wide_state.h"
@@ -61,12 +62,12 @@
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
-#include "platform/render/camera.h"
-#include "platform/io/prefs_store.h"
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/ui/virtual_finger.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
+#include "platform/ui/virtual_finger.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
@@ -135,7 +136,9 @@ class PhaseCounters {
     sum_.flush += p.flush;
     sum_.load += p.load;
     sum_.render += p.render;
+    sum_.box2d += p.box2d;
   }
+  const sc::FrameProfile& sum() const { return sum_; }
   void Report(benchmark::State& state, int frames) const {
     const auto put = [&](const char* name, double micros) {
       state.counters[name] = benchmark::Counter(micros / frames);
@@ -156,9 +159,9 @@ class PhaseCounters {
 };
 
 // Runs `frame` kProfiledFrames times with the world's profiling on, after the timed loop,
-// and reports the phases per frame.
+// and reports the phases per frame; returns their sum.
 template <class Frame>
-void ReportPhases(benchmark::State& state, sc::World& world, Frame frame) {
+sc::FrameProfile ReportPhases(benchmark::State& state, sc::World& world, Frame frame) {
   PhaseCounters phases;
   world.SetProfiling(true);
   for (int i = 0; i < kProfiledFrames; ++i) {
@@ -167,14 +170,15 @@ void ReportPhases(benchmark::State& state, sc::World& world, Frame frame) {
   }
   world.SetProfiling(false);
   phases.Report(state, kProfiledFrames);
+  return phases.sum();
 }
 
 void BM_GameFrame(benchmark::State& state) {
   auto world = RunningGame(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
   for (auto _ : state) world->Frame(kDt);
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) /
+                                                          static_cast<double>(state.iterations()));
   ReportPhases(state, *world, [&] { world->Frame(kDt); });  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
@@ -240,8 +244,8 @@ void BM_GameFramePowersOn(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) /
+                                                          static_cast<double>(state.iterations()));
   ReportPhases(state, *world, [&] {  // after the count: adding counters allocates
     world->Frame(kDt);
     if (++frame % 15 == 0) reset();
@@ -281,9 +285,7 @@ class PlayingGame {
   static constexpr int kWarmFrames = 2000;
   static constexpr int kStuckFrames = 300;
 
-  explicit PlayingGame(int segments, bool profiling = false) : segments_(segments), profiling_(profiling) {
-    Start();
-  }
+  explicit PlayingGame(int segments, bool profiling = false) : segments_(segments), profiling_(profiling) { Start(); }
   ~PlayingGame() { End(); }
   PlayingGame(const PlayingGame&) = delete;
   PlayingGame& operator=(const PlayingGame&) = delete;
@@ -292,7 +294,6 @@ class PlayingGame {
   // (unless told not to: while a caller holds on to this game's world).
   void Step(benchmark::State& state, bool mayRestart = true) {
     Frame();
-    box2dMicros_ += 1000.0 * static_cast<double>(world_->physics().box2d().GetProfile().step);  // Box2D timed it
     TopUp();
     ++frames_;
     if (!mayRestart) return;
@@ -316,8 +317,6 @@ class PlayingGame {
   int stuckGames() const { return stuckGames_; }  // games started over for being stuck
   // Units the head climbed over every game so far, this one included.
   double climbed() const { return climbedBefore_ + Climbed(); }
-  // Box2D's own step time over every frame stepped so far, as Box2D timed it (µs).
-  double box2dMicros() const { return box2dMicros_; }
   double restartSeconds() const { return restartSeconds_; }  // spent starting games over
 
  private:
@@ -379,33 +378,33 @@ class PlayingGame {
   double startHeight_ = 0, climbedBefore_ = 0, lookHeight_ = 0;
   std::int64_t lookScore_ = 0;
   std::size_t restartAllocations_ = 0;
-  double box2dMicros_ = 0, restartSeconds_ = 0;
+  double restartSeconds_ = 0;
 };
 
 // "climb_per_frame": units the head climbed per frame, so a reader sees the snake climb;
 // "stuck_games": games started over early for being stuck; "box2d_us": Box2D's own step
-// in the timed frames, as Box2D timed it, and "per_box2d" the frame's time over it: the
-// ratio to BM_PlayPhysicsFloor taken in one run of the very same frames (a busy machine
+// (the b2World::Step calls) per frame, timed in the profiled frames that follow the timed
+// ones (the timed frames read no clock), and "per_box2d" the timed frame's time over it:
+// the ratio to BM_PlayPhysicsFloor taken in one run of the same game (a busy machine
 // moves two separate runs apart).
 void BM_PlayFrame(benchmark::State& state) {
   PlayingGame game(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
-  const double box2dBefore = game.box2dMicros();
   const auto started = std::chrono::steady_clock::now();
   for (auto _ : state) game.Step(state);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - game.restartSeconds();
   const double frames = static_cast<double>(state.iterations());
-  const double box2d = (game.box2dMicros() - box2dBefore) / frames;
-  state.counters["box2d_us"] = box2d;
-  state.counters["per_box2d"] = box2d > 0 ? seconds * 1e6 / frames / box2d : 0;
   const std::size_t made = sc::testing::AllocationCount() - before - game.restartAllocations();
   state.counters["allocs_per_frame"] =
       benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
   state.counters["climb_per_frame"] = game.climbed() / static_cast<double>(state.iterations());
   state.counters["stuck_games"] = game.stuckGames();
   // After the count: adding counters allocates.
-  ReportPhases(state, game.world(), [&] { game.Step(state, /*mayRestart=*/false); });
+  const sc::FrameProfile profiled = ReportPhases(state, game.world(), [&] { game.Step(state, /*mayRestart=*/false); });
+  const double box2d = profiled.box2d / kProfiledFrames;
+  state.counters["box2d_us"] = box2d;
+  state.counters["per_box2d"] = box2d > 0 ? seconds * 1e6 / frames / box2d : 0;
   state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
   state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
   if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
@@ -415,7 +414,7 @@ BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 // The frames of BM_PlayFrame run whole, but only Box2D's own step is counted: the floor
 // the game's frame is set against.
 void BM_PlayPhysicsFloor(benchmark::State& state) {
-  // Box2D's step time reaches the profile only while profiling.
+  // The engine times Box2D's step only while profiling.
   PlayingGame game(static_cast<int>(state.range(0)), /*profiling=*/true);
   for (auto _ : state) {
     game.Step(state);
@@ -495,8 +494,8 @@ double ProcessCpuSeconds() {
 void RunWindowFrames(benchmark::State& state, BenchWindow& w, const sc::World& world) {
   const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) w.Frame(world);
-  state.counters["all_threads_us"] =
-      (ProcessCpuSeconds() - cpuStart) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["all_threads_us"] = (ProcessCpuSeconds() - cpuStart) * 1e6 /
+                                     static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 // One window frame of the running game: the world is drawn and shown.
