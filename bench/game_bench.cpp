@@ -136,9 +136,7 @@ class PhaseCounters {
     sum_.flush += p.flush;
     sum_.load += p.load;
     sum_.render += p.render;
-    sum_.box2d += p.box2d;
   }
-  const sc::FrameProfile& sum() const { return sum_; }
   void Report(benchmark::State& state, int frames) const {
     const auto put = [&](const char* name, double micros) {
       state.counters[name] = benchmark::Counter(micros / frames);
@@ -159,9 +157,9 @@ class PhaseCounters {
 };
 
 // Runs `frame` kProfiledFrames times with the world's profiling on, after the timed loop,
-// and reports the phases per frame; returns their sum.
+// and reports the phases per frame.
 template <class Frame>
-sc::FrameProfile ReportPhases(benchmark::State& state, sc::World& world, Frame frame) {
+void ReportPhases(benchmark::State& state, sc::World& world, Frame frame) {
   PhaseCounters phases;
   world.SetProfiling(true);
   for (int i = 0; i < kProfiledFrames; ++i) {
@@ -170,7 +168,6 @@ sc::FrameProfile ReportPhases(benchmark::State& state, sc::World& world, Frame f
   }
   world.SetProfiling(false);
   phases.Report(state, kProfiledFrames);
-  return phases.sum();
 }
 
 void BM_GameFrame(benchmark::State& state) {
@@ -291,26 +288,11 @@ class PlayingGame {
   PlayingGame& operator=(const PlayingGame&) = delete;
 
   // One frame and the top-up after it; a fresh game when this one has run its frames
-  // (unless told not to: while a caller holds on to this game's world).
-  void Step(benchmark::State& state, bool mayRestart = true) {
-    Frame();
-    TopUp();
-    ++frames_;
-    if (!mayRestart) return;
-    const bool stuck = frames_ % kStuckFrames == 0 && Stuck();
-    if (!stuck && frames_ < kFramesPerGame) return;
-    stuckGames_ += stuck ? 1 : 0;
-    state.PauseTiming();
-    const auto paused = std::chrono::steady_clock::now();
-    const std::size_t before = sc::testing::AllocationCount();
-    const double climbed = Climbed();
-    End();
-    Start();
-    climbedBefore_ += climbed;
-    restartAllocations_ += sc::testing::AllocationCount() - before;
-    restartSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
-    state.ResumeTiming();
-  }
+  // (unless told not to: while a caller holds on to this game's world), its set-up left
+  // out of the timing.
+  void Step(benchmark::State& state, bool mayRestart = true) { Advance(&state, mayRestart); }
+  // The same outside a benchmark's timed loop: the frames of a timed game played again.
+  void Replay() { Advance(nullptr, true); }
   sc::World& world() { return *world_; }
   // Allocations made by the fresh games' set-ups, to leave out of a frame count.
   std::size_t restartAllocations() const { return restartAllocations_; }
@@ -320,6 +302,25 @@ class PlayingGame {
   double restartSeconds() const { return restartSeconds_; }  // spent starting games over
 
  private:
+  void Advance(benchmark::State* state, bool mayRestart) {
+    Frame();
+    TopUp();
+    ++frames_;
+    if (!mayRestart) return;
+    const bool stuck = frames_ % kStuckFrames == 0 && Stuck();
+    if (!stuck && frames_ < kFramesPerGame) return;
+    stuckGames_ += stuck ? 1 : 0;
+    if (state) state->PauseTiming();
+    const auto paused = std::chrono::steady_clock::now();
+    const std::size_t before = sc::testing::AllocationCount();
+    const double climbed = Climbed();
+    End();
+    Start();
+    climbedBefore_ += climbed;
+    restartAllocations_ += sc::testing::AllocationCount() - before;
+    restartSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
+    if (state) state->ResumeTiming();
+  }
   void Start() {
     world_ = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
     world_->SetProfiling(profiling_);
@@ -383,31 +384,48 @@ class PlayingGame {
 
 // "climb_per_frame": units the head climbed per frame, so a reader sees the snake climb;
 // "stuck_games": games started over early for being stuck; "box2d_us": Box2D's own step
-// (the b2World::Step calls) per frame, timed in the profiled frames that follow the timed
-// ones (the timed frames read no clock), and "per_box2d" the timed frame's time over it:
-// the ratio to BM_PlayPhysicsFloor taken in one run of the same game (a busy machine
-// moves two separate runs apart).
+// (the b2World::Step calls) per frame in the very same frames, and "per_box2d" the
+// frame's time over it: the ratio to BM_PlayPhysicsFloor taken in one run (a busy machine
+// moves two separate runs apart). The timed frames read no clock, so Box2D's step is
+// timed in a replay of them once they are over: a second game, profiling, plays the same
+// frames again (the bot's game is deterministic; a replay that climbs otherwise is an error).
 void BM_PlayFrame(benchmark::State& state) {
-  PlayingGame game(static_cast<int>(state.range(0)));
+  const int segments = static_cast<int>(state.range(0));
+  auto game = std::make_unique<PlayingGame>(segments);
   const std::size_t before = sc::testing::AllocationCount();
   const auto started = std::chrono::steady_clock::now();
-  for (auto _ : state) game.Step(state);
+  for (auto _ : state) game->Step(state);
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - game.restartSeconds();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - game->restartSeconds();
   const double frames = static_cast<double>(state.iterations());
-  const std::size_t made = sc::testing::AllocationCount() - before - game.restartAllocations();
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
-  state.counters["climb_per_frame"] = game.climbed() / static_cast<double>(state.iterations());
-  state.counters["stuck_games"] = game.stuckGames();
+  const std::size_t made = sc::testing::AllocationCount() - before - game->restartAllocations();
+  const double climbed = game->climbed();
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(made) / frames);
+  state.counters["climb_per_frame"] = climbed / frames;
+  state.counters["stuck_games"] = game->stuckGames();
   // After the count: adding counters allocates.
-  const sc::FrameProfile profiled = ReportPhases(state, game.world(), [&] { game.Step(state, /*mayRestart=*/false); });
-  const double box2d = profiled.box2d / kProfiledFrames;
+  ReportPhases(state, game->world(), [&] { game->Step(state, /*mayRestart=*/false); });
+  state.counters["bodies"] = static_cast<double>(game->world().physics().bodyCount());
+  state.counters["updating"] = static_cast<double>(game->world().updatingObjects());
+  if (sc::GameController::gameState != sc::GameController::GameState::GAME) {
+    state.SkipWithError("the game ended");
+    return;
+  }
+  game.reset();  // one game at a time: the game's class-wide state is shared
+
+  PlayingGame replay(segments, /*profiling=*/true);
+  double box2dMicros = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    replay.Replay();
+    box2dMicros += replay.world().profile().box2d;
+  }
+  if (replay.climbed() != climbed) {
+    state.SkipWithError("the replay of the timed frames went another way");
+    return;
+  }
+  const double box2d = box2dMicros / frames;
   state.counters["box2d_us"] = box2d;
   state.counters["per_box2d"] = box2d > 0 ? seconds * 1e6 / frames / box2d : 0;
-  state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
-  state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
-  if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
 }
 BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
