@@ -10,6 +10,7 @@ ARGS ?=
 
 deps:
 	@bash scripts/install-deps
+	@bash scripts/fetch-sources
 
 run: deps
 	cmake --preset release

@@ -15,7 +15,8 @@
 //                              per block hit: send stderr to /dev/null, or a terminal's
 //                              writes show in the frame.
 //   BM_PlayPhysicsFloor/10 and /1000  the Box2D step alone inside those same frames (the
-//                              world in the same states), as Box2D times it
+//                              world in the same states): the b2World::Step calls, as
+//                              the engine times them while profiling
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
 //   BM_RenderFrame             drawing and presenting one window frame at 540x960 of the
@@ -52,8 +53,8 @@
 #include <vector>
 
 #include "bench_world.h"
-#include "counting_allocator.h"
 #include "bot/bot.h"
+#include "counting_allocator.h"
 #include "field/blocks_manager.h"
 #include "field/food_manager.h"
 #include "flow/class_wide_state.h"
@@ -61,12 +62,12 @@
 #include "flow/power_kinds.h"
 #include "flow/pref_keys.h"
 #include "menus/ui_manager.h"
-#include "platform/render/camera.h"
-#include "platform/io/prefs_store.h"
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/ui/virtual_finger.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
+#include "platform/ui/virtual_finger.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
@@ -173,8 +174,8 @@ void BM_GameFrame(benchmark::State& state) {
   auto world = RunningGame(static_cast<int>(state.range(0)));
   const std::size_t before = sc::testing::AllocationCount();
   for (auto _ : state) world->Frame(kDt);
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) /
+                                                          static_cast<double>(state.iterations()));
   ReportPhases(state, *world, [&] { world->Frame(kDt); });  // after the count: adding counters allocates
   state.counters["bodies"] = static_cast<double>(world->physics().bodyCount());
 }
@@ -240,8 +241,8 @@ void BM_GameFramePowersOn(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(sc::testing::AllocationCount() - before) /
+                                                          static_cast<double>(state.iterations()));
   ReportPhases(state, *world, [&] {  // after the count: adding counters allocates
     world->Frame(kDt);
     if (++frame % 15 == 0) reset();
@@ -281,25 +282,35 @@ class PlayingGame {
   static constexpr int kWarmFrames = 2000;
   static constexpr int kStuckFrames = 300;
 
-  explicit PlayingGame(int segments, bool profiling = false) : segments_(segments), profiling_(profiling) {
-    Start();
-  }
+  explicit PlayingGame(int segments, bool profiling = false) : segments_(segments), profiling_(profiling) { Start(); }
   ~PlayingGame() { End(); }
   PlayingGame(const PlayingGame&) = delete;
   PlayingGame& operator=(const PlayingGame&) = delete;
 
   // One frame and the top-up after it; a fresh game when this one has run its frames
-  // (unless told not to: while a caller holds on to this game's world).
-  void Step(benchmark::State& state, bool mayRestart = true) {
+  // (unless told not to: while a caller holds on to this game's world), its set-up left
+  // out of the timing.
+  void Step(benchmark::State& state, bool mayRestart = true) { Advance(&state, mayRestart); }
+  // The same outside a benchmark's timed loop: the frames of a timed game played again.
+  void Replay() { Advance(nullptr, true); }
+  sc::World& world() { return *world_; }
+  // Allocations made by the fresh games' set-ups, to leave out of a frame count.
+  std::size_t restartAllocations() const { return restartAllocations_; }
+  int stuckGames() const { return stuckGames_; }  // games started over for being stuck
+  // Units the head climbed over every game so far, this one included.
+  double climbed() const { return climbedBefore_ + Climbed(); }
+  double restartSeconds() const { return restartSeconds_; }  // spent starting games over
+
+ private:
+  void Advance(benchmark::State* state, bool mayRestart) {
     Frame();
-    box2dMicros_ += 1000.0 * static_cast<double>(world_->physics().box2d().GetProfile().step);  // Box2D timed it
     TopUp();
     ++frames_;
     if (!mayRestart) return;
     const bool stuck = frames_ % kStuckFrames == 0 && Stuck();
     if (!stuck && frames_ < kFramesPerGame) return;
     stuckGames_ += stuck ? 1 : 0;
-    state.PauseTiming();
+    if (state) state->PauseTiming();
     const auto paused = std::chrono::steady_clock::now();
     const std::size_t before = sc::testing::AllocationCount();
     const double climbed = Climbed();
@@ -308,19 +319,8 @@ class PlayingGame {
     climbedBefore_ += climbed;
     restartAllocations_ += sc::testing::AllocationCount() - before;
     restartSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
-    state.ResumeTiming();
+    if (state) state->ResumeTiming();
   }
-  sc::World& world() { return *world_; }
-  // Allocations made by the fresh games' set-ups, to leave out of a frame count.
-  std::size_t restartAllocations() const { return restartAllocations_; }
-  int stuckGames() const { return stuckGames_; }  // games started over for being stuck
-  // Units the head climbed over every game so far, this one included.
-  double climbed() const { return climbedBefore_ + Climbed(); }
-  // Box2D's own step time over every frame stepped so far, as Box2D timed it (µs).
-  double box2dMicros() const { return box2dMicros_; }
-  double restartSeconds() const { return restartSeconds_; }  // spent starting games over
-
- private:
   void Start() {
     world_ = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
     world_->SetProfiling(profiling_);
@@ -379,43 +379,60 @@ class PlayingGame {
   double startHeight_ = 0, climbedBefore_ = 0, lookHeight_ = 0;
   std::int64_t lookScore_ = 0;
   std::size_t restartAllocations_ = 0;
-  double box2dMicros_ = 0, restartSeconds_ = 0;
+  double restartSeconds_ = 0;
 };
 
 // "climb_per_frame": units the head climbed per frame, so a reader sees the snake climb;
 // "stuck_games": games started over early for being stuck; "box2d_us": Box2D's own step
-// in the timed frames, as Box2D timed it, and "per_box2d" the frame's time over it: the
-// ratio to BM_PlayPhysicsFloor taken in one run of the very same frames (a busy machine
-// moves two separate runs apart).
+// (the b2World::Step calls) per frame in the very same frames, and "per_box2d" the
+// frame's time over it: the ratio to BM_PlayPhysicsFloor taken in one run (a busy machine
+// moves two separate runs apart). The timed frames read no clock, so Box2D's step is
+// timed in a replay of them once they are over: a second game, profiling, plays the same
+// frames again (the bot's game is deterministic; a replay that climbs otherwise is an error).
 void BM_PlayFrame(benchmark::State& state) {
-  PlayingGame game(static_cast<int>(state.range(0)));
+  const int segments = static_cast<int>(state.range(0));
+  auto game = std::make_unique<PlayingGame>(segments);
   const std::size_t before = sc::testing::AllocationCount();
-  const double box2dBefore = game.box2dMicros();
   const auto started = std::chrono::steady_clock::now();
-  for (auto _ : state) game.Step(state);
+  for (auto _ : state) game->Step(state);
   const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - game.restartSeconds();
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() - game->restartSeconds();
   const double frames = static_cast<double>(state.iterations());
-  const double box2d = (game.box2dMicros() - box2dBefore) / frames;
+  const std::size_t made = sc::testing::AllocationCount() - before - game->restartAllocations();
+  const double climbed = game->climbed();
+  state.counters["allocs_per_frame"] = benchmark::Counter(static_cast<double>(made) / frames);
+  state.counters["climb_per_frame"] = climbed / frames;
+  state.counters["stuck_games"] = game->stuckGames();
+  // After the count: adding counters allocates.
+  ReportPhases(state, game->world(), [&] { game->Step(state, /*mayRestart=*/false); });
+  state.counters["bodies"] = static_cast<double>(game->world().physics().bodyCount());
+  state.counters["updating"] = static_cast<double>(game->world().updatingObjects());
+  if (sc::GameController::gameState != sc::GameController::GameState::GAME) {
+    state.SkipWithError("the game ended");
+    return;
+  }
+  game.reset();  // one game at a time: the game's class-wide state is shared
+
+  PlayingGame replay(segments, /*profiling=*/true);
+  double box2dMicros = 0;
+  for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
+    replay.Replay();
+    box2dMicros += replay.world().profile().box2d;
+  }
+  if (replay.climbed() != climbed) {
+    state.SkipWithError("the replay of the timed frames went another way");
+    return;
+  }
+  const double box2d = box2dMicros / frames;
   state.counters["box2d_us"] = box2d;
   state.counters["per_box2d"] = box2d > 0 ? seconds * 1e6 / frames / box2d : 0;
-  const std::size_t made = sc::testing::AllocationCount() - before - game.restartAllocations();
-  state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(made) / static_cast<double>(state.iterations()));
-  state.counters["climb_per_frame"] = game.climbed() / static_cast<double>(state.iterations());
-  state.counters["stuck_games"] = game.stuckGames();
-  // After the count: adding counters allocates.
-  ReportPhases(state, game.world(), [&] { game.Step(state, /*mayRestart=*/false); });
-  state.counters["bodies"] = static_cast<double>(game.world().physics().bodyCount());
-  state.counters["updating"] = static_cast<double>(game.world().updatingObjects());
-  if (sc::GameController::gameState != sc::GameController::GameState::GAME) state.SkipWithError("the game ended");
 }
 BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The frames of BM_PlayFrame run whole, but only Box2D's own step is counted: the floor
 // the game's frame is set against.
 void BM_PlayPhysicsFloor(benchmark::State& state) {
-  // Box2D's step time reaches the profile only while profiling.
+  // The engine times Box2D's step only while profiling.
   PlayingGame game(static_cast<int>(state.range(0)), /*profiling=*/true);
   for (auto _ : state) {
     game.Step(state);
@@ -495,8 +512,8 @@ double ProcessCpuSeconds() {
 void RunWindowFrames(benchmark::State& state, BenchWindow& w, const sc::World& world) {
   const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) w.Frame(world);
-  state.counters["all_threads_us"] =
-      (ProcessCpuSeconds() - cpuStart) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["all_threads_us"] = (ProcessCpuSeconds() - cpuStart) * 1e6 /
+                                     static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
 }
 
 // One window frame of the running game: the world is drawn and shown.

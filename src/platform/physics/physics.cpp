@@ -104,14 +104,16 @@ Physics2D::StepTimes Physics2D::Step(float dt) {
   const auto t0 = now();
   m.BeforeStep(gravity);
   m.contacts.EnterStep();
+  // Box2D's own timers read no clock (clockless_b2_timer.cpp): its step is timed here.
+  const auto b0 = now();
   m.b2.Step(dt > 0 ? dt : 0, kVelocityIterations, kPositionIterations);
+  const auto b1 = now();
   m.contacts.LeaveStep();
   m.sync.CopyBack();
   const auto t1 = now();
   m.contacts.Dispatch();
   if (!timed) return {};
-  // Box2D times its own step: read, not measured again.
-  return {micros(t0, t1), micros(t1, Clock::now()), 1000.0 * static_cast<double>(m.b2.GetProfile().step)};
+  return {micros(t0, t1), micros(t1, Clock::now()), micros(b0, b1)};
 }
 
 void Physics2D::SetTiming(bool on) { impl_->timing = on; }

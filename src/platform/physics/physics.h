@@ -68,7 +68,7 @@ class Physics2D {
   struct StepTimes {
     double simulate = 0;  // body sync, the Box2D step and the copy back
     double contacts = 0;  // the contact dispatch (the game's own handlers)
-    double box2d = 0;     // Box2D's own step, as Box2D timed it (part of `simulate`)
+    double box2d = 0;     // the b2World::Step call alone (part of `simulate`)
   };
   // One fixed step of `dt` seconds, including the contact dispatch. The times are measured
   // only while timing is on (all zero otherwise: no clock is read).
