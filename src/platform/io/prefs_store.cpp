@@ -411,11 +411,14 @@ void JsonPrefsStore::Load() {
   }
 
   if (!read.error.empty()) {
-    // Keep the file aside for a person to look at; the next write starts a fresh one.
-    fs::path bad = file_;
+    // Keep the file aside for a person to look at; the next write starts a fresh one. A
+    // link's target is what is damaged: it goes aside and the link stays, to name the
+    // fresh file written at the target.
+    const fs::path damaged = FollowLinks(file_);
+    fs::path bad = damaged;
     bad += ".bad";
     std::string outcome;
-    if (::rename(file_.c_str(), bad.c_str()) == 0) {
+    if (::rename(damaged.c_str(), bad.c_str()) == 0) {
       outcome = "moved it to " + QuotePath(bad);
     } else {
       const int err = errno;

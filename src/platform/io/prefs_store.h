@@ -129,7 +129,8 @@ class MemoryPrefsStore final : public PrefsStore {
 //
 // Loading happens in the constructor. A missing file means an empty store. A file that
 // cannot be used as a whole (unreadable, not JSON, wrong shape, over 1 MiB) is renamed to
-// "<file>.bad" with one warning and the store starts empty. Single bad entries (an int out
+// "<file>.bad" with one warning and the store starts empty (a link's target is renamed to
+// "<target>.bad" and the link stays). Single bad entries (an int out
 // of int32 range or not integral, a number beyond the float or double range, a
 // non-number, a key present in both sections) are
 // dropped with a warning each and the rest is kept; the file is left as it is until the
