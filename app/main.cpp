@@ -68,9 +68,6 @@ void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const f
   if (options.record) {
     if (const std::string problem = sc::NewFileProblem(*options.record, sc::TempSuffix()); !problem.empty())
       throw StartError("--record " + sc::QuotePath(*options.record) + ": " + problem);
-    std::error_code ec;
-    if (options.events && fs::equivalent(*options.record, *options.events, ec))
-      throw StartError("--record " + sc::QuotePath(*options.record) + ": is the --events file");
   }
   if (const std::string problem = sc::ReplaceableFileProblem(prefs); !problem.empty()) {
     throw StartError((options.prefs ? "--prefs " : "prefs file ") + sc::QuotePath(prefs) + ": " + problem);
@@ -195,13 +192,66 @@ struct RunFiles {
   fs::path prefs, leaderboard, assets, settings;
 };
 
+// The asset files the run may read, for the check that nothing written is one of them. A
+// folder given through SNAKE_ASSETS may be anything: only so many entries are looked at.
+void AddAssetFiles(std::vector<sc::RunFile>& list, const fs::path& root) {
+  constexpr int kMostEntries = 10000;
+  std::error_code ec;
+  int seen = 0;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end && ++seen <= kMostEntries; it.increment(ec)) {
+    std::error_code typeEc;
+    if (it->is_regular_file(typeEc))
+      list.push_back({"the asset " + it->path().lexically_relative(root).string(), it->path(), false});
+  }
+}
+
+// Every file the run writes (the options' and those made beside them) and reads, written
+// ones first.
+std::vector<sc::RunFile> RunFileList(const sc::Options& options, const RunFiles& files) {
+  std::vector<sc::RunFile> list;
+  const auto written = [&list](std::string name, fs::path path, bool withTemps) {
+    list.push_back({std::move(name), std::move(path), true, withTemps});
+  };
+  // A file made beside another, named after it: "window.json beside --prefs".
+  const auto beside = [&written](const std::string& owner, const fs::path& path, bool withTemps) {
+    written(sc::EscapePath(path.filename()) + " beside " + owner, path, withTemps);
+  };
+  if (options.screenshot) written("--screenshot", *options.screenshot, true);
+  if (options.record) written("--record", *options.record, true);
+  const std::string prefs = options.prefs ? "--prefs" : "the prefs file";
+  written(prefs, files.prefs, true);
+  beside(prefs, fs::path(sc::FollowLinks(files.prefs)) += ".bad", false);  // a damaged file set aside
+  beside(prefs, sc::WindowMemoryPath(files.prefs), true);
+  const std::string leaderboard = options.leaderboard ? "--leaderboard" : "the leaderboard file";
+  written(leaderboard, files.leaderboard, false);
+  // SQLite's journals, and a damaged database set aside with them.
+  for (const char* bad : {"", ".bad"}) {
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) {
+      if (*bad || *side) beside(leaderboard, fs::path(files.leaderboard) += std::string(bad) + side, false);
+    }
+  }
+  list.push_back({options.settings ? "--settings" : "the settings file", files.settings, false});
+  if (options.events) list.push_back({"--events", *options.events, false});
+  AddAssetFiles(list, files.assets);
+  return list;
+}
+
+// Two options (or an option and a file made beside another) that name one file would
+// destroy it: refused before anything is opened for writing.
+void CheckSharedFiles(const sc::Options& options, const RunFiles& files) {
+  if (const std::string problem = sc::SharedFileProblem(RunFileList(options, files)); !problem.empty())
+    throw StartError(problem);
+}
+
 RunFiles FindRunFiles(const sc::Options& options) {
   RunFiles files;
   files.prefs = options.prefs.value_or(sc::JsonPrefsStore::DefaultPath());
   files.leaderboard = options.leaderboard.value_or(sc::SqliteLeaderboard::PathBeside(files.prefs));
-  CheckOutputFiles(options, files.prefs, files.leaderboard);
   files.assets = AssetsRoot();
   files.settings = options.settings.value_or(files.assets / "settings.json");
+  CheckOutputFiles(options, files.prefs, files.leaderboard);
+  CheckSharedFiles(options, files);
   return files;
 }
 
