@@ -25,6 +25,7 @@
 #include "platform/core/text_escape.h"
 #include "platform/core/world.h"
 #include "platform/io/assets.h"
+#include "platform/io/atomic_file.h"
 #include "platform/io/command_line.h"
 #include "platform/io/event_script.h"
 #include "platform/io/file_checks.h"
@@ -59,17 +60,14 @@ struct StartError : std::runtime_error {
 // FIFO, a socket or a folder named as a file is refused, never replaced, and a screenshot
 // that could not be saved at the end is found now rather than after the whole run.
 void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const fs::path& leaderboard) {
+  // Both are written to a temp beside them, whose name must fit the folder too.
   if (options.screenshot) {
-    if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::kScreenshotTempSuffix);
-        !problem.empty())
+    if (const std::string problem = sc::NewFileProblem(*options.screenshot, sc::TempSuffix()); !problem.empty())
       throw StartError("--screenshot " + sc::QuotePath(*options.screenshot) + ": " + problem);
   }
   if (options.record) {
-    if (const std::string problem = sc::NewFileProblem(*options.record, ""); !problem.empty())
+    if (const std::string problem = sc::NewFileProblem(*options.record, sc::TempSuffix()); !problem.empty())
       throw StartError("--record " + sc::QuotePath(*options.record) + ": " + problem);
-    std::error_code ec;
-    if (options.events && fs::equivalent(*options.record, *options.events, ec))
-      throw StartError("--record " + sc::QuotePath(*options.record) + ": is the --events file");
   }
   if (const std::string problem = sc::ReplaceableFileProblem(prefs); !problem.empty()) {
     throw StartError((options.prefs ? "--prefs " : "prefs file ") + sc::QuotePath(prefs) + ": " + problem);
@@ -194,13 +192,66 @@ struct RunFiles {
   fs::path prefs, leaderboard, assets, settings;
 };
 
+// The asset files the run may read, for the check that nothing written is one of them. A
+// folder given through SNAKE_ASSETS may be anything: only so many entries are looked at.
+void AddAssetFiles(std::vector<sc::RunFile>& list, const fs::path& root) {
+  constexpr int kMostEntries = 10000;
+  std::error_code ec;
+  int seen = 0;
+  for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end && ++seen <= kMostEntries; it.increment(ec)) {
+    std::error_code typeEc;
+    if (it->is_regular_file(typeEc))
+      list.push_back({"the asset " + it->path().lexically_relative(root).string(), it->path(), false});
+  }
+}
+
+// Every file the run writes (the options' and those made beside them) and reads, written
+// ones first.
+std::vector<sc::RunFile> RunFileList(const sc::Options& options, const RunFiles& files) {
+  std::vector<sc::RunFile> list;
+  const auto written = [&list](std::string name, fs::path path, bool withTemps) {
+    list.push_back({std::move(name), std::move(path), true, withTemps});
+  };
+  // A file made beside another, named after it: "window.json beside --prefs".
+  const auto beside = [&written](const std::string& owner, const fs::path& path, bool withTemps) {
+    written(sc::EscapePath(path.filename()) + " beside " + owner, path, withTemps);
+  };
+  if (options.screenshot) written("--screenshot", *options.screenshot, true);
+  if (options.record) written("--record", *options.record, true);
+  const std::string prefs = options.prefs ? "--prefs" : "the prefs file";
+  written(prefs, files.prefs, true);
+  beside(prefs, fs::path(sc::FollowLinks(files.prefs)) += ".bad", false);  // a damaged file set aside
+  beside(prefs, sc::WindowMemoryPath(files.prefs), true);
+  const std::string leaderboard = options.leaderboard ? "--leaderboard" : "the leaderboard file";
+  written(leaderboard, files.leaderboard, false);
+  // SQLite's journals, and a damaged database set aside with them.
+  for (const char* bad : {"", ".bad"}) {
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) {
+      if (*bad || *side) beside(leaderboard, fs::path(files.leaderboard) += std::string(bad) + side, false);
+    }
+  }
+  list.push_back({options.settings ? "--settings" : "the settings file", files.settings, false});
+  if (options.events) list.push_back({"--events", *options.events, false});
+  AddAssetFiles(list, files.assets);
+  return list;
+}
+
+// Two options (or an option and a file made beside another) that name one file would
+// destroy it: refused before anything is opened for writing.
+void CheckSharedFiles(const sc::Options& options, const RunFiles& files) {
+  if (const std::string problem = sc::SharedFileProblem(RunFileList(options, files)); !problem.empty())
+    throw StartError(problem);
+}
+
 RunFiles FindRunFiles(const sc::Options& options) {
   RunFiles files;
   files.prefs = options.prefs.value_or(sc::JsonPrefsStore::DefaultPath());
   files.leaderboard = options.leaderboard.value_or(sc::SqliteLeaderboard::PathBeside(files.prefs));
-  CheckOutputFiles(options, files.prefs, files.leaderboard);
   files.assets = AssetsRoot();
   files.settings = options.settings.value_or(files.assets / "settings.json");
+  CheckOutputFiles(options, files.prefs, files.leaderboard);
+  CheckSharedFiles(options, files);
   return files;
 }
 
@@ -387,7 +438,8 @@ class FrameLoop {
     if (screen_.pacer) screen_.pacer->Wait();
   }
 
-  bool FinishRecording() { return !recorder_ || recorder_->Finish(); }
+  // Empty when there is no recording or it was written, else why not.
+  std::string FinishRecording() { return recorder_ ? recorder_->Finish() : std::string(); }
   const PlayCount& count() const { return count_; }
 
  private:
@@ -408,11 +460,24 @@ bool ScreenshotDue(const sc::Options& options, long long frame) {
   return options.screenshot && options.atFrame && frame == *options.atFrame;
 }
 
+// An output that could not be written: one line, and the run fails (exit 1).
+int WriteFailed(const std::string& why) {
+  std::cerr << "snake-climb: " << sc::EscapeText(why) << "\n";
+  return 1;
+}
+
+// The screenshot saved from what was drawn last; the exit code when that failed.
+std::optional<int> SaveScreenshot(const sc::Options& options, Screen& screen) {
+  if (const std::string error = screen.renderer->WriteScreenshot(*options.screenshot); !error.empty())
+    return WriteFailed(error);
+  return std::nullopt;
+}
+
 // --screenshot without --at-frame: the last frame, as the loop left it.
-bool SaveLastScreenshot(const sc::Options& options, const sc::World& world, Screen& screen) {
-  if (!options.screenshot || options.atFrame) return true;
+std::optional<int> SaveLastScreenshot(const sc::Options& options, const sc::World& world, Screen& screen) {
+  if (!options.screenshot || options.atFrame) return std::nullopt;
   if (!screen.drawEveryFrame) screen.renderer->Draw(world);
-  return screen.renderer->SaveScreenshot(*options.screenshot);
+  return SaveScreenshot(options, screen);
 }
 
 // The world told it is closing, the window's place kept for the next run, the recording
@@ -421,7 +486,7 @@ int EndRun(const sc::Options& options, sc::World& world, const sc::SdlWindow* wi
            FrameLoop& loop) {
   world.NotifyQuit();
   if (window) sc::SaveWindowPlacement(windowFile, window->placement());
-  if (!loop.FinishRecording()) return 1;
+  if (const std::string error = loop.FinishRecording(); !error.empty()) return WriteFailed(error);
   if (options.state) std::cout << StateLine(world, loop.count()) << std::endl;
   return 0;
 }
@@ -449,11 +514,13 @@ int Run(const sc::Options& options) {
     const bool shotNow = ScreenshotDue(options, frame);
     loop.Render(shotNow);
     loop.Pace();
-    if (shotNow && !screen.renderer->SaveScreenshot(*options.screenshot)) return 1;
+    if (shotNow) {
+      if (const std::optional<int> failed = SaveScreenshot(options, screen)) return *failed;
+    }
     if (world.quitRequested()) break;
   }
 
-  if (!SaveLastScreenshot(options, world, screen)) return 1;
+  if (const std::optional<int> failed = SaveLastScreenshot(options, world, screen)) return *failed;
   return EndRun(options, world, window.get(), windowFile, loop);
 }
 
@@ -485,6 +552,9 @@ int main(int argc, char** argv) {
     report(e.what());
   } catch (const sc::AssetError& e) {
     report(e.what());
+  } catch (const sc::WriteError& e) {
+    report(e.what());
+    return 1;
   } catch (const std::exception& e) {
     report(std::string("error: ") + e.what());
     return 1;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/core/text_escape.h"
+#include "platform/io/atomic_file.h"
 
 namespace sc {
 namespace {
@@ -96,6 +97,64 @@ std::string NewFileProblem(const fs::path& path, std::string_view tempSuffix) {
     return "has a name longer than the " + std::to_string(nameLimit - tempSuffix.size()) + " bytes this folder allows";
   }
   if (target.native().size() + tempSuffix.size() >= PATH_MAX) return "is a path longer than the system allows";
+  return {};
+}
+
+namespace {
+
+// What a path names, for telling whether two paths are one file.
+struct FileIdentity {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  fs::path resolved;  // absolute, links and ".." resolved as far as the path exists
+};
+
+FileIdentity IdentityOf(const fs::path& path) {
+  FileIdentity id;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    id.exists = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+  }
+  // A dangling link names the file it would make.
+  std::error_code ec;
+  const fs::path followed = fs::absolute(FollowLinks(path), ec);
+  id.resolved = fs::weakly_canonical(followed, ec);
+  if (ec) id.resolved = followed.lexically_normal();
+  return id;
+}
+
+bool SameFile(const FileIdentity& a, const FileIdentity& b) {
+  return (a.exists && b.exists && a.device == b.device && a.inode == b.inode) || a.resolved == b.resolved;
+}
+
+bool IsTempOf(const FileIdentity& candidate, const FileIdentity& target) {
+  return candidate.resolved.parent_path() == target.resolved.parent_path() &&
+         IsTempNameOf(candidate.resolved.filename().native(), target.resolved.filename().native());
+}
+
+}  // namespace
+
+std::string SharedFileProblem(const std::vector<RunFile>& files) {
+  std::vector<FileIdentity> ids;
+  ids.reserve(files.size());
+  for (const RunFile& f : files) ids.push_back(IdentityOf(f.path));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t j = i + 1; j < files.size(); ++j) {
+      if (!files[i].written && !files[j].written) continue;  // reading one file twice harms nothing
+      // The written one is named first.
+      const bool iFirst = files[i].written;
+      const RunFile& a = iFirst ? files[i] : files[j];
+      const RunFile& b = iFirst ? files[j] : files[i];
+      if (SameFile(ids[i], ids[j])) return a.name + " and " + b.name + " name the same file: " + EscapePath(a.path);
+      if (files[i].withTemps && IsTempOf(ids[j], ids[i]))
+        return files[j].name + " names a temp file of " + files[i].name + ": " + EscapePath(files[j].path);
+      if (files[j].withTemps && IsTempOf(ids[i], ids[j]))
+        return files[i].name + " names a temp file of " + files[j].name + ": " + EscapePath(files[i].path);
+    }
+  }
   return {};
 }
 

@@ -4,12 +4,11 @@
 #include <array>
 #include <charconv>
 #include <cstdio>
-#include <stdexcept>
 #include <system_error>
+#include <utility>
 
-#include "platform/io/file_checks.h"
-#include "platform/core/log.h"
 #include "platform/core/text_escape.h"
+#include "platform/io/file_checks.h"
 
 namespace sc {
 
@@ -144,30 +143,42 @@ std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefor
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash,
-                             bool window)
-    : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
-  if (!out_) throw std::runtime_error("cannot write " + QuotePath(file));
-  out_ << "# snake-climb input recording\n# seed " << seed << "\n# settings " << settingsHash << "\n";
-  if (window) out_ << "frame 0 window\n";
+                             bool window, AtomicWriteOptions options)
+    : file_(file), out_(file, std::move(options)) {
+  if (!out_.error().empty()) throw WriteError("cannot write " + QuotePath(file) + ": " + out_.error());
+  RemoveStaleTemps(out_.target());  // of runs killed while recording here
+  pending_.reserve(kBlockBytes + 256);
+  Put("# snake-climb input recording\n# seed " + std::to_string(seed) + "\n# settings " + std::string(settingsHash) +
+      "\n");
+  if (window) Put("frame 0 window\n");
+}
+
+void InputRecorder::Put(std::string_view text) {
+  pending_ += text;
+  if (pending_.size() < kBlockBytes) return;
+  out_.Write(pending_);  // a failure is kept and reported by Finish
+  pending_.clear();
 }
 
 void InputRecorder::Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight) {
-  out_ << "frame " << frame << " dt " << Number(dt) << "\n";
+  const std::string f = "frame " + std::to_string(frame) + " ";
+  Put(f + "dt " + Number(dt) + "\n");
   if (screenWidth != width_ || screenHeight != height_) {
     width_ = screenWidth;
     height_ = screenHeight;
-    out_ << "frame " << frame << " size " << screenWidth << " " << screenHeight << "\n";
+    Put(f + "size " + std::to_string(screenWidth) + " " + std::to_string(screenHeight) + "\n");
   }
-  for (const std::string& line : LinesFor(frame, held_, pos_, keys_, input)) out_ << line << "\n";
+  for (const std::string& line : LinesFor(frame, held_, pos_, keys_, input)) {
+    Put(line);
+    Put("\n");
+  }
 }
 
-bool InputRecorder::Finish() {
-  out_.flush();
-  if (!out_) {
-    log::Error("cannot finish the recording " + QuotePath(file_));
-    return false;
-  }
-  return true;
+std::string InputRecorder::Finish() {
+  out_.Write(pending_);
+  pending_.clear();
+  if (const std::string error = out_.Commit(); !error.empty()) return "cannot write " + QuotePath(file_) + ": " + error;
+  return {};
 }
 
 }  // namespace sc

@@ -11,12 +11,12 @@
 // RecordedRunHeader reads them back so that a replay can warn when they differ.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/io/atomic_file.h"
 #include "platform/io/event_script.h"
 #include "platform/io/input.h"
 
@@ -40,10 +40,14 @@ RecordedRunHeader ReadRecordedRunHeader(std::string_view scriptText);
 std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
                                           std::string_view settingsHash);
 
+// The recording goes to a temp file beside the target (platform/io/atomic_file.h) and
+// replaces the target only once Finish() has written all of it, so a failed or cut-off run
+// leaves the old recording as it was.
 class InputRecorder {
  public:
-  // Throws std::runtime_error when the file cannot be opened for writing.
-  InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash, bool window);
+  // Throws WriteError when the temp file cannot be made.
+  InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash, bool window,
+                AtomicWriteOptions options = {});
 
   // Call at the start of a frame, before any device writes this frame's input.
   void BeginFrame(const Input& input) {
@@ -53,8 +57,9 @@ class InputRecorder {
   }
   // Call once this frame's devices have written the input, before the virtual finger.
   void Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight);
-  // Flushes what is written; false (with the reason logged) when writing failed.
-  bool Finish();
+  // Writes the rest and puts the recording in place: empty on success, else one line
+  // "cannot write 'file': reason" (a write that failed during the run included).
+  std::string Finish();
 
   // The script lines that take the input from its pointer and held keys before the frame to the
   // state in `input`, for frame `frame`: what Record writes, without the time step.
@@ -62,8 +67,13 @@ class InputRecorder {
                                            const std::vector<std::string>& keysBefore, const Input& input);
 
  private:
+  // Written out in blocks of this size, so a long run holds little in memory.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  void Put(std::string_view text);
+
   std::filesystem::path file_;
-  std::ofstream out_;
+  AtomicFile out_;
+  std::string pending_;  // not yet handed to out_
   bool held_ = false;
   Vec2 pos_;
   std::vector<std::string> keys_;

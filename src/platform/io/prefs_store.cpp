@@ -1,7 +1,6 @@
 #include "platform/io/prefs_store.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +8,6 @@
 #include <bit>
 #include <cerrno>
 #include <cfloat>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +18,10 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/io/file_checks.h"
 #include "platform/core/log.h"
 #include "platform/core/text_escape.h"
+#include "platform/io/atomic_file.h"
+#include "platform/io/file_checks.h"
 
 namespace sc {
 namespace {
@@ -31,8 +30,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr std::uintmax_t kMaxFileBytes = 1024 * 1024;
-// Temp files are "<file>.tmp-<pid>" beside the file.
-constexpr std::string_view kTempMark = ".tmp-";
 // Past this many bad entries in one file the rest are only counted, not listed.
 constexpr int kMaxEntryWarnings = 20;
 
@@ -52,11 +49,6 @@ class UniqueFd {
   UniqueFd& operator=(const UniqueFd&) = delete;
   int get() const { return fd_; }
   bool valid() const { return fd_ >= 0; }
-  // Closes now and reports the error close() gave (a late write error on some file systems).
-  int Close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd >= 0 && ::close(fd) != 0 ? errno : 0;
-  }
 
  private:
   int fd_;
@@ -224,89 +216,7 @@ std::string CapHugeNumbers(std::string_view text) {
   return out;
 }
 
-// Removes "<file>.tmp-<pid>" files in the file's folder that a process now gone left
-// behind (killed during a write). Only plain files of that exact pattern are touched.
-void RemoveStaleTemps(const fs::path& file) {
-  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  const std::string prefix = file.filename().native() + std::string(kTempMark);
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().native();
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view digits = std::string_view(name).substr(prefix.size());
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
-    pid_t pid = 0;
-    const auto [last, err] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
-    if (err != std::errc{} || last != digits.data() + digits.size() || pid <= 0 || pid == ::getpid()) continue;
-    if (::kill(pid, 0) == 0 || errno != ESRCH) continue;  // still running, or not ours to ask about
-    std::error_code typeEc;
-    if (!fs::is_regular_file(it->symlink_status(typeEc))) continue;
-    std::error_code removeEc;
-    fs::remove(it->path(), removeEc);
-  }
-}
-
 // ---- writing ----
-
-// Writes text to file so that the file holds either its old or its new content at every
-// moment. Returns an error message, empty on success.
-//
-// A symbolic link is followed: the target is replaced, in the target's folder, and the link
-// stays a link. Anything but a regular file (a device, a FIFO, a folder) is never replaced.
-std::string WriteAtomically(const fs::path& link, const std::string& text) {
-  const fs::path file = FollowLinks(link);
-  // A folder is left to rename(), which refuses to replace one (EISDIR).
-  std::error_code typeEc;
-  if (std::string problem = ReplaceableFileProblem(file); !problem.empty() && !fs::is_directory(file, typeEc)) {
-    return QuotePath(file) + " " + problem + " and is left as it is";
-  }
-  const fs::path dir = file.has_parent_path() ? file.parent_path() : fs::path(".");
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return "cannot create folder " + QuotePath(dir) + ": " + ec.message();
-
-  fs::path temp = file;
-  temp += std::string(kTempMark) + std::to_string(::getpid());
-
-  // A leftover of that name (a dead run with the same pid) is removed first, and the temp
-  // is made fresh: never written through a link or into a FIFO someone put there.
-  ::unlink(temp.c_str());
-  UniqueFd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-  if (!fd.valid()) {
-    const int err = errno;
-    return "cannot create " + QuotePath(temp) + ": " + ErrnoText(err);
-  }
-  auto fail = [&](std::string what, int err) {
-    fd.Close();
-    ::unlink(temp.c_str());
-    return what + " " + QuotePath(temp) + ": " + ErrnoText(err);
-  };
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write", errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd.get()) != 0) return fail("cannot sync", errno);
-  if (const int err = fd.Close(); err != 0) return fail("cannot close", err);
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return "cannot replace the file: " + ErrnoText(err);
-  }
-  // Make the rename itself durable. Some file systems cannot sync a folder (EINVAL); the
-  // new content is in place either way.
-  UniqueFd dirFd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dirFd.valid() && ::fsync(dirFd.get()) != 0) {
-    const int err = errno;
-    if (err != EINVAL && err != ENOTSUP)
-      return "written, but cannot sync folder " + QuotePath(dir) + ": " + ErrnoText(err);
-  }
-  return {};
-}
 
 std::string Serialize(const detail::PrefsTable::Map& entries) {
   Json ints = Json::object();
@@ -501,11 +411,14 @@ void JsonPrefsStore::Load() {
   }
 
   if (!read.error.empty()) {
-    // Keep the file aside for a person to look at; the next write starts a fresh one.
-    fs::path bad = file_;
+    // Keep the file aside for a person to look at; the next write starts a fresh one. A
+    // link's target is what is damaged: it goes aside and the link stays, to name the
+    // fresh file written at the target.
+    const fs::path damaged = FollowLinks(file_);
+    fs::path bad = damaged;
     bad += ".bad";
     std::string outcome;
-    if (::rename(file_.c_str(), bad.c_str()) == 0) {
+    if (::rename(damaged.c_str(), bad.c_str()) == 0) {
       outcome = "moved it to " + QuotePath(bad);
     } else {
       const int err = errno;
@@ -614,7 +527,7 @@ void JsonPrefsStore::WriterLoop(std::stop_token stop) {
 
     std::string error;
     try {
-      error = WriteAtomically(file_, text);
+      error = WriteFileAtomically(file_, text, {.makeFolder = true});
     } catch (const std::exception& e) {
       error = e.what();
     }

@@ -129,7 +129,8 @@ class MemoryPrefsStore final : public PrefsStore {
 //
 // Loading happens in the constructor. A missing file means an empty store. A file that
 // cannot be used as a whole (unreadable, not JSON, wrong shape, over 1 MiB) is renamed to
-// "<file>.bad" with one warning and the store starts empty. Single bad entries (an int out
+// "<file>.bad" with one warning and the store starts empty (a link's target is renamed to
+// "<target>.bad" and the link stays). Single bad entries (an int out
 // of int32 range or not integral, a number beyond the float or double range, a
 // non-number, a key present in both sections) are
 // dropped with a warning each and the rest is kept; the file is left as it is until the
@@ -138,10 +139,11 @@ class MemoryPrefsStore final : public PrefsStore {
 // Changes only mark the store dirty. EndFrame() turns the table into JSON text and hands it
 // to a writer thread, which writes the newest text it holds (older unwritten texts are
 // skipped), so there is at most one write per frame and none when nothing changed. Each
-// write is atomic (temp file "<file>.tmp-<pid>" in the same folder, fsync, rename, fsync of
-// the folder), so a kill at any moment leaves the old file or the new one. A failed write
-// logs a warning naming the file and the OS error; the values stay in memory and the next
-// change tries again. Use one store per file within a process.
+// write is atomic (platform/io/atomic_file.h: temp file "<file>.tmp-<pid>" in the same
+// folder, fsync, rename, fsync of the folder), so a kill at any moment leaves the old file
+// or the new one. A failed write logs a warning naming the file and the OS error; the
+// values stay in memory and the next change tries again. Use one store per file within a
+// process.
 //
 // A symbolic link is followed: its target is replaced (temp file in the target's folder)
 // and the link stays a link. A path that names anything but a regular file (a device, a

@@ -1,14 +1,12 @@
 #include "platform/io/window_memory.h"
 
-#include <unistd.h>
-
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "platform/io/file_checks.h"
 #include "platform/core/log.h"
 #include "platform/core/text_escape.h"
+#include "platform/io/atomic_file.h"
+#include "platform/io/file_checks.h"
 
 namespace sc {
 
@@ -46,31 +44,11 @@ std::optional<WindowPlacement> LoadWindowPlacement(const fs::path& file) {
 }
 
 bool SaveWindowPlacement(const fs::path& file, const WindowPlacement& p) {
-  const fs::path target = FollowLinks(file);
-  if (const std::string problem = ReplaceableFileProblem(target); !problem.empty()) {
-    log::Warning("window placement not saved: " + QuotePath(file) + " " + problem);
-    return false;
-  }
-  std::error_code ec;
-  fs::create_directories(target.parent_path().empty() ? fs::path(".") : target.parent_path(), ec);
   const nlohmann::json j = {
       {"x", p.x}, {"y", p.y}, {"width", p.width}, {"height", p.height}, {"fullscreen", p.fullscreen}};
-  fs::path temp = target;
-  temp += ".tmp-" + std::to_string(::getpid());
-  fs::remove(temp, ec);  // never write through a leftover of that name
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << j.dump() << "\n";
-    if (!out.flush()) {
-      fs::remove(temp, ec);
-      log::Warning("window placement not saved: cannot write " + QuotePath(temp));
-      return false;
-    }
-  }
-  fs::rename(temp, target, ec);
-  if (ec) {
-    fs::remove(temp, ec);
-    log::Warning("window placement not saved: " + QuotePath(file) + ": " + ec.message());
+  RemoveStaleTemps(FollowLinks(file));
+  if (const std::string error = WriteFileAtomically(file, j.dump() + "\n", {.makeFolder = true}); !error.empty()) {
+    log::Warning("window placement not saved: " + QuotePath(file) + ": " + error);
     return false;
   }
   return true;

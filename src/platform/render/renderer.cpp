@@ -5,9 +5,14 @@
 
 namespace sc {
 
-bool NullRenderer::SaveScreenshot(const std::filesystem::path& file) {
-  log::Error("cannot save screenshot " + EscapePath(file) + ": nothing is drawn in this run");
-  return false;
+bool Renderer::SaveScreenshot(const std::filesystem::path& file) {
+  const std::string error = WriteScreenshot(file);
+  if (!error.empty()) log::Error(error);
+  return error.empty();
+}
+
+std::string NullRenderer::WriteScreenshot(const std::filesystem::path& file) {
+  return "cannot save screenshot " + QuotePath(file) + ": nothing is drawn in this run";
 }
 
 }  // namespace sc

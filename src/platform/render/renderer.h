@@ -2,15 +2,12 @@
 // What draws a world: the window's renderer, an offscreen one for headless screenshots,
 // or nothing at all. The app calls Draw() once per frame after World::Frame().
 #include <filesystem>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "platform/render/light.h"
 
 namespace sc {
-
-// Ending of the temporary file a screenshot is written to before it replaces the target.
-inline constexpr std::string_view kScreenshotTempSuffix = ".part";
 
 class World;
 
@@ -22,10 +19,13 @@ class Renderer {
   virtual void Draw(const World& world) = 0;
   // Shows the last drawn frame (windowed renderers only).
   virtual void Present() {}
-  // Writes the last drawn frame as a PNG: to "<file>.part" beside the file (beside a
-  // link's target), then renamed over it. Anything but a regular file is never replaced.
-  // Returns false, with an error line naming the file, when that fails.
-  virtual bool SaveScreenshot(const std::filesystem::path& file) = 0;
+  // Writes the last drawn frame as a PNG, replacing the file whole (platform/io/atomic_file.h:
+  // a temp beside the file, or beside a link's target, renamed over it once complete).
+  // Anything but a regular file is never replaced. Returns empty on success, else one line
+  // naming the file and the reason ("cannot write 'shot.png': No space left on device").
+  virtual std::string WriteScreenshot(const std::filesystem::path& file) = 0;
+  // WriteScreenshot with the failure logged as an error: false when it failed.
+  bool SaveScreenshot(const std::filesystem::path& file);
 
   bool showProfile = false;  // the phase timings in a corner (F3)
 };
@@ -35,7 +35,7 @@ class Renderer {
 class NullRenderer final : public Renderer {
  public:
   void Draw(const World& world) override { VisibleLights(world, lights_); }
-  bool SaveScreenshot(const std::filesystem::path& file) override;
+  std::string WriteScreenshot(const std::filesystem::path& file) override;
   const std::vector<DrawnLight>& lights() const { return lights_; }
 
  private:

@@ -15,6 +15,7 @@
 #include "platform/core/log.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/world.h"
+#include "platform/io/atomic_file.h"
 #include "platform/io/file_checks.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
@@ -711,43 +712,85 @@ std::optional<RgbaImage> SdlRenderer::ReadFrame() {
   return image;
 }
 
-bool SdlRenderer::SaveScreenshot(const std::filesystem::path& file) {
-  const std::string shown = EscapePath(file);
+namespace {
+
+// An SDL_RWops that collects what is written into a string, so the PNG encoder's output is
+// complete in memory before any file is touched.
+struct PngBytes {
+  std::string bytes;
+  std::size_t at = 0;
+};
+
+PngBytes& BytesOf(SDL_RWops* rw) { return *static_cast<PngBytes*>(rw->hidden.unknown.data1); }
+
+Sint64 SDLCALL BytesSize(SDL_RWops* rw) { return static_cast<Sint64>(BytesOf(rw).bytes.size()); }
+
+Sint64 SDLCALL BytesSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+  PngBytes& b = BytesOf(rw);
+  const Sint64 base = whence == RW_SEEK_SET   ? 0
+                      : whence == RW_SEEK_CUR ? static_cast<Sint64>(b.at)
+                                              : static_cast<Sint64>(b.bytes.size());
+  if (base + offset < 0) return SDL_SetError("seek before the start");
+  b.at = static_cast<std::size_t>(base + offset);
+  return static_cast<Sint64>(b.at);
+}
+
+std::size_t SDLCALL BytesRead(SDL_RWops*, void*, std::size_t, std::size_t) { return 0; }
+
+std::size_t SDLCALL BytesWrite(SDL_RWops* rw, const void* data, std::size_t size, std::size_t count) {
+  PngBytes& b = BytesOf(rw);
+  const std::size_t n = size * count;
+  if (b.at + n > b.bytes.size()) b.bytes.resize(b.at + n);
+  std::copy_n(static_cast<const char*>(data), n, b.bytes.begin() + static_cast<std::ptrdiff_t>(b.at));
+  b.at += n;
+  return count;
+}
+
+int SDLCALL BytesClose(SDL_RWops*) { return 0; }
+
+// The surface as PNG bytes; empty, with the reason in `error`, when encoding fails.
+std::string EncodePng(SDL_Surface* surface, std::string& error) {
+  PngBytes out;
+  const std::unique_ptr<SDL_RWops, decltype(&SDL_FreeRW)> rw(SDL_AllocRW(), &SDL_FreeRW);
+  if (!rw) {
+    error = SDL_GetError();
+    return {};
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->size = BytesSize;
+  rw->seek = BytesSeek;
+  rw->read = BytesRead;
+  rw->write = BytesWrite;
+  rw->close = BytesClose;
+  rw->hidden.unknown.data1 = &out;
+  if (IMG_SavePNG_RW(surface, rw.get(), 0) != 0 || out.bytes.empty()) {
+    error = IMG_GetError();
+    return {};
+  }
+  return std::move(out.bytes);
+}
+
+}  // namespace
+
+std::string SdlRenderer::WriteScreenshot(const std::filesystem::path& file) {
+  const std::string failed = "cannot save screenshot " + QuotePath(file) + ": ";
   // A link is followed so that its target is replaced and the link stays; a device, a FIFO
   // or a folder is never replaced.
   const std::filesystem::path target = FollowLinks(file);
-  if (const std::string problem = ReplaceableFileProblem(target); !problem.empty()) {
-    log::Error("cannot save screenshot " + shown + ": " + EscapePath(target) + " " + problem);
-    return false;
-  }
+  if (const std::string problem = ReplaceableFileProblem(target); !problem.empty())
+    return failed + QuotePath(target) + " " + problem;
   const std::optional<RgbaImage> frame = ReadFrame();
-  if (!frame) {
-    log::Error("cannot save screenshot " + shown + ": the frame cannot be read (" + EscapeText(SDL_GetError()) + ")");
-    return false;
-  }
+  if (!frame) return failed + "the frame cannot be read (" + EscapeText(SDL_GetError()) + ")";
   SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(frame->pixels.data()), frame->width,
                                                         frame->height, 32, frame->width * 4, SDL_PIXELFORMAT_RGBA32));
-  if (!surface) {
-    log::Error("cannot save screenshot " + shown + ": " + EscapeText(SDL_GetError()));
-    return false;
-  }
-  // Written beside the target and renamed, so a reader never sees half a picture.
-  std::filesystem::path temporary = target;
-  temporary += std::string(kScreenshotTempSuffix);
-  std::error_code ec;
-  std::filesystem::remove(temporary, ec);  // a leftover, never written through (a link or a FIFO)
-  if (IMG_SavePNG(surface.get(), temporary.string().c_str()) != 0) {
-    log::Error("cannot save screenshot " + shown + ": " + EscapeText(IMG_GetError()));
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  std::filesystem::rename(temporary, target, ec);
-  if (ec) {
-    log::Error("cannot save screenshot " + shown + ": " + EscapeText(ec.message()));
-    std::filesystem::remove(temporary, ec);
-    return false;
-  }
-  return true;
+  if (!surface) return failed + EscapeText(SDL_GetError());
+  std::string encodeError;
+  const std::string png = EncodePng(surface.get(), encodeError);
+  if (png.empty()) return failed + "cannot encode the PNG: " + EscapeText(encodeError);
+  RemoveStaleTemps(target);  // of runs killed while saving here
+  if (const std::string error = WriteFileAtomically(file, png); !error.empty())
+    return "cannot write " + QuotePath(file) + ": " + error;
+  return {};
 }
 
 int SdlRenderer::RegisterTexture(int width, int height) {

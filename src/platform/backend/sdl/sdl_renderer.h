@@ -59,7 +59,7 @@ class SdlRenderer final : public Renderer {
 
   void Draw(const World& world) override;
   void Present() override;
-  bool SaveScreenshot(const std::filesystem::path& file) override;
+  std::string WriteScreenshot(const std::filesystem::path& file) override;
   // Whether presenting waits for the display's refresh.
   bool vsync() const;
   // The last drawn frame; empty when it cannot be read.
