@@ -229,6 +229,7 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
   replay.recordedInWindow = std::any_of(replay.script.begin(), replay.script.end(),
                                         [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
   // A recording (it has time steps) ends where the recorded run ended, unless --frames says.
+  // (Script frames are at most kMaxScriptFrame, so the count after the last one fits.)
   replay.frames = options.frames;
   for (const sc::InputEvent& e : replay.script)
     if (!options.frames && e.kind == sc::InputEvent::Kind::Dt) replay.frames = e.frame + 1;
