@@ -220,8 +220,8 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
   if (options.events) {
     // A recording replays as it ran only with the seed and settings it was made with.
     const sc::FileText text = sc::ReadRegularFile(*options.events, sc::kMaxEventScriptBytes);
-    for (const std::string& m :
-         sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed, replay.settingsHash))
+    for (const std::string& m : sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed,
+                                                     replay.settingsHash, options.skipSplash))
       sc::log::Warning(sc::EscapePath(*options.events) + ": " + m);
   }
   // A run recorded in a window had ad cards that wait for a player's close; a replay
@@ -333,7 +333,8 @@ class FrameLoop {
             std::vector<sc::InputEvent> script, std::string_view settingsHash)
       : world_(world), window_(window), screen_(screen), events_(std::move(script)) {
     if (options.bot) bot_.emplace();
-    if (options.record) recorder_.emplace(*options.record, options.seed, settingsHash, !options.headless);
+    if (options.record)
+      recorder_.emplace(*options.record, options.seed, settingsHash, !options.headless, options.skipSplash);
     clock_.emplace(options);
   }
 
@@ -364,7 +365,7 @@ class FrameLoop {
   // The world one time step on; the recording takes the frame's input before the virtual
   // finger adds to it.
   void Update(long long frame) {
-    const float dt = clock_->Step(scriptDt_);
+    const float dt = sc::FrameStep(clock_->Step(scriptDt_));  // what the world runs, and records
     if (recorder_) recorder_->Record(frame, world_.input(), dt, world_.screenWidth(), world_.screenHeight());
     finger_.Step(world_, world_.input(), dt);
     world_.Frame(dt);

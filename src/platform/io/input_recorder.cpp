@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "platform/io/file_checks.h"
 #include "platform/core/log.h"
 #include "platform/core/text_escape.h"
+#include "platform/io/file_checks.h"
 
 namespace sc {
 
@@ -43,6 +43,11 @@ void ApplyInputEvent(const InputEvent& e, Input& input) {
   }
 }
 
+float FrameStep(float clockDt) {
+  if (!(clockDt > 0)) return 0;
+  return std::min(clockDt, kMaxScriptDt);
+}
+
 std::string FileHash(const std::filesystem::path& file) {
   const FileText read = ReadRegularFile(file, kMaxEventScriptBytes);
   if (!read.error.empty() || read.tooLarge) return "";
@@ -73,13 +78,15 @@ RecordedRunHeader ReadRecordedRunHeader(std::string_view text) {
       if (ec == std::errc{} && end == v.data() + v.size()) header.seed = seed;
     } else if (line.starts_with("# settings ")) {
       header.settingsHash = std::string(line.substr(11));
+    } else if (line == "# splash skipped" || line == "# splash shown") {
+      header.splashSkipped = line == "# splash skipped";
     }
   }
   return header;
 }
 
 std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
-                                          std::string_view settingsHash) {
+                                          std::string_view settingsHash, std::optional<bool> splashSkipped) {
   std::vector<std::string> out;
   if (header.seed && *header.seed != seed)
     out.push_back("recorded with --seed " + std::to_string(*header.seed) + ", replayed with " + std::to_string(seed) +
@@ -87,6 +94,11 @@ std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::
   if (!header.settingsHash.empty() && header.settingsHash != settingsHash)
     out.push_back("recorded with another settings file (hash " + QuoteText(header.settingsHash, 20) + ", now " +
                   std::string(settingsHash) + "): the replay will differ");
+  if (header.splashSkipped && splashSkipped && *header.splashSkipped != *splashSkipped) {
+    const auto name = [](bool skipped) { return skipped ? "the splash skipped (--skip-splash)" : "the splash shown"; };
+    out.push_back(std::string("recorded with ") + name(*header.splashSkipped) + ", replayed with " +
+                  name(*splashSkipped) + ": the replay will differ");
+  }
   return out;
 }
 
@@ -144,15 +156,16 @@ std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefor
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash,
-                             bool window)
+                             bool window, bool splashSkipped)
     : file_(file), out_(file, std::ios::binary | std::ios::trunc) {
   if (!out_) throw std::runtime_error("cannot write " + QuotePath(file));
   out_ << "# snake-climb input recording\n# seed " << seed << "\n# settings " << settingsHash << "\n";
+  out_ << (splashSkipped ? "# splash skipped\n" : "# splash shown\n");
   if (window) out_ << "frame 0 window\n";
 }
 
 void InputRecorder::Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight) {
-  out_ << "frame " << frame << " dt " << Number(dt) << "\n";
+  out_ << "frame " << frame << " dt " << Number(FrameStep(dt)) << "\n";
   if (screenWidth != width_ || screenHeight != height_) {
     width_ = screenWidth;
     height_ = screenHeight;
