@@ -1,6 +1,10 @@
 // snake-climb: the game in a window, or headless for tests, bots and replays.
+#include <stdio_ext.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -86,6 +90,99 @@ void CheckDisplay() {
   throw StartError(
       "no display found (DISPLAY, WAYLAND_DISPLAY and SDL_VIDEODRIVER are unset); "
       "use --headless to run without a window");
+}
+
+// What the run writes to stderr while one of these lives is held, and written out when it
+// goes, unless Drop discarded it: a start that is refused says so in its one line, without
+// the chatter of what it started on the way. (A crash while held loses the held lines; the
+// sanitizers write past stdio and are not held.)
+class HeldStderr {
+ public:
+  HeldStderr() : buffer_(std::make_unique<char[]>(kSize)) {
+    std::fflush(stderr);
+    held_ = std::setvbuf(stderr, buffer_.get(), _IOFBF, kSize) == 0;
+  }
+  ~HeldStderr() {
+    if (!held_) return;
+    std::fflush(stderr);
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+  }
+  HeldStderr(const HeldStderr&) = delete;
+  HeldStderr& operator=(const HeldStderr&) = delete;
+  void Drop() {
+    if (held_) __fpurge(stderr);
+  }
+
+ private:
+  static constexpr std::size_t kSize = 64 * 1024;  // more is written out early, in order
+  std::unique_ptr<char[]> buffer_;
+  bool held_ = false;
+};
+
+// Whether SDL_VIDEODRIVER names `driver`: SDL takes a comma-separated list, in any case.
+bool VideoDriverAskedFor(std::string_view driver) {
+  const char* env = std::getenv("SDL_VIDEODRIVER");
+  std::string_view list = env ? env : "";
+  const auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  };
+  while (!list.empty()) {
+    const std::size_t comma = std::min(list.find(','), list.size());
+    if (lower(list.substr(0, comma)) == lower(driver)) return true;
+    list.remove_prefix(std::min(comma + 1, list.size()));
+  }
+  return false;
+}
+
+// The display variables that are set, for a message: "DISPLAY=':4321'".
+std::string DisplaySettings() {
+  std::string out;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (!out.empty()) out += ", ";
+    out += std::string(name) + "=" + sc::QuoteText(value, 80);
+  }
+  return out;
+}
+
+// SDL's video for a window, started before anything is built. A display that is named but
+// gone (a stale DISPLAY) makes SDL fall back to a driver that draws nowhere, and the game
+// would run unseen and unpaced; such a driver is used only when SDL_VIDEODRIVER asks for
+// it, as the tests' hidden windows do. A refusal is the run's one line: what the drivers
+// SDL tried said on the way is dropped.
+std::unique_ptr<sc::SdlVideo> OpenVideo() {
+  CheckDisplay();
+  HeldStderr held;
+  std::unique_ptr<sc::SdlVideo> video;
+  try {
+    video = std::make_unique<sc::SdlVideo>();
+  } catch (const std::runtime_error& e) {
+    held.Drop();
+    throw StartError(sc::EscapeText(e.what()) + " (" + DisplaySettings() + "); use --headless to run without a window");
+  }
+  if (const std::string driver = video->driver(); sc::SdlVideo::ShowsNothing(driver) && !VideoDriverAskedFor(driver)) {
+    held.Drop();
+    throw StartError("no display could be opened (" + DisplaySettings() + "): SDL fell back to its " +
+                     sc::QuoteText(driver, 40) + " video driver, which shows nothing; use --headless to run without " +
+                     "a window, or SDL_VIDEODRIVER=" + sc::EscapeText(driver) + " to ask for that driver");
+  }
+  return video;
+}
+
+// With no --prefs, and HOME and XDG_DATA_HOME naming no absolute folder, the data files go
+// under the current folder: the player is told where, as a run started from elsewhere
+// will not find them.
+void WarnOfDataInCurrentFolder(const sc::Options& options, const fs::path& prefs) {
+  if (options.prefs || !prefs.is_relative()) return;
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(prefs, ec);
+  sc::log::Warning(
+      "HOME and XDG_DATA_HOME give no absolute data folder: the preferences and the leaderboard are kept in " +
+      (ec ? std::string("the current folder") : sc::QuotePath(absolute.parent_path()) + ", under the current folder") +
+      " (--prefs FILE puts them elsewhere)");
 }
 
 // The assets folder: beside the binary (as installed), else SNAKE_ASSETS, else the source tree.
@@ -271,8 +368,8 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
   if (options.events) {
     // A recording replays as it ran only with the seed and settings it was made with.
     const sc::FileText text = sc::ReadRegularFile(*options.events, sc::kMaxEventScriptBytes);
-    for (const std::string& m :
-         sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed, replay.settingsHash))
+    for (const std::string& m : sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed,
+                                                     replay.settingsHash, options.skipSplash))
       sc::log::Warning(sc::EscapePath(*options.events) + ": " + m);
   }
   // A run recorded in a window had ad cards that wait for a player's close; a replay
@@ -280,6 +377,7 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
   replay.recordedInWindow = std::any_of(replay.script.begin(), replay.script.end(),
                                         [](const sc::InputEvent& e) { return e.kind == sc::InputEvent::Kind::Window; });
   // A recording (it has time steps) ends where the recorded run ended, unless --frames says.
+  // (Script frames are at most kMaxScriptFrame, so the count after the last one fits.)
   replay.frames = options.frames;
   for (const sc::InputEvent& e : replay.script)
     if (!options.frames && e.kind == sc::InputEvent::Kind::Dt) replay.frames = e.frame + 1;
@@ -310,6 +408,19 @@ void StartWorld(sc::World& world, const std::shared_ptr<sc::Assets>& assets, con
   world.LoadScene(options.skipSplash ? sc::kGameScene : sc::kSplashScene);
   world.SetAudio(sc::MakeAudio(options.headless));
   OpenLeaderboard(world, leaderboardFile);
+}
+
+// StartWorld with its log lines held until it is done: a missing asset drops them, and its
+// error is the run's one line; any other failure lets them out, as they may tell why.
+void StartWorldHeld(sc::World& world, const std::shared_ptr<sc::Assets>& assets, const sc::Options& options,
+                    const sc::Settings& settings, const fs::path& leaderboardFile) {
+  HeldStderr held;
+  try {
+    StartWorld(world, assets, options, settings, leaderboardFile);
+  } catch (const sc::AssetError&) {
+    held.Drop();
+    throw;
+  }
 }
 
 // The window comes back where the last run left it, unless --size asks for a size; the
@@ -383,7 +494,8 @@ class FrameLoop {
             std::vector<sc::InputEvent> script, std::string_view settingsHash)
       : world_(world), window_(window), screen_(screen), events_(std::move(script)) {
     if (options.bot) bot_.emplace();
-    if (options.record) recorder_.emplace(*options.record, options.seed, settingsHash, !options.headless);
+    if (options.record)
+      recorder_.emplace(*options.record, options.seed, settingsHash, !options.headless, options.skipSplash);
     clock_.emplace(options);
   }
 
@@ -414,7 +526,7 @@ class FrameLoop {
   // The world one time step on; the recording takes the frame's input before the virtual
   // finger adds to it.
   void Update(long long frame) {
-    const float dt = clock_->Step(scriptDt_);
+    const float dt = sc::FrameStep(clock_->Step(scriptDt_));  // what the world runs, and records
     if (recorder_) recorder_->Record(frame, world_.input(), dt, world_.screenWidth(), world_.screenHeight());
     finger_.Step(world_, world_.input(), dt);
     world_.Frame(dt);
@@ -494,15 +606,16 @@ int EndRun(const sc::Options& options, sc::World& world, const sc::SdlWindow* wi
 int Run(const sc::Options& options) {
   // Everything that can be wrong with the input is found before a window opens.
   const RunFiles files = FindRunFiles(options);
+  WarnOfDataInCurrentFolder(options, files.prefs);
   const sc::Settings settings = sc::LoadSettings(files.settings);
   Replay replay = LoadReplay(options, files.settings);
-  if (!options.headless) CheckDisplay();
+  const std::unique_ptr<sc::SdlVideo> video = options.headless ? nullptr : OpenVideo();  // outlives the window
 
   std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
   sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow);
   const std::shared_ptr<sc::Assets> assets = services.assets;
   sc::World world(std::move(services));
-  StartWorld(world, assets, options, settings, files.leaderboard);
+  StartWorldHeld(world, assets, options, settings, files.leaderboard);
   const fs::path windowFile = sc::WindowMemoryPath(files.prefs);
   if (!options.headless) window = OpenWindow(options, settings, windowFile, world);
   Screen screen = OpenScreen(options, world, window.get());

@@ -8,8 +8,8 @@
 #include <optional>
 #include <system_error>
 
-#include "platform/io/file_checks.h"
 #include "platform/core/text_escape.h"
+#include "platform/io/file_checks.h"
 
 namespace sc {
 namespace {
@@ -112,6 +112,8 @@ class ScriptParser {
     if (count < 2) Fail("frame needs a frame number");
     const auto frame = ParseFrame(tok[1]);
     if (!frame) Fail("frame number must be a whole number >= 0, got " + Quote(tok[1]));
+    if (*frame > kMaxScriptFrame)
+      Fail("frame number must be at most " + std::to_string(kMaxScriptFrame) + " (2^40 - 1), got " + Quote(tok[1]));
     if (*frame < lastFrame_) {
       Fail("frame " + std::to_string(*frame) + " comes before frame " + std::to_string(lastFrame_));
     }
@@ -148,7 +150,7 @@ class ScriptParser {
       wanted = 1;
       if (count < 4) Fail("dt needs a time step in seconds");
       const auto dt = ParseCoordinate(tok[3]);
-      if (!dt || !(*dt > 0) || *dt > 1) Fail("dt must be a number above 0 and at most 1, got " + Quote(tok[3]));
+      if (!dt || !(*dt >= 0) || *dt > kMaxScriptDt) Fail("dt must be a number from 0 to 1, got " + Quote(tok[3]));
       ev.x = *dt;
     } else if (action == "size") {
       ev.kind = InputEvent::Kind::Size;

@@ -14,8 +14,10 @@
 //   frame 0 size 540 960       # the screen's size in pixels from this frame on
 //   frame 0 window             # ad cards wait for a player to close them, as in a window
 //
-// - Frames are whole numbers counted from 0 and never decrease through the file.
-//   Several events may share a frame; they are played in file order.
+// - Frames are whole numbers counted from 0 and never decrease through the file, at most
+//   kMaxScriptFrame (2^40 - 1: some 580 years at 60 frames a second), so that the frame
+//   after the last is still a number a run can count to. Several events may share a
+//   frame; they are played in file order.
 // - x and y are screen pixels, y downwards from the top; decimals are allowed and
 //   values must be finite.
 // - The pointer stays down from "press" until "release"; a "hold" line only moves it
@@ -26,9 +28,9 @@
 //   back key, Escape on desktop). "keydown NAME" presses a key and keeps it held until
 //   "keyup NAME"; a keydown of a held key, or a keyup of one not held, is an error. The
 //   back key is never held.
-// - "dt S" fixes the frame's time step (0 < S <= 1); frames without one use the run's
-//   clock. "size W H" sets the screen size (1 to 16384 each). Recordings (--record) write
-//   both, so a replay runs the frames the recorded run ran.
+// - "dt S" fixes the frame's time step (0 <= S <= 1; 0 is a frame that took no time, as
+//   a coarse clock can give); frames without one use the run's clock. "size W H" sets the screen size (1 to 16384
+//   each). Recordings (--record) write both, so a replay runs the frames the recorded run ran.
 // - Limits: lines of at most 4096 bytes, files of at most 16 MiB.
 //
 // Errors are one line, "FILE:LINE: what is wrong"; the file name and any script text in
@@ -57,6 +59,10 @@ struct EventScriptError : std::runtime_error {
 };
 
 inline constexpr std::size_t kMaxEventScriptLine = 4096;
+inline constexpr long long kMaxScriptFrame = (1LL << 40) - 1;
+// The longest time step a script names, in seconds; also the most the app hands the
+// world in one frame (the world's own clamp, time.maximumDeltaTime, is never more).
+inline constexpr float kMaxScriptDt = 1.0f;
 inline constexpr std::size_t kMaxEventScriptBytes = 16u * 1024u * 1024u;
 
 // Whether a script may name the key: the names listed above.

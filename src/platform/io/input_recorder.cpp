@@ -42,6 +42,11 @@ void ApplyInputEvent(const InputEvent& e, Input& input) {
   }
 }
 
+float FrameStep(float clockDt) {
+  if (!(clockDt > 0)) return 0;
+  return std::min(clockDt, kMaxScriptDt);
+}
+
 std::string FileHash(const std::filesystem::path& file) {
   const FileText read = ReadRegularFile(file, kMaxEventScriptBytes);
   if (!read.error.empty() || read.tooLarge) return "";
@@ -72,13 +77,15 @@ RecordedRunHeader ReadRecordedRunHeader(std::string_view text) {
       if (ec == std::errc{} && end == v.data() + v.size()) header.seed = seed;
     } else if (line.starts_with("# settings ")) {
       header.settingsHash = std::string(line.substr(11));
+    } else if (line == "# splash skipped" || line == "# splash shown") {
+      header.splashSkipped = line == "# splash skipped";
     }
   }
   return header;
 }
 
 std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
-                                          std::string_view settingsHash) {
+                                          std::string_view settingsHash, std::optional<bool> splashSkipped) {
   std::vector<std::string> out;
   if (header.seed && *header.seed != seed)
     out.push_back("recorded with --seed " + std::to_string(*header.seed) + ", replayed with " + std::to_string(seed) +
@@ -86,6 +93,11 @@ std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::
   if (!header.settingsHash.empty() && header.settingsHash != settingsHash)
     out.push_back("recorded with another settings file (hash " + QuoteText(header.settingsHash, 20) + ", now " +
                   std::string(settingsHash) + "): the replay will differ");
+  if (header.splashSkipped && splashSkipped && *header.splashSkipped != *splashSkipped) {
+    const auto name = [](bool skipped) { return skipped ? "the splash skipped (--skip-splash)" : "the splash shown"; };
+    out.push_back(std::string("recorded with ") + name(*header.splashSkipped) + ", replayed with " +
+                  name(*splashSkipped) + ": the replay will differ");
+  }
   return out;
 }
 
@@ -143,13 +155,14 @@ std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefor
 }
 
 InputRecorder::InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash,
-                             bool window, AtomicWriteOptions options)
+                             bool window, bool splashSkipped, AtomicWriteOptions options)
     : file_(file), out_(file, std::move(options)) {
   if (!out_.error().empty()) throw WriteError("cannot write " + QuotePath(file) + ": " + out_.error());
   RemoveStaleTemps(out_.target());  // of runs killed while recording here
   pending_.reserve(kBlockBytes + 256);
   Put("# snake-climb input recording\n# seed " + std::to_string(seed) + "\n# settings " + std::string(settingsHash) +
       "\n");
+  Put(splashSkipped ? "# splash skipped\n" : "# splash shown\n");
   if (window) Put("frame 0 window\n");
 }
 
@@ -162,7 +175,7 @@ void InputRecorder::Put(std::string_view text) {
 
 void InputRecorder::Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight) {
   const std::string f = "frame " + std::to_string(frame) + " ";
-  Put(f + "dt " + Number(dt) + "\n");
+  Put(f + "dt " + Number(FrameStep(dt)) + "\n");
   if (screenWidth != width_ || screenHeight != height_) {
     width_ = screenWidth;
     height_ = screenHeight;

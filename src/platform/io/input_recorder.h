@@ -7,8 +7,10 @@
 // frame's time step. A replay of the file feeds the same input to the same frames, and
 // the virtual finger, run again on the same held keys and time steps, drags the same way.
 //
-// The file starts with comment lines naming the seed and the settings file's hash;
-// RecordedRunHeader reads them back so that a replay can warn when they differ.
+// The file starts with comment lines naming the seed, the settings file's hash and whether
+// the splash was skipped; RecordedRunHeader reads them back so that a replay can warn when
+// they differ. Each frame's time step is written as the frame ran it (FrameStep), so a
+// stall longer than a script's longest step still replays.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -28,17 +30,27 @@ void ApplyInputEvent(const InputEvent& e, Input& input);
 // FNV-1a, 64 bits, of a file's bytes as 16 hex digits; empty when it cannot be read.
 std::string FileHash(const std::filesystem::path& file);
 
+// The time step a frame runs with for a clock's reading, as the world takes it: NaN and
+// less than 0 are 0, more than kMaxScriptDt is kMaxScriptDt (the world's own clamp,
+// time.maximumDeltaTime, is at most that, so the cut changes nothing it does). The app
+// hands the world this value and the recorder writes it.
+float FrameStep(float clockDt);
+
 struct RecordedRunHeader {
   std::optional<std::uint64_t> seed;
   std::string settingsHash;
+  std::optional<bool> splashSkipped;  // older recordings do not say
 };
-// The "# seed N" and "# settings HASH" comments of a script's opening comment lines.
+// The "# seed N", "# settings HASH" and "# splash skipped|shown" comments of a script's
+// opening comment lines.
 RecordedRunHeader ReadRecordedRunHeader(std::string_view scriptText);
 
 // What a replay should warn about: one line per difference, empty when none (or when
-// the script has no header, as hand-written scripts do not).
+// the script has no header, as hand-written scripts do not). The splash is compared
+// when the replay's choice is given.
 std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
-                                          std::string_view settingsHash);
+                                          std::string_view settingsHash,
+                                          std::optional<bool> splashSkipped = std::nullopt);
 
 // The recording goes to a temp file beside the target (platform/io/atomic_file.h) and
 // replaces the target only once Finish() has written all of it, so a failed or cut-off run
@@ -47,7 +59,7 @@ class InputRecorder {
  public:
   // Throws WriteError when the temp file cannot be made.
   InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash, bool window,
-                AtomicWriteOptions options = {});
+                bool splashSkipped, AtomicWriteOptions options = {});
 
   // Call at the start of a frame, before any device writes this frame's input.
   void BeginFrame(const Input& input) {
@@ -55,7 +67,8 @@ class InputRecorder {
     pos_ = input.pointerPosition;
     keys_ = input.keysHeld;
   }
-  // Call once this frame's devices have written the input, before the virtual finger.
+  // Call once this frame's devices have written the input, before the virtual finger;
+  // dt is written as FrameStep(dt).
   void Record(long long frame, const Input& input, float dt, int screenWidth, int screenHeight);
   // Writes the rest and puts the recording in place: empty on success, else one line
   // "cannot write 'file': reason" (a write that failed during the run included).

@@ -1,8 +1,14 @@
 #include "platform/backend/sdl/sdl_window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -10,12 +16,50 @@
 
 namespace sc {
 
-SdlWindow::VideoSession::VideoSession() {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// LeakSanitizer looks at exit, after SDL has closed the display or ended EGL and Mesa has
+// unloaded its GL driver (and, offscreen, its EGL and GL dispatch too): what they held
+// then has lost its last reference, and is reported as a leak from a library that is gone
+// and cannot be named in tests/lsan.supp. Every library loaded so far is kept to the end
+// instead, so their own data still reaches what they hold. Sanitizer builds only.
+void KeepLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && *info->dlpi_name)                             // the program itself has no name
+          dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);  // only marks it: nothing to close
+        return 0;
+      },
+      nullptr);
+}
+#else
+void KeepLibrariesLoaded() {}
+#endif
+
+}  // namespace
+
+// SDL counts the starts of a subsystem: each SdlVideo keeps it open until the last goes.
+SdlVideo::SdlVideo() {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("cannot start video: ") + SDL_GetError());
 }
 
-SdlWindow::VideoSession::~VideoSession() { SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS); }
+SdlVideo::~SdlVideo() {
+  KeepLibrariesLoaded();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string SdlVideo::driver() const {
+  const char* name = SDL_GetCurrentVideoDriver();
+  return name ? name : "";
+}
+
+bool SdlVideo::ShowsNothing(std::string_view driver) {
+  std::string name(driver);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "offscreen" || name == "dummy" || name == "evdev";
+}
 
 SdlWindow::SdlWindow(const std::string& title, int width, int height, std::optional<WindowPlacement> placement) {
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -43,6 +87,7 @@ SdlWindow::SdlWindow(const std::string& title, int width, int height, std::optio
 }
 
 SdlWindow::~SdlWindow() {
+  KeepLibrariesLoaded();  // closing the window may end EGL, and unload its driver
   controllers_.clear();
   if (gamepads_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

@@ -17,6 +17,23 @@ class Renderer;
 class World;
 struct Input;
 
+// SDL's video system, open while the object lives (a window holds it open too), so that
+// the app can see which driver SDL chose before it builds anything.
+class SdlVideo {
+ public:
+  SdlVideo();  // throws std::runtime_error when the video system cannot be started
+  ~SdlVideo();
+  SdlVideo(const SdlVideo&) = delete;
+  SdlVideo& operator=(const SdlVideo&) = delete;
+
+  // The driver in use, as SDL names it ("x11", "wayland", "offscreen", ...).
+  std::string driver() const;
+  // Whether a driver shows a player nothing: SDL's offscreen and dummy drivers, and evdev
+  // (the dummy with a console's input). SDL falls back to one of them when the display
+  // it was given is gone.
+  static bool ShowsNothing(std::string_view driver);
+};
+
 class SdlWindow {
  public:
   // Throws std::runtime_error when the video system or the window cannot be opened. A
@@ -48,12 +65,6 @@ class SdlWindow {
   WindowPlacement placement() const;
 
  private:
-  struct VideoSession {
-    VideoSession();
-    ~VideoSession();
-    VideoSession(const VideoSession&) = delete;
-    VideoSession& operator=(const VideoSession&) = delete;
-  };
   struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   };
@@ -83,7 +94,7 @@ class SdlWindow {
   void Axis(Input& input, const SDL_ControllerAxisEvent& e);
   void NoteWindowed();
 
-  VideoSession video_;
+  SdlVideo video_;
   bool gamepads_ = false;  // the game controller system started
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::optional<SDL_FingerID> finger_;  // the finger that drives the pointer
