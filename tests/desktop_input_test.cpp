@@ -394,5 +394,39 @@ TEST_F(FocusTest, KeysMoveFocusAndPressTheFocusedControl) {
   EXPECT_FALSE(world().focus().ringShown());
 }
 
+// Left and right move only along a row: at a row's end focus stays, whatever follows in
+// the order. The pause panel: RESUME and HOME each stand alone, the two switches share a row.
+TEST_F(FocusTest, LeftAndRightStayAtTheEndsOfARow) {
+  Start();
+  FramesFor(0.2f);
+  ClickNamed("Start");
+  gc().gamePause();
+  Frame();
+  const std::string resume(control::kResume);
+  ExpectOrder({resume, "Home", "Pause Music Switch", "Pause SFX Switch"}, {});
+  const struct {
+    std::string from;
+    const char* key;
+    std::string to;
+  } cases[] = {
+      {resume, "right", resume},
+      {resume, "left", resume},
+      {"Home", "right", "Home"},
+      {"Home", "left", "Home"},
+      {"Pause Music Switch", "left", "Pause Music Switch"},
+      {"Pause Music Switch", "right", "Pause SFX Switch"},
+      {"Pause SFX Switch", "right", "Pause SFX Switch"},
+      {"Pause SFX Switch", "left", "Pause Music Switch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from + " " + c.key);
+    for (int i = 0; i < 8 && Focused() != c.from; ++i) Key("down");
+    ASSERT_EQ(Focused(), c.from);
+    Key(c.key);
+    EXPECT_EQ(Focused(), c.to);
+    EXPECT_TRUE(gc().paused()) << "nothing was pressed";
+  }
+}
+
 }  // namespace
 }  // namespace sc::testing

@@ -159,6 +159,31 @@ TEST_F(FeelTest, InventoryCountsAtZeroAreDimmed) {
     }
 }
 
+// Every game start deletes the counts: no count stored at all reads as none held, dimmed,
+// as does one deleted after it was held.
+TEST_F(FeelTest, InventoryIconsAreDimmedWhileNoCountIsStored) {
+  StartStillGame(4);
+  const auto dimmed = [&](const PowerKind& kind) {
+    const UiImage* icon = world().Find(std::string(kind.displayName) + " Icon")->GetComponent<UiImage>();
+    const bool iconDim = icon->color.a < 0.5f;
+    if (kind.countText) {
+      EXPECT_EQ((gc().*kind.countText)->color.a < 0.5f, iconDim) << "the count reads as its icon";
+    }
+    return iconDim;
+  };
+  for (const PowerKind& kind : kPowerKinds) {
+    SCOPED_TRACE(kind.displayName);
+    ASSERT_FALSE(prefs().HasKey(kind.countKey.name)) << "the start deleted it";
+    EXPECT_TRUE(dimmed(kind)) << "none stored";
+    prefs().SetInt(kind.countKey, 1);
+    Frame();
+    EXPECT_FALSE(dimmed(kind)) << "one held";
+    prefs().DeleteKey(kind.countKey.name);
+    Frame();
+    EXPECT_TRUE(dimmed(kind)) << "deleted again";
+  }
+}
+
 // The HUD bar is opaque and holds the score, the best score, the pause control and the
 // whole inventory row.
 TEST_F(FeelTest, HudBarBacksTheScoresAndTheInventoryRow) {

@@ -11,6 +11,7 @@
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
 #include "platform/render/sprite_renderer.h"
+#include "scenes/control_names.h"
 
 namespace sc::testing {
 namespace {
@@ -114,6 +115,31 @@ TEST_F(GameOverTest, RematchKeepsTheScoreAndPaysTheBoughtLength) {
     EXPECT_TRUE(gc().isReMatch);
     for (const auto& s : snake().BodyParts) EXPECT_TRUE(s->activeInHierarchy());
   }
+}
+
+// A second CONTINUE one frame after the first starts no second rematch: had it started its
+// own delayed step, that step would come a frame after the rematch and, the game being over
+// again by then, rematch that game with no press of its own.
+TEST_F(GameOverTest, ASecondContinueAFrameLaterStartsNoSecondRematch) {
+  prefs().SetInt(keys::SnakeLength, 9);
+  StartGame();
+  GameController::SCORE = 25;
+  gc().SetGameover();
+  FramesFor(0.2f);
+  ClickNamed(control::kContinue);
+  Frame();
+  gc().startGame();  // CONTINUE again, a frame after the first
+  int frames = 0;
+  while (GameController::gameState != State::GAME && frames < 60) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_EQ(GameController::gameState, State::GAME) << "the rematch, 0.5 s after the first press";
+  EXPECT_EQ(segments(), 9u) << "the length paid once";
+  gc().SetGameover();  // over again in the rematch's first frame
+  FramesFor(1);
+  EXPECT_EQ(GameController::gameState, State::GAMEOVER) << "no rematch without a press";
+  EXPECT_TRUE(gc().gameoverCanvas->activeSelf());
 }
 
 TEST_F(GameOverTest, RematchWindowClosesAfterFifteenUnpausedSeconds) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -45,8 +46,15 @@ void PrintTo(WindowSize s, std::ostream* os) { *os << Name(s); }
 constexpr WindowSize kSizes[] = {{360, 640},  {400, 900},   {540, 960},   {720, 1280},  {1080, 1080},
                                  {1280, 720}, {1920, 1080}, {1080, 1920}, {2560, 1080}, {300, 1000}};
 
+// Windows whose exact fit falls between two pixels, either way round, on both sides of the
+// half (1009 high: 567.56 wide; 1000 high: 562.5; 641 wide: 1139.56 high), and two whose
+// bands differ by a pixel.
+constexpr WindowSize kBetweenPixels[] = {{1200, 1009}, {1200, 1000}, {641, 1300}, {1081, 1080}, {1080, 1921}};
+
 TEST(PlayAreaFit, IsTheLargestCentredNineBySixteenRectangle) {
-  for (const WindowSize s : kSizes) {
+  std::vector<WindowSize> sizes(std::begin(kSizes), std::end(kSizes));
+  sizes.insert(sizes.end(), std::begin(kBetweenPixels), std::end(kBetweenPixels));
+  for (const WindowSize s : sizes) {
     SCOPED_TRACE(Name(s));
     const PlayArea a = FitPlayArea(s.width, s.height);
     EXPECT_GE(a.x, 0);
@@ -56,8 +64,16 @@ TEST(PlayAreaFit, IsTheLargestCentredNineBySixteenRectangle) {
     EXPECT_TRUE(a.width == s.width || a.height == s.height) << "it fills the window one way";
     EXPECT_LE(std::abs(2 * a.x + a.width - s.width), 1) << "centred across";
     EXPECT_LE(std::abs(2 * a.y + a.height - s.height), 1) << "centred up and down";
-    EXPECT_LE(std::abs(a.width * 16.0 - a.height * 9.0), 9.0) << "9:16 to the pixel";
+    // The side that does not fill the window is the exact fit rounded to the nearest pixel.
+    if (a.height == s.height) {
+      EXPECT_LE(std::abs(a.width * 16.0 - a.height * 9.0), 8.0) << "the width within half a pixel";
+    } else {
+      EXPECT_LE(std::abs(a.height * 9.0 - a.width * 16.0), 4.5) << "the height within half a pixel";
+    }
   }
+  EXPECT_EQ(FitPlayArea(1200, 1009).width, 568) << "567.56 rounds up";
+  EXPECT_EQ(FitPlayArea(1200, 1000).width, 563) << "562.5 rounds half up";
+  EXPECT_EQ(FitPlayArea(641, 1300).height, 1140) << "1139.56 rounds up";
   // A screen of the field's shape is its own play area; no screen has none.
   for (const WindowSize s : {WindowSize{540, 960}, WindowSize{360, 640}, WindowSize{1080, 1920}}) {
     const PlayArea a = FitPlayArea(s.width, s.height);
@@ -66,6 +82,41 @@ TEST(PlayAreaFit, IsTheLargestCentredNineBySixteenRectangle) {
   for (const WindowSize s : {WindowSize{0, 960}, WindowSize{540, 0}, WindowSize{-5, 10}}) {
     const PlayArea a = FitPlayArea(s.width, s.height);
     EXPECT_TRUE(a.width == 0 && a.height == 0) << Name(s);
+  }
+}
+
+// The camera's view is the whole window, bands included: on a window whose two bands differ
+// by a pixel the play area's centre sits half a pixel off the window's, and the view still
+// reaches both edges (so what stands in the wider band is drawn).
+TEST(PlayAreaView, ReachesBothEdgesOfAWindowWithUnequalBands) {
+  for (const WindowSize s : {WindowSize{1081, 1080}, WindowSize{1080, 1921}, WindowSize{1920, 1080},
+                             WindowSize{540, 960}, WindowSize{1200, 1009}}) {
+    SCOPED_TRACE(Name(s));
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    services.screenWidth = s.width;
+    services.screenHeight = s.height;
+    World world(std::move(services));
+    GameObject& eye = world.CreateObject("Main Camera");
+    eye.tag = "MainCamera";
+    eye.localPosition = {1, 2, -10};
+    auto& camera = eye.AddComponent<Camera>();
+    camera.orthographicSize = 5;
+    const PlayArea a = world.playArea();
+    if (s.width == 1081) {
+      ASSERT_NE(a.x, s.width - a.x - a.width) << "the bands differ";
+    }
+    const Vec2 half = camera.ViewSize() * 0.5f;
+    const Vec2 topLeft = camera.WorldToScreenPoint({1 - half.x, 2 + half.y, 0});
+    const Vec2 bottomRight = camera.WorldToScreenPoint({1 + half.x, 2 - half.y, 0});
+    constexpr float kSlack = 1e-2f;  // float rounding, far below a pixel
+    EXPECT_LE(topLeft.x, kSlack) << "the left edge";
+    EXPECT_GE(bottomRight.x, static_cast<float>(s.width) - kSlack) << "the right edge";
+    EXPECT_LE(topLeft.y, kSlack) << "the top edge";
+    EXPECT_GE(bottomRight.y, static_cast<float>(s.height) - kSlack) << "the bottom edge";
+    // And not much more than the window: at most the half pixel each way.
+    EXPECT_LE(bottomRight.x - topLeft.x, static_cast<float>(s.width) + 1 + kSlack);
+    EXPECT_LE(bottomRight.y - topLeft.y, static_cast<float>(s.height) + 1 + kSlack);
   }
 }
 

@@ -330,5 +330,24 @@ TEST_F(MenuTest, TheTopTenPanelShowsTheBestTenGames) {
   EXPECT_FALSE(menu().leaderboardEmpty->gameObject().activeSelf());
 }
 
+// With fewer games than rows, the rows of the games show and the rest hide: three games
+// fill rows 1 to 3, rows 4 to 10 stay hidden.
+TEST_F(MenuTest, TheTopTenPanelShowsOneRowPerGame) {
+  UseLeaderboard(0);
+  Start();
+  const std::chrono::sys_seconds day{std::chrono::seconds(1'798'070'400)};  // 2026-12-24
+  for (int i = 1; i <= 3; ++i) sqlite_->RecordGame(i * 10, i, day);
+  ClickNamed("Top 10");
+  ASSERT_EQ(menu().leaderboardRows.size(), 10u);
+  for (std::size_t i = 0; i < menu().leaderboardRows.size(); ++i) {
+    const UIManager::LeaderboardRow& row = menu().leaderboardRows[i];
+    EXPECT_EQ(row.root->activeSelf(), i < 3) << "row " << i + 1;
+    if (i < 3) {
+      EXPECT_EQ(row.score->text, std::to_string(30 - 10 * i)) << "row " << i + 1;
+    }
+  }
+  EXPECT_FALSE(menu().leaderboardEmpty->gameObject().activeSelf());
+}
+
 }  // namespace
 }  // namespace sc::testing

@@ -568,6 +568,33 @@ TEST_F(PhysicsTest, AStayForAContactEndedEarlierInTheSameBatchIsNotDelivered) {
   EXPECT_EQ(CountFrom(second, ended->name), 1) << "only its Exit";
 }
 
+// The other way round: the first Stay's handler ends its own contact, so the other
+// contact's Stay, waiting later in the same batch, is of a contact still touching: it is
+// delivered, to both sides, though a touch of the batch has ended before it.
+TEST_F(PhysicsTest, AStayOfAContactStillTouchingIsDeliveredAfterAnotherEnded) {
+  GameObject& ball = Ball("ball", {0, 0});
+  GameObject& left = Block("left", {-0.9f, 0});
+  GameObject& right = Block("right", {0.9f, 0});
+  Frame();
+  ASSERT_EQ(Count("ball", "CollisionEnter"), 2);
+  GameObject* ended = nullptr;
+  const Recorder::Hook hook = [&](Recorder& self, std::string_view what, const Collision2D& c) {
+    if (ended || what != "CollisionStay") return;
+    GameObject* block = &self.gameObject() == &ball ? c.gameObject : &self.gameObject();
+    ended = block;
+    block->SetActive(false);
+  };
+  for (GameObject* o : {&ball, &left, &right}) o->GetComponent<Recorder>()->hook = hook;
+  hits_.clear();
+  Frame();
+  ASSERT_NE(ended, nullptr);
+  const std::string other = ended == &left ? "right" : "left";
+  EXPECT_EQ(Count("ball", "CollisionStay", other), 1);
+  EXPECT_EQ(Count(other, "CollisionStay", "ball"), 1);
+  EXPECT_EQ(Count("ball", "CollisionExit", ended->name), 1);
+  EXPECT_EQ(Count("ball", "CollisionExit", other), 0);
+}
+
 TEST_F(PhysicsTest, DestroyedBothSidesBeforeTheExitIsDeliveredGetNothing) {
   GameObject& ball = Ball("ball", {0, 0});
   GameObject& block = Block("block", {0, 0.8f});

@@ -296,6 +296,31 @@ TEST_F(PowerTest, DisplayButtonsCallTheUseOperations) {
   }
 }
 
+// A use with none held does nothing: nothing switched on, the count as it was. The display
+// button is off then, so only a second call in the same frame (a click and Enter) meets
+// this guard; one held is the edge that does switch the kind on.
+TEST_F(PowerTest, AUseWithNoneHeldDoesNothing) {
+  constexpr int kUnset = std::numeric_limits<int>::min();
+  const struct {
+    int held;  // kUnset: no count stored at all (as after every game start)
+    bool used;
+  } cases[] = {{kUnset, false}, {0, false}, {-3, false}, {1, true}};
+  for (const PowerKind& kind : kPowerKinds) {
+    if (!kind.use) continue;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(kind.useName) + " held " + std::to_string(c.held));
+      RestartGame();
+      ASSERT_FALSE(prefs().HasKey(kind.countKey.name));
+      if (c.held != kUnset) prefs().SetInt(kind.countKey, c.held);
+      (UIManager::_instace.get()->*kind.use)();
+      EXPECT_EQ(*kind.running, c.used);
+      EXPECT_EQ(prefs().HasKey(kind.onKey.name), c.used);
+      const int after = kind.id == PowerId::Bomb && c.used ? c.held - 1 : c.held;  // only the bomb pays at once
+      EXPECT_EQ(prefs().GetInt(kind.countKey.name, kUnset), after);
+    }
+  }
+}
+
 // ---- which conditions run a kind --------------------------------------------------------
 
 TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {

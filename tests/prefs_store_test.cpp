@@ -188,6 +188,7 @@ TEST_P(PrefsRulesTest, TheRevisionMovesOnEveryChangeAndOnlyThen) {
   auto store = Make();
   store->SetInt("I", 4);
   store->SetFloat("F", 1.5f);
+  store->SetFloat("Z", 0.0f);            // so -0 below replaces a stored 0 rather than making a key
   ::testing::internal::CaptureStderr();  // the refused sets warn
   const struct {
     const char* what;
@@ -199,7 +200,8 @@ TEST_P(PrefsRulesTest, TheRevisionMovesOnEveryChangeAndOnlyThen) {
       {"the same int", [](PrefsStore& s) { s.SetInt("I", 5); }, false},
       {"an int turned float", [](PrefsStore& s) { s.SetFloat("I", 5.0f); }, true},
       {"the same float", [](PrefsStore& s) { s.SetFloat("F", 1.5f); }, false},
-      {"-0 after 0", [](PrefsStore& s) { s.SetFloat("Z", 0.0f), s.SetFloat("Z", -0.0f); }, true},
+      {"-0 after 0", [](PrefsStore& s) { s.SetFloat("Z", -0.0f); }, true},
+      {"the same -0", [](PrefsStore& s) { s.SetFloat("Z", -0.0f); }, false},
       {"a refused float", [](PrefsStore& s) { s.SetFloat("F", std::numeric_limits<float>::quiet_NaN()); }, false},
       {"a refused key", [](PrefsStore& s) { s.SetInt("\xff", 1); }, false},
       {"a delete", [](PrefsStore& s) { s.DeleteKey("New"); }, true},

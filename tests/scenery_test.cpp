@@ -2,6 +2,7 @@
 // fixed clock, then the scenery as the game scene builds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -383,6 +384,41 @@ TEST_F(GameScenery, TheSceneCarriesTheScenery) {
   EXPECT_LE(tiles.SnakeContainer2->position().y - h / 2, cameraY - camera.orthographicSize)
       << "the view's foot is covered";
   EXPECT_GE(tiles.SnakeContainer->position().y + h / 2, cameraY + camera.orthographicSize) << "and its top";
+}
+
+// The two strips of motes stand one strip height apart, the lower one's foot at or below
+// the view's foot and the upper one's head above the view's top: from the first frame the
+// motes cover the view, with no gap between the strips.
+TEST_F(GameScenery, TheDriftStripsStandOneHeightApartAndCoverTheView) {
+  const struct {
+    const char* name;
+    float driftHeight, startHeight;
+  } cases[] = {{"designer values", 0, 0}, {"as high as the view", 10, 5}, {"tall, camera lower", 30, -20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings settings = testing::DefaultSettings();
+    if (c.driftHeight > 0) {
+      settings.scenery.driftHeight = c.driftHeight;
+      settings.camera.startHeight = c.startHeight;
+    }
+    world_.reset();
+    prefs_ = std::make_unique<MemoryPrefsStore>();
+    ResetClassWideState();
+    Start(settings);
+    const float h = settings.scenery.driftHeight;
+    const GameObject* first = world_->Find("Drift 1");
+    const GameObject* second = world_->Find("Drift 2");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetComponent<SpriteRenderer>()->worldSize().y, h);
+    EXPECT_EQ(second->GetComponent<SpriteRenderer>()->worldSize().y, h);
+    const float lower = std::min(first->position().y, second->position().y);
+    const float upper = std::max(first->position().y, second->position().y);
+    EXPECT_NEAR(upper - lower, h, 1e-4f) << "one height apart";
+    const Camera& camera = *world_->mainCamera();
+    const float eye = camera.gameObject().position().y;
+    EXPECT_LE(lower - h / 2, eye - camera.orthographicSize) << "the lower one's foot at or below the view's";
+    EXPECT_GE(upper + h / 2, eye + camera.orthographicSize) << "the upper one's head above the view's top";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // skin each snake segment wears.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -173,6 +175,80 @@ TEST_F(SkinsTest, ButtonsFollowThePositionAsItChanges) {
   ClickNamed(kSkinBackName);
   EXPECT_EQ(carousel().count, 0);
   EXPECT_EQ(prefs().GetInt(keys::ColorCount, -99), 0);
+}
+
+// The steps' own guards: Next at the last skin and Back at the first change nothing. The
+// buttons are off there, but a click and Enter in one frame reach the operation twice.
+TEST_F(SkinsTest, NextAtTheLastSkinAndBackAtTheFirstChangeNothing) {
+  const struct {
+    int stored;
+    void (SnackSelection::*step)();
+    const char* what;
+  } cases[] = {{2, &SnackSelection::Next, "Next at the last"}, {0, &SnackSelection::Back, "Back at the first"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prefs_ = std::make_unique<MemoryPrefsStore>();
+    StartWith(c.stored, StepOf(0.02f));
+    Settle();
+    const float x = panelX();
+    const std::string preview = previewSprite(), texture = backgroundTexture();
+    const std::uint64_t revision = prefs().revision();
+    (carousel().*c.step)();
+    EXPECT_EQ(carousel().count, c.stored);
+    EXPECT_FALSE(carousel().isMoving);
+    EXPECT_FALSE(carousel().isMovingBack);
+    EXPECT_EQ(prefs().revision(), revision) << "nothing stored";
+    EXPECT_EQ(previewSprite(), preview);
+    EXPECT_EQ(backgroundTexture(), texture);
+    Settle();
+    EXPECT_EQ(panelX(), x);
+    EXPECT_EQ(carousel().count, c.stored);
+  }
+  // One step and a second call in the same frame: the second meets the edge.
+  prefs_ = std::make_unique<MemoryPrefsStore>();
+  StartWith(1, StepOf(0.02f));
+  carousel().Next();
+  carousel().Next();
+  Settle();
+  EXPECT_EQ(carousel().count, 2);
+  EXPECT_FLOAT_EQ(panelX(), -400);
+  EXPECT_EQ(prefs().GetInt(keys::ColorCount, -99), 2);
+}
+
+// The cards stand one slide (imgSetSize) apart on the panel: at every position the chosen
+// card is centred in the window and its neighbours lie wholly outside it.
+TEST_F(SkinsTest, EachPositionCentresItsCardInTheWindowAlone) {
+  const struct {
+    float imgSetSize;
+    int stored;
+    int forward;  // Next presses after the start
+  } cases[] = {{200, 0, 0}, {200, 1, 0}, {200, 2, 0}, {200, 0, 2}, {240, 0, 1}, {240, 0, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.imgSetSize) + " from " + std::to_string(c.stored) + " +" + std::to_string(c.forward));
+    prefs_ = std::make_unique<MemoryPrefsStore>();
+    StartWith(c.stored, StepOf(0.02f, c.imgSetSize));
+    for (int i = 0; i < c.forward; ++i) {
+      ClickNamed(kSkinNextName);
+      Settle();
+    }
+    const int shown = c.stored + c.forward;
+    ASSERT_EQ(carousel().count, shown);
+    const GameObject& window = *world().Find("Skin Window");
+    const float halfWindow = window.GetComponent<UiRectMask>()->size.x / 2;
+    EXPECT_EQ(halfWindow, c.imgSetSize / 2);
+    for (int card = 0; card < kSkinCount; ++card) {
+      const GameObject* o = world().Find("Skin Card " + std::to_string(card));
+      ASSERT_NE(o, nullptr);
+      const float dx = o->position().x - window.position().x;
+      const float halfCard = o->GetComponent<UiImage>()->size.x / 2;
+      if (card == shown) {
+        EXPECT_NEAR(dx, 0, 1e-3f) << "card " << card << " centred";
+        EXPECT_LE(halfCard, halfWindow) << "and whole";
+      } else {
+        EXPECT_GE(std::abs(dx) - halfCard, halfWindow) << "card " << card << " outside the window";
+      }
+    }
+  }
 }
 
 // The snake wears the skin its segments loaded: at creation, when hidden on the menu and

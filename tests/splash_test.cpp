@@ -238,6 +238,39 @@ TEST(VideoPlayerDamageTest, DamagedFilesNeverCrashOrHang) {
   fs::remove_all(dir);
 }
 
+// A failed player stays failed, its error readable, after Stop(): whoever shows the video
+// may stop it before it asks why it never played.
+TEST(VideoPlayerFailureTest, AFailedPlayerStaysFailedAfterStop) {
+  const struct {
+    const char* name;
+    bool decoders;
+    fs::path file;
+    const char* says;
+  } cases[] = {{"no decoder in this build", false, kVideo, "plays no video"},
+               {"a missing file", true, fs::path(SNAKE_BUILD_DIR) / "no-such-video.mp4", "no-such-video.mp4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetClassWideState();
+    WorldServices services;
+    services.prefs = std::make_unique<MemoryPrefsStore>();
+    if (c.decoders) services.videoDecoders = FfmpegVideoDecoder::Factory();
+    World world(std::move(services));
+    auto& player = world.CreateObject("Player").AddComponent<VideoPlayer>();
+    player.url = c.file;
+    player.Play();
+    world.Frame(1.0f / 60);
+    ASSERT_TRUE(player.failed());
+    const std::string error = player.error();
+    EXPECT_THAT(error, HasSubstr(c.says));
+    player.Stop();
+    EXPECT_TRUE(player.failed());
+    EXPECT_EQ(player.error(), error);
+    world.Frame(1.0f / 60);
+    EXPECT_TRUE(player.failed());
+    EXPECT_FALSE(player.isPrepared());
+  }
+}
+
 // The decoder alone: the first picture of the committed video, and a loop back to it.
 TEST(VideoDecoderTest, DecodesPicturesAndRewinds) {
   FfmpegVideoDecoder decoder;

@@ -1477,6 +1477,35 @@ INSTANTIATE_TEST_SUITE_P(Frames, FixedStepTest,
                                            StepCase{"at_most_eight", 0.1f, 2, 1, 8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A frame that owes more than eight steps takes eight and drops the rest of its backlog:
+// the frame after it steps only for its own time, so a slow frame never snowballs.
+TEST_F(WorldTest, ABacklogPastTheEightStepCapIsDropped) {
+  GameObject& o = Object("body");
+  auto& body = o.AddComponent<RigidBody2D>();
+  body.gravityScale = 0;
+  body.angularDamping = 0;
+  o.AddComponent<Collider2D>();
+  Frame();
+  body.SetVelocity({6, 0});  // 0.1 a step
+  const struct {
+    float dt, timeScale;
+    int steps;
+  } frames[] = {
+      {0.1f, 2, 8},  // twelve steps owed: eight taken, four dropped
+      {kDt, 1, 1},   // its own step only
+      {kDt, 1, 1},   // and so on
+      {0.1f, 1, 6},  // at the clamp: six owed, none dropped
+      {kDt, 1, 1},   // nothing left over
+  };
+  for (const auto& f : frames) {
+    SCOPED_TRACE(::testing::Message() << f.dt << " s at " << f.timeScale);
+    const float x0 = o.position().x;
+    world().time().timeScale = f.timeScale;
+    Frame(1, f.dt);
+    EXPECT_NEAR(o.position().x - x0, 0.1f * static_cast<float>(f.steps), 1e-3);
+  }
+}
+
 // ---- finders ---------------------------------------------------------------------------------
 
 TEST_F(WorldTest, FindersSeeLiveActiveObjectsIncludingThoseStillGoingThisFrame) {
