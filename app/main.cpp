@@ -20,6 +20,7 @@
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
+#include "game/rules.h"
 #include "platform/backend/ffmpeg/ffmpeg_video_decoder.h"
 #include "platform/backend/sdl/asset_folder.h"
 #include "platform/backend/sdl/sdl_audio.h"
@@ -263,6 +264,14 @@ void OpenLeaderboard(sc::World& world, const fs::path& file) {
   world.external().Set(std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(file, storedBest)));
 }
 
+// What this run is, as a recording's header says it: a replay warns where they differ.
+sc::RecordedRunHeader ThisRun(const sc::Options& options, std::string settingsHash) {
+  return {.seed = options.seed,
+          .settingsHash = std::move(settingsHash),
+          .splashSkipped = options.skipSplash,
+          .rules = sc::kRulesVersion};
+}
+
 // One JSON line that scripts compare between runs.
 std::string StateLine(const sc::World& world, const PlayCount& count) {
   using GC = sc::GameController;
@@ -279,6 +288,7 @@ std::string StateLine(const sc::World& world, const PlayCount& count) {
   line += ",\"games\":" + std::to_string(count.games);
   line += ",\"revives\":" + std::to_string(count.revives);
   line += ",\"scene\":" + std::to_string(world.sceneIndex());
+  line += ",\"rules\":" + std::to_string(sc::kRulesVersion);
   line += "}";
   return line;
 }
@@ -368,8 +378,8 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
   if (options.events) {
     // A recording replays as it ran only with the seed and settings it was made with.
     const sc::FileText text = sc::ReadRegularFile(*options.events, sc::kMaxEventScriptBytes);
-    for (const std::string& m : sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), options.seed,
-                                                     replay.settingsHash, options.skipSplash))
+    for (const std::string& m :
+         sc::ReplayMismatches(sc::ReadRecordedRunHeader(text.text), ThisRun(options, replay.settingsHash)))
       sc::log::Warning(sc::EscapePath(*options.events) + ": " + m);
   }
   // A run recorded in a window had ad cards that wait for a player's close; a replay
@@ -495,7 +505,7 @@ class FrameLoop {
       : world_(world), window_(window), screen_(screen), events_(std::move(script)) {
     if (options.bot) bot_.emplace();
     if (options.record)
-      recorder_.emplace(*options.record, options.seed, settingsHash, !options.headless, options.skipSplash);
+      recorder_.emplace(*options.record, ThisRun(options, std::string(settingsHash)), !options.headless);
     clock_.emplace(options);
   }
 

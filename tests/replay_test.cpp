@@ -16,6 +16,7 @@
 #include "flow/game_controller.h"
 #include "game_fixture.h"
 #include "platform/io/event_script.h"
+#include "platform/io/file_checks.h"
 #include "platform/io/input_recorder.h"
 #include "platform/ui/virtual_finger.h"
 #include "snake/snake_movement.h"
@@ -67,7 +68,7 @@ TEST_F(RecordedRun, StallsLongerThanASecondReplayTheSame) {
 
   StartGame();
   {
-    InputRecorder recorder(file_, 4, "hash", /*window=*/true, /*splashSkipped=*/true);
+    InputRecorder recorder(file_, {.seed = 4, .settingsHash = "hash", .splashSkipped = true, .rules = 1}, /*window=*/true);
     Bot bot;
     VirtualFinger finger;
     for (std::size_t f = 0; f < steps.size(); ++f) {
@@ -132,33 +133,56 @@ TEST(FrameStep, IsWhatTheWorldRuns) {
   }
 }
 
-// The splash line is read back, and a replay that makes the other choice is told.
-TEST(RecordedRunHeaderSplash, AnotherChoiceWarns) {
+// The splash and rules lines are read back, and a replay that differs in either is told.
+TEST(RecordedRunHeader, AnotherSplashChoiceOrRulesNumberWarns) {
   const std::string head = "# snake-climb input recording\n# seed 5\n# settings abc\n";
   const struct {
     const char* name;
     std::string text;
     bool replaySkips;
-    bool warns;
+    int replayRules;
+    const char* warning;  // the one warning's telling part, or null for none
   } cases[] = {
-      {"skipped, replay skips", head + "# splash skipped\nframe 0 dt 0.1\n", true, false},
-      {"skipped, replay shows", head + "# splash skipped\nframe 0 dt 0.1\n", false, true},
-      {"shown, replay shows", head + "# splash shown\n", false, false},
-      {"shown, replay skips", head + "# splash shown\n", true, true},
-      {"an older recording says neither", head + "frame 0 dt 0.1\n", true, false},
-      {"only the opening comments count", head + "frame 0 dt 0.1\n# splash shown\n", true, false},
+      {"skipped, replay skips", head + "# splash skipped\nframe 0 dt 0.1\n", true, 1, nullptr},
+      {"skipped, replay shows", head + "# splash skipped\nframe 0 dt 0.1\n", false, 1,
+       "recorded with the splash skipped"},
+      {"shown, replay shows", head + "# splash shown\n", false, 1, nullptr},
+      {"shown, replay skips", head + "# splash shown\n", true, 1, "recorded with the splash shown"},
+      {"an older recording says neither", head + "frame 0 dt 0.1\n", true, 2, nullptr},
+      {"only the opening comments count", head + "frame 0 dt 0.1\n# splash shown\n# rules 9\n", true, 1, nullptr},
+      {"the same rules", head + "# rules 1\n", true, 1, nullptr},
+      {"other rules", head + "# splash skipped\n# rules 1\n", true, 2, "recorded under rules 1, replayed under rules 2"},
+      {"a damaged rules line is no rules line", head + "# rules x1\n", true, 2, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto out = ReplayMismatches(ReadRecordedRunHeader(c.text), 5, "abc", c.replaySkips);
-    ASSERT_EQ(out.size(), c.warns ? 1u : 0u);
-    if (c.warns) {
-      EXPECT_NE(out[0].find(c.replaySkips ? "recorded with the splash shown" : "recorded with the splash skipped"),
-                std::string::npos)
-          << out[0];
+    const auto out = ReplayMismatches(ReadRecordedRunHeader(c.text),
+                                      {.seed = 5, .settingsHash = "abc", .splashSkipped = c.replaySkips,
+                                       .rules = c.replayRules});
+    ASSERT_EQ(out.size(), c.warning ? 1u : 0u);
+    if (c.warning) {
+      EXPECT_NE(out[0].find(c.warning), std::string::npos) << out[0];
       EXPECT_NE(out[0].find("the replay will differ"), std::string::npos) << out[0];
     }
   }
+}
+
+// What the recorder writes is what the reader reads.
+TEST(RecordedRunHeader, TheRecorderWritesWhatTheReaderReads) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "recorded_run_header.txt";
+  const RecordedRunHeader run{.seed = 77, .settingsHash = "f00d", .splashSkipped = false, .rules = 3};
+  {
+    InputRecorder recorder(file, run, /*window=*/false);
+    ASSERT_EQ(recorder.Finish(), "");
+  }
+  const FileText text = ReadRegularFile(file, 1 << 20);
+  std::filesystem::remove(file);
+  const RecordedRunHeader back = ReadRecordedRunHeader(text.text);
+  EXPECT_EQ(back.seed, run.seed);
+  EXPECT_EQ(back.settingsHash, run.settingsHash);
+  EXPECT_EQ(back.splashSkipped, run.splashSkipped);
+  EXPECT_EQ(back.rules, run.rules);
+  EXPECT_TRUE(ReplayMismatches(back, run).empty());
 }
 
 }  // namespace

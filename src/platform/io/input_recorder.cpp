@@ -79,25 +79,32 @@ RecordedRunHeader ReadRecordedRunHeader(std::string_view text) {
       header.settingsHash = std::string(line.substr(11));
     } else if (line == "# splash skipped" || line == "# splash shown") {
       header.splashSkipped = line == "# splash skipped";
+    } else if (line.starts_with("# rules ")) {
+      const std::string_view v = line.substr(8);
+      int rules = 0;
+      const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), rules);
+      if (ec == std::errc{} && end == v.data() + v.size()) header.rules = rules;
     }
   }
   return header;
 }
 
-std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
-                                          std::string_view settingsHash, std::optional<bool> splashSkipped) {
+std::vector<std::string> ReplayMismatches(const RecordedRunHeader& recorded, const RecordedRunHeader& replay) {
   std::vector<std::string> out;
-  if (header.seed && *header.seed != seed)
-    out.push_back("recorded with --seed " + std::to_string(*header.seed) + ", replayed with " + std::to_string(seed) +
-                  ": the replay will differ");
-  if (!header.settingsHash.empty() && header.settingsHash != settingsHash)
-    out.push_back("recorded with another settings file (hash " + QuoteText(header.settingsHash, 20) + ", now " +
-                  std::string(settingsHash) + "): the replay will differ");
-  if (header.splashSkipped && splashSkipped && *header.splashSkipped != *splashSkipped) {
+  if (recorded.seed && replay.seed && *recorded.seed != *replay.seed)
+    out.push_back("recorded with --seed " + std::to_string(*recorded.seed) + ", replayed with " +
+                  std::to_string(*replay.seed) + ": the replay will differ");
+  if (!recorded.settingsHash.empty() && recorded.settingsHash != replay.settingsHash)
+    out.push_back("recorded with another settings file (hash " + QuoteText(recorded.settingsHash, 20) + ", now " +
+                  replay.settingsHash + "): the replay will differ");
+  if (recorded.splashSkipped && replay.splashSkipped && *recorded.splashSkipped != *replay.splashSkipped) {
     const auto name = [](bool skipped) { return skipped ? "the splash skipped (--skip-splash)" : "the splash shown"; };
-    out.push_back(std::string("recorded with ") + name(*header.splashSkipped) + ", replayed with " +
-                  name(*splashSkipped) + ": the replay will differ");
+    out.push_back(std::string("recorded with ") + name(*recorded.splashSkipped) + ", replayed with " +
+                  name(*replay.splashSkipped) + ": the replay will differ");
   }
+  if (recorded.rules && replay.rules && *recorded.rules != *replay.rules)
+    out.push_back("recorded under rules " + std::to_string(*recorded.rules) + ", replayed under rules " +
+                  std::to_string(*replay.rules) + ": the replay will differ");
   return out;
 }
 
@@ -154,15 +161,17 @@ std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefor
   return lines;
 }
 
-InputRecorder::InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash,
-                             bool window, bool splashSkipped, AtomicWriteOptions options)
+InputRecorder::InputRecorder(const std::filesystem::path& file, const RecordedRunHeader& run, bool window,
+                             AtomicWriteOptions options)
     : file_(file), out_(file, std::move(options)) {
   if (!out_.error().empty()) throw WriteError("cannot write " + QuotePath(file) + ": " + out_.error());
   RemoveStaleTemps(out_.target());  // of runs killed while recording here
   pending_.reserve(kBlockBytes + 256);
-  Put("# snake-climb input recording\n# seed " + std::to_string(seed) + "\n# settings " + std::string(settingsHash) +
-      "\n");
-  Put(splashSkipped ? "# splash skipped\n" : "# splash shown\n");
+  Put("# snake-climb input recording\n");
+  if (run.seed) Put("# seed " + std::to_string(*run.seed) + "\n");
+  if (!run.settingsHash.empty()) Put("# settings " + run.settingsHash + "\n");
+  if (run.splashSkipped) Put(*run.splashSkipped ? "# splash skipped\n" : "# splash shown\n");
+  if (run.rules) Put("# rules " + std::to_string(*run.rules) + "\n");
   if (window) Put("frame 0 window\n");
 }
 

@@ -7,9 +7,9 @@
 // frame's time step. A replay of the file feeds the same input to the same frames, and
 // the virtual finger, run again on the same held keys and time steps, drags the same way.
 //
-// The file starts with comment lines naming the seed, the settings file's hash and whether
-// the splash was skipped; RecordedRunHeader reads them back so that a replay can warn when
-// they differ. Each frame's time step is written as the frame ran it (FrameStep), so a
+// The file starts with comment lines naming the seed, the settings file's hash, whether
+// the splash was skipped and the rules number; RecordedRunHeader reads them back so that a
+// replay can warn when they differ. Each frame's time step is written as the frame ran it (FrameStep), so a
 // stall longer than a script's longest step still replays.
 #include <cstdint>
 #include <filesystem>
@@ -36,30 +36,31 @@ std::string FileHash(const std::filesystem::path& file);
 // hands the world this value and the recorder writes it.
 float FrameStep(float clockDt);
 
+// What a recording's opening comments say of the run that made it: "# seed N",
+// "# settings HASH", "# splash skipped|shown" and "# rules N" (the game's rules number,
+// which changes whenever a change alters outcomes). Older recordings may lack some.
 struct RecordedRunHeader {
   std::optional<std::uint64_t> seed;
   std::string settingsHash;
-  std::optional<bool> splashSkipped;  // older recordings do not say
+  std::optional<bool> splashSkipped;
+  std::optional<int> rules;
 };
-// The "# seed N", "# settings HASH" and "# splash skipped|shown" comments of a script's
-// opening comment lines.
 RecordedRunHeader ReadRecordedRunHeader(std::string_view scriptText);
 
-// What a replay should warn about: one line per difference, empty when none (or when
-// the script has no header, as hand-written scripts do not). The splash is compared
-// when the replay's choice is given.
-std::vector<std::string> ReplayMismatches(const RecordedRunHeader& header, std::uint64_t seed,
-                                          std::string_view settingsHash,
-                                          std::optional<bool> splashSkipped = std::nullopt);
+// What a replay should warn about: one line per difference between the recorded run and
+// the replay, empty when none. Only what both sides say is compared, so a hand-written
+// script (no header) never warns.
+std::vector<std::string> ReplayMismatches(const RecordedRunHeader& recorded, const RecordedRunHeader& replay);
 
 // The recording goes to a temp file beside the target (platform/io/atomic_file.h) and
 // replaces the target only once Finish() has written all of it, so a failed or cut-off run
 // leaves the old recording as it was.
 class InputRecorder {
  public:
-  // Throws WriteError when the temp file cannot be made.
-  InputRecorder(const std::filesystem::path& file, std::uint64_t seed, std::string_view settingsHash, bool window,
-                bool splashSkipped, AtomicWriteOptions options = {});
+  // Throws WriteError when the temp file cannot be made. `run` is written as the header;
+  // what it leaves unset is not written.
+  InputRecorder(const std::filesystem::path& file, const RecordedRunHeader& run, bool window,
+                AtomicWriteOptions options = {});
 
   // Call at the start of a frame, before any device writes this frame's input.
   void BeginFrame(const Input& input) {
