@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "field/auto_destroy.h"
 #include "platform/core/game_object.h"
@@ -13,6 +14,15 @@ namespace sc {
 namespace {
 
 constexpr float kNever = 2;  // past the end of any move
+// Box2D counts two shapes as touching from this far apart (the skin around its polygons).
+constexpr float kContactSkin = 0.01f;
+
+// The distance from `p` to the box, 0 inside it.
+float DistanceTo(const Box2& box, Vec2 p) {
+  const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
+  const float dy = std::max({box.min.y - p.y, 0.0f, p.y - box.max.y});
+  return std::sqrt(dx * dx + dy * dy);
+}
 
 // The first t in [0, 1] at which from + delta * t lies in [lo, hi] on both axes.
 float EnterRect(Vec2 from, Vec2 delta, Vec2 lo, Vec2 hi) {
@@ -57,12 +67,6 @@ float EnterReach(Vec2 from, Vec2 delta, const Box2& box, float reach) {
 }
 
 }  // namespace
-
-float DistanceTo(const Box2& box, Vec2 p) {
-  const float dx = std::max({box.min.x - p.x, 0.0f, p.x - box.max.x});
-  const float dy = std::max({box.min.y - p.y, 0.0f, p.y - box.max.y});
-  return std::sqrt(dx * dx + dy * dy);
-}
 
 float ClimbAllowance(Vec2 from, Vec2 delta, float radius, std::span<const Box2> boxes) {
   const Vec2 to = from + delta;

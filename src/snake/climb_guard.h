@@ -1,8 +1,9 @@
 #pragma once
 // The head's climb is a move of its transform between two physics steps, not a motion of
-// its body: a fast snake or a long frame would carry the head clean past a block, and the
-// physics, which only sees where the head ends, would never report the touch. The guard
-// cuts such a climb where the head first touches the block, so the next step finds the
+// its body, and a fast body moves a long way within one step: a fast snake, a long frame
+// or a head drifting without drag would carry the head clean past a block, and the physics,
+// which only sees where the head is at each step, would never report the touch. The guard
+// cuts such a way where the head first touches the block, so the next step finds the
 // contact, whatever the speed or the frame time.
 #include <span>
 #include <vector>
@@ -19,17 +20,11 @@ struct Box2 {
   Vec2 min, max;
 };
 
-// Box2D counts two shapes as touching from this far apart (the skin around its polygons).
-inline constexpr float kContactSkin = 0.01f;
-
 // How far (0 to 1) along the move `delta` from `from` a circle of `radius` may go. It stops
 // where it first touches a box it would otherwise pass without ending on it; a box it
 // touches already it may leave sideways but not pass through. A box it ends touching is
 // the physics' to report, so a move that ends on its first box is never cut.
 float ClimbAllowance(Vec2 from, Vec2 delta, float radius, std::span<const Box2> boxes);
-
-// The distance from `p` to the box, 0 inside it.
-float DistanceTo(const Box2& box, Vec2 p);
 
 // The live blocks of a scene as the physics will meet them at its next step: the solid box
 // colliders of every block that is not spent or on its way out. Kept between frames for the
