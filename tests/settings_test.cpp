@@ -205,6 +205,37 @@ TEST(Settings, AnUpperBoundBelowItsLowerBoundIsRefused) {
   }
 }
 
+// A block wider than its lane (0.225 x the orthographic size) would overlap its neighbours,
+// and overlapping blocks take each other away: no row would stand.
+TEST(Settings, ABlockMustFitItsLane) {
+  const struct {
+    double orthographicSize, blockSize;
+    bool taken;
+  } cases[] = {{5, 1.1, true},
+               {5, 1.125, true},
+               {5, 1.13, false},
+               {20, 4.5, true},
+               {20, 4.6, false},
+               {0.5, 0.1, true},
+               {0.5, 0.12, false},
+               {100, 10, true},
+               {33.06885997078062, 7.44049349342564, true}};  // exactly the lane, however it rounds
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.blockSize) + " at " + std::to_string(c.orthographicSize));
+    json doc = CommittedSettings();
+    doc["camera"]["orthographicSize"] = c.orthographicSize;
+    doc["scenery"]["drift"]["height"] = 2 * c.orthographicSize;
+    doc["field"]["blockSize"] = c.blockSize;
+    const std::optional<std::string> problem = Problem(doc);
+    if (c.taken) {
+      EXPECT_EQ(problem, std::nullopt);
+    } else {
+      ASSERT_TRUE(problem.has_value());
+      EXPECT_EQ(problem->rfind(std::string(kFile) + ": key 'field.blockSize': must fit its lane", 0), 0u) << *problem;
+    }
+  }
+}
+
 TEST(Settings, AFileThatIsNoSettingsObjectIsRefused) {
   const struct {
     const char* text;

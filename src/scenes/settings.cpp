@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/io/file_checks.h"
-#include "platform/core/text_escape.h"
 #include "menus/store_link.h"
+#include "platform/core/text_escape.h"
+#include "platform/io/file_checks.h"
 
 namespace sc {
 
@@ -269,6 +269,15 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.field.maxSpawnTime = r.Number("field.maxSpawnTime", 0.05, 600);
   if (s.field.maxSpawnTime < s.field.minSpawnTime) r.Fail("field.maxSpawnTime", "must not be below field.minSpawnTime");
   s.field.blockSize = r.Number("field.blockSize", 0.1, 10);
+  // A block wider than its lane overlaps its neighbours in a row, and overlapping blocks
+  // take each other away: the rows would never stand. The lane is 2/5 of the half-width of
+  // the 9:16 field the blocks are drawn for (they are stretched with it on other screens).
+  // A size written as the lane's own width is taken, whatever the rounding to float.
+  if (const double lane = 0.225 * s.camera.orthographicSize; s.field.blockSize > lane * (1 + 1e-6)) {
+    std::ostringstream os;
+    os << "must fit its lane, at most 0.225 x camera.orthographicSize (" << lane << "), got " << s.field.blockSize;
+    r.Fail("field.blockSize", os.str());
+  }
   s.field.barWidth = r.Number("field.barWidth", 0.01, 2);
   s.field.barLength = r.Number("field.barLength", 0.1, 20);
   s.field.labelHeight = r.Number("field.labelHeight", 0.05, 5);

@@ -62,7 +62,7 @@ struct Settings {
     float distanceSnakeBarrier;        // extra height between the head and every placed block
     int minSpawnDist;                  // climb between two rows
     float minSpawnTime, maxSpawnTime;  // single-block interval
-    float blockSize;                   // block width and height, world units
+    float blockSize;                   // block width and height, world units; at most its lane
     float barWidth, barLength;         // the vertical bars a block may leave between lanes
     float labelHeight;                 // a block's number, text height
   } field;

@@ -12,9 +12,11 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
+#include "snake/climb_guard.h"
 #include "snake/hit_box_behavior.h"
 #include "snake/snake_selection.h"
 
@@ -264,27 +266,51 @@ void SnakeMovement::PaintBody(Color c) {
   lastTinted_ = BodyParts.empty() ? Ref<GameObject>() : BodyParts.back();
 }
 
+// The climb, cut where the head would first touch a live block it would otherwise pass
+// (see climb_guard.h). The way checked starts where the same head stood after the last
+// frame's climb, so what the physics steps did to it since (a push, a fast drift) cannot
+// carry it through a block either. A way that ends on a block or passes none is left as it
+// is.
+void SnakeMovement::Climb(GameObject& h, float rise) {
+  const std::int64_t frame = world().time().frameCount;
+  const Vec3 from = climbedFrame_ + 1 == frame && climbedHead_.get() == &h ? climbedTo_ : h.position();
+  h.Translate({0, rise, 0});
+  const Vec3 to = h.position();
+  const auto* collider = h.GetComponent<Collider2D>();
+  if (collider && collider->shape == Collider2D::Shape::Circle && !(to == from)) {
+    const Vec3 scale = h.lossyScale();
+    const float radius = std::fabs(collider->radius) * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    const float allowed = ClimbAllowance(from.xy(), (to - from).xy(), radius, blocks_.Gather(world()));
+    if (allowed < 1) h.SetPosition(from + (to - from) * allowed);
+  }
+  climbedHead_ = &h;
+  climbedTo_ = h.position();
+  climbedFrame_ = frame;
+}
+
 void SnakeMovement::Move() {
   const GameController* gc = GameController::_instance.get();
   if (gc && gc->paused()) return;
   GameObject* h = head();
-  if (h) h->Translate({0, speed * world().time().smoothDeltaTime, 0});
-
   const Camera* camera = world().mainCamera();
   const PlayArea area = world().playArea();  // the field's sides are the play area's, not the window's
   const float L = camera ? SideLimit(camera->orthographicSize, area.width, area.height) : 0;
+  // The side limit before the climb (the two commute, one moving x and the other y), so the
+  // climb is checked against the blocks in the lane the head ends in.
+  if (L > 0 && h) {
+    Vec3 p = h->position();
+    if (p.x > L) {
+      p.x = L - 0.01f;
+      h->SetPosition(p);
+    } else if (p.x < -L) {
+      p.x = -L + 0.01f;
+      h->SetPosition(p);
+    }
+  }
+  if (h) Climb(*h, speed * world().time().smoothDeltaTime);
+
   // With no visible field (a minimised window) there is no side limit and no steering.
   if (L > 0) {
-    if (h) {
-      Vec3 p = h->position();
-      if (p.x > L) {
-        p.x = L - 0.01f;
-        h->SetPosition(p);
-      } else if (p.x < -L) {
-        p.x = -L + 0.01f;
-        h->SetPosition(p);
-      }
-    }
     const Input& input = world().input();
     if (input.pointerDown) {
       mousePreviousPos = camera->ScreenToWorldPoint(input.pointerPosition).xy();

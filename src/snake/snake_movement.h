@@ -10,6 +10,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/io/prefs_store.h"
+#include "snake/climb_guard.h"
 
 namespace sc {
 
@@ -90,11 +91,17 @@ class SnakeMovement final : public ComponentOf<SnakeMovement> {
   void ShowCountdown();
   void MagnetPull(int times);
   void PaintBody(Color c);
+  void Climb(GameObject& h, float rise);
   bool MagnetOn();  // the stored magnet switch reads 1
   int pendingParts_ = 0;
   int liveSegments_ = 0;
-  Ref<UiText> countdown_;  // the text of the countdown display, found once
+  Ref<UiText> countdown_;          // the text of the countdown display, found once
   std::vector<GameObject*> food_;  // the magnet's pellets, the list kept for its capacity
+  BlockBoxes blocks_;              // what the climb must not pass
+  // The head and where the climb left it, and in which frame.
+  Ref<GameObject> climbedHead_;
+  Vec3 climbedTo_;
+  std::int64_t climbedFrame_ = -2;
   // The list holds no flushed segment while the world's frame count still reads this.
   std::int64_t sweptAtFrame_ = -1;
   // The power tint on the body: every segment up to lastTinted_ (empty: none known) shows
