@@ -211,8 +211,10 @@ void SdlRenderer::Draw(const World& world) {
 
   const Camera* camera = world.mainCamera();
   const Color bg = camera ? camera->backgroundColor : Color{0, 0, 0, 1};
+  if (SDL_GetRendererOutputSize(r, &frameWidth_, &frameHeight_) != 0) frameWidth_ = frameHeight_ = 0;
+  batch_.ResetBlendedArea();
   clip_.reset();
-  SDL_RenderSetClipRect(r, nullptr);
+  SetClip(nullptr);
   SDL_SetRenderDrawColor(r, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
   SDL_RenderClear(r);
 
@@ -226,10 +228,9 @@ void SdlRenderer::Draw(const World& world) {
       DrawWorld(world, *camera);
     } else if (shown->h > 0) {
       const SDL_Rect clip{shown->x, shown->y, shown->w, shown->h};
-      SDL_RenderSetClipRect(r, &clip);
+      SetClip(&clip);
       DrawWorld(world, *camera);
-      batch_.Flush();
-      SDL_RenderSetClipRect(r, nullptr);
+      SetClip(nullptr);
     }
     ShadeBands(world, *camera);
   }
@@ -437,6 +438,20 @@ void SdlRenderer::ShadeBands(const World& world, const Camera& camera) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
   SDL_RenderFillRectsF(r, bands, 2);
+  for (const SDL_FRect& band : bands) batch_.NoteBlendedRect(band);
+}
+
+void SdlRenderer::SetClip(const SDL_Rect* rect) {
+  batch_.Flush();
+  SDL_RenderSetClipRect(renderer_.get(), rect);
+  SDL_Rect bounds{0, 0, frameWidth_, frameHeight_};
+  if (rect && !SDL_IntersectRect(rect, &bounds, &bounds)) bounds = {0, 0, 0, 0};
+  batch_.SetBounds(bounds);
+}
+
+double SdlRenderer::overdraw() const {
+  const double area = static_cast<double>(frameWidth_) * frameHeight_;
+  return area > 0 ? batch_.blendedArea() / area : 0;
 }
 
 void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alpha) {
@@ -478,6 +493,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
       batch_.Flush();
       SDL_SetTextureAlphaMod(e->texture.get(), Byte(text->color.a * alpha));
       SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+      batch_.NoteBlendedRect(at);
     }
   }
   // A mask clips everything below it to its rectangle (inside any mask above it).
@@ -491,14 +507,12 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
     if (outer && !SDL_IntersectRect(&rect, &*outer, &rect)) return;  // nothing below shows
     if (rect.w <= 0 || rect.h <= 0) return;
     clip_ = rect;
-    batch_.Flush();
-    SDL_RenderSetClipRect(r, &rect);
+    SetClip(&rect);
   }
   for (const GameObject* child : object.children()) DrawUi(world, *child, alpha);
   if (mask && mask->enabled) {
     clip_ = outer;
-    batch_.Flush();
-    SDL_RenderSetClipRect(r, outer ? &*outer : nullptr);
+    SetClip(outer ? &*outer : nullptr);
   }
 }
 
@@ -517,6 +531,7 @@ void SdlRenderer::DrawFocusRing(const World& world, const UiButton& button) {
     const SDL_FRect sides[4] = {
         {fx, fy, fw, width}, {fx, fy + fh - width, fw, width}, {fx, fy, width, fh}, {fx + fw - width, fy, width, fh}};
     SDL_RenderFillRectsF(r, sides, 4);
+    for (const SDL_FRect& side : sides) batch_.NoteBlendedRect(side);
   };
   frame(gap + thick + unit, thick + 2 * unit, SDL_Color{20, 20, 30, 200});
   frame(gap + thick, thick, SDL_Color{255, 255, 255, 255});
@@ -545,11 +560,13 @@ void SdlRenderer::DrawProfile(const World& world) {
   const SDL_FRect back{4, 4, static_cast<float>(width + 8), static_cast<float>(height + 8)};
   SDL_SetRenderDrawColor(r, 0, 0, 0, 170);
   SDL_RenderFillRectF(r, &back);
+  batch_.NoteBlendedRect(back);
   float y = 8;
   for (const TextEntry* e : lines) {
     const SDL_FRect at{8, y, static_cast<float>(e->width), static_cast<float>(e->height)};
     SDL_SetTextureAlphaMod(e->texture.get(), 255);
     SDL_RenderCopyF(r, e->texture.get(), nullptr, &at);
+    batch_.NoteBlendedRect(at);
     y += static_cast<float>(e->height);
   }
 }

@@ -87,6 +87,11 @@ class SdlRenderer final : public Renderer {
   std::size_t drawnWorldItems() const { return drawnWorldItems_; }
   // Geometry calls the last frame sent: consecutive quads of one texture share a call.
   std::size_t geometryCalls() const { return geometryCalls_; }
+  // The last frame's blended fill: the screen area of everything drawn with blending,
+  // clipped to where it could land (the clear is not counted), in pixels and in window
+  // areas. Blending reads each pixel it writes, so this is what a frame's fill costs.
+  double blendedArea() const { return batch_.blendedArea(); }
+  double overdraw() const;
 
  private:
   struct SurfaceDeleter {
@@ -160,6 +165,8 @@ class SdlRenderer final : public Renderer {
   void WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 centre, float w, float h, float degrees,
                  SDL_Color colour, Vec2 offset, Vec2 tiling = {1, 1});
   void ShadeBands(const World& world, const Camera& camera);
+  // Flushes the batch, then clips drawing (and the fill meter) to `rect`, or not at all.
+  void SetClip(const SDL_Rect* rect);
   void DrawUi(const World& world, const GameObject& object, float alpha);
   void DrawFocusRing(const World& world, const UiButton& button);
   void DrawProfile(const World& world);
@@ -205,6 +212,7 @@ class SdlRenderer final : public Renderer {
   std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
   QuadBatch batch_;
   std::size_t geometryCalls_ = 0;
+  int frameWidth_ = 0, frameHeight_ = 0;  // the frame's target
 };
 
 }  // namespace sc
