@@ -23,12 +23,14 @@ bool QuadBatch::Blends(SDL_Texture* texture) const {
   return mode != SDL_BLENDMODE_NONE;
 }
 
-void QuadBatch::Add(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices) {
-  if (texture != texture_ || vertices_.empty()) {
+void QuadBatch::Add(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                    bool opaque) {
+  if (texture != texture_ || opaque != opaque_ || vertices_.empty()) {
     Flush();
-    blends_ = Blends(texture);
+    blends_ = !opaque && Blends(texture);
   }
   texture_ = texture;
+  opaque_ = opaque;
   const int base = static_cast<int>(vertices_.size());
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
   for (const int i : indices) indices_.push_back(base + i);
@@ -41,15 +43,33 @@ void QuadBatch::Add(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, 
   }
 }
 
-void QuadBatch::AddQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]) {
+void QuadBatch::AddQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque) {
   static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-  Add(texture, corners, kIndices);
+  Add(texture, corners, kIndices, opaque);
 }
 
 void QuadBatch::Flush() {
   if (!indices_.empty() && renderer_) {
+    // A call takes the blend mode in force when it is made: opaque triangles switch it off
+    // for theirs alone.
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    if (opaque_) {
+      if (texture_) {
+        SDL_GetTextureBlendMode(texture_, &mode);
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+      } else {
+        SDL_GetRenderDrawBlendMode(renderer_, &mode);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      }
+    }
     SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                        static_cast<int>(indices_.size()));
+    if (opaque_) {
+      if (texture_)
+        SDL_SetTextureBlendMode(texture_, mode);
+      else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
+    }
     ++calls_;
   }
   vertices_.clear();

@@ -21,10 +21,13 @@ class QuadBatch {
  public:
   void SetRenderer(SDL_Renderer* renderer) { renderer_ = renderer; }
   // Triangles of `vertices` by `indices` (into `vertices`), drawn with `texture` (null:
-  // plain colour) in the renderer's draw blend mode or the texture's own.
-  void Add(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+  // plain colour) in the renderer's draw blend mode or the texture's own; `opaque` ones
+  // without blending, for pixels they paint whole (opaque texels, opaque colour), where
+  // blending would give the same pixel.
+  void Add(SDL_Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+           bool opaque = false);
   // A quad: corners top-left, top-right, bottom-right, bottom-left.
-  void AddQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4]);
+  void AddQuad(SDL_Texture* texture, const SDL_Vertex (&corners)[4], bool opaque = false);
   // Sends what was collected; the buffers keep their capacity, so a warm frame allocates
   // nothing here.
   void Flush();
@@ -47,7 +50,8 @@ class QuadBatch {
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  bool blends_ = true;  // whether texture_'s triangles are blended
+  bool opaque_ = false;
+  bool blends_ = true;  // whether the collected triangles are blended
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
   std::size_t calls_ = 0;
