@@ -493,12 +493,18 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Runs the window's frames, reporting "all_threads_us": the process CPU time per frame.
+// Runs the window's frames, reporting "all_threads_us" (the process CPU time per frame) and
+// "allocs_per_frame" (the heap allocations, counted before any counter is added: adding
+// one allocates).
 void RunWindowFrames(benchmark::State& state, BenchWindow& w, const sc::World& world) {
+  const std::size_t allocsBefore = sc::testing::AllocationCount();
   const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) w.Frame(world);
-  state.counters["all_threads_us"] =
-      (ProcessCpuSeconds() - cpuStart) * 1e6 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double cpu = ProcessCpuSeconds() - cpuStart;
+  const double allocs = static_cast<double>(sc::testing::AllocationCount() - allocsBefore);
+  const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["all_threads_us"] = cpu * 1e6 / frames;
+  state.counters["allocs_per_frame"] = allocs / frames;
 }
 
 // What the last window frame drew: its calls, its world items and its blended fill.
@@ -519,13 +525,10 @@ void RenderFrame(benchmark::State& state, bool scenery) {
   }
   BenchWindow w;
   if (!w.Open(state, *world)) return;
-  const std::size_t before = sc::testing::AllocationCount();
   const auto start = std::chrono::steady_clock::now();
   RunWindowFrames(state, w, *world);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  const double allocs = static_cast<double>(sc::testing::AllocationCount() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
-  state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
   ReportFrame(state, w);
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
@@ -554,10 +557,7 @@ void BM_MenuFrameWindow(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) world->Frame(kDt);
   BenchWindow w;
   if (!w.Open(state, *world)) return;
-  const std::size_t before = sc::testing::AllocationCount();
   RunWindowFrames(state, w, *world);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(sc::testing::AllocationCount() - before) / static_cast<double>(state.iterations());
   ReportFrame(state, w);
 }
 BENCHMARK(BM_MenuFrameWindow)->Name("BM_MenuFrame/Window")->Unit(benchmark::kMicrosecond)->UseRealTime();
