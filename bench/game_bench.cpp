@@ -19,6 +19,7 @@
 //                              the engine times them while profiling
 //   BM_Startup                 scene build to the first frame
 //   BM_MenuFrame               one frame of the idle menu
+//   BM_MenuFrame/Window        drawing and presenting that menu's frame in a 540x960 window
 //   BM_RenderFrame             drawing and presenting one window frame at 540x960 of the
 //                              /10 game (full field, scenery, the light still glowing);
 //                              needs a display: xvfb-run -a snake-climb-bench
@@ -31,9 +32,10 @@
 //                              --benchmark_filter='BM_Render'
 //   The window benchmarks draw into the back buffer, as the game's window does; they report
 //   the last frame's "geometry_calls" (quads of one texture in a row share one) and
-//   "world_items", and "all_threads_us": the process CPU time per frame over every thread,
-//   the software GL's pixel-filling threads included (steadier than the real time on a
-//   busy machine).
+//   "world_items", "overdraw" (the screen area drawn with blending, clear not counted, in
+//   window areas: what the frame costs to fill) and "all_threads_us": the process CPU time
+//   per frame over every thread, the software GL's pixel-filling threads included (steadier
+//   than the real time on a busy machine).
 // Heap allocations per frame are counted by the replaced global allocator (counting_allocator.h) and
 // reported as the counter "allocs_per_frame". The frame benchmarks also report the world's
 // frame profile, microseconds per frame: "input", "starts", "physics", "contacts",
@@ -508,12 +510,25 @@ double ProcessCpuSeconds() {
   return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Runs the window's frames, reporting "all_threads_us": the process CPU time per frame.
+// Runs the window's frames, reporting "all_threads_us" (the process CPU time per frame) and
+// "allocs_per_frame" (the heap allocations, counted before any counter is added: adding
+// one allocates).
 void RunWindowFrames(benchmark::State& state, BenchWindow& w, const sc::World& world) {
+  const std::size_t allocsBefore = sc::testing::AllocationCount();
   const double cpuStart = ProcessCpuSeconds();
   for (auto _ : state) w.Frame(world);
-  state.counters["all_threads_us"] = (ProcessCpuSeconds() - cpuStart) * 1e6 /
-                                     static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  const double cpu = ProcessCpuSeconds() - cpuStart;
+  const double allocs = static_cast<double>(sc::testing::AllocationCount() - allocsBefore);
+  const auto frames = static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+  state.counters["all_threads_us"] = cpu * 1e6 / frames;
+  state.counters["allocs_per_frame"] = allocs / frames;
+}
+
+// What the last window frame drew: its calls, its world items and its blended fill.
+void ReportFrame(benchmark::State& state, const BenchWindow& w) {
+  state.counters["geometry_calls"] = static_cast<double>(w.renderer->geometryCalls());
+  state.counters["world_items"] = static_cast<double>(w.renderer->drawnWorldItems());
+  state.counters["overdraw"] = w.renderer->overdraw();
 }
 
 // One window frame of the running game: the world is drawn and shown.
@@ -527,15 +542,11 @@ void RenderFrame(benchmark::State& state, bool scenery) {
   }
   BenchWindow w;
   if (!w.Open(state, *world)) return;
-  const std::size_t before = sc::testing::AllocationCount();
   const auto start = std::chrono::steady_clock::now();
   RunWindowFrames(state, w, *world);
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  const double allocs = static_cast<double>(sc::testing::AllocationCount() - before);
   state.counters["frame_share"] = spent.count() / static_cast<double>(state.iterations()) * 60.0;
-  state.counters["allocs_per_frame"] = allocs / static_cast<double>(state.iterations());
-  state.counters["geometry_calls"] = static_cast<double>(w.renderer->geometryCalls());
-  state.counters["world_items"] = static_cast<double>(w.renderer->drawnWorldItems());
+  ReportFrame(state, w);
 }
 void BM_RenderFrame(benchmark::State& state) { RenderFrame(state, true); }
 void BM_RenderFrameNoScenery(benchmark::State& state) { RenderFrame(state, false); }
@@ -553,6 +564,20 @@ void BM_RenderFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFloor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RenderFrameNoScenery)->Name("BM_RenderFrame/NoScenery")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// One window frame of the idle menu (as BM_MenuFrame leaves it) drawn and shown: the menu's
+// panels and carousel over the skin's background.
+void BM_MenuFrameWindow(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  auto world = MakeWorld(sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
+  world->LoadScene(sc::kGameScene);
+  for (int i = 0; i < 30; ++i) world->Frame(kDt);
+  BenchWindow w;
+  if (!w.Open(state, *world)) return;
+  RunWindowFrames(state, w, *world);
+  ReportFrame(state, w);
+}
+BENCHMARK(BM_MenuFrameWindow)->Name("BM_MenuFrame/Window")->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -159,7 +159,7 @@ TEST_F(StartChecks, AWindowRunHasNoLeaks) {
 #if !defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "leaks are checked in the asan build";
 #endif
-  if (!sc::testing::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  SNAKE_REQUIRE_XVFB();
   const std::string env =
       "SDL_AUDIODRIVER=dummy SNAKE_VSYNC=off xvfb-run -a env ASAN_OPTIONS=detect_leaks=1 "
       "LSAN_OPTIONS=suppressions=" SNAKE_SOURCE_DIR "/tests/lsan.supp:print_suppressions=0";

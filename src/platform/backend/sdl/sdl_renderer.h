@@ -68,6 +68,10 @@ class SdlRenderer final : public Renderer {
   // presenting (screenshots), at the cost of a full-window copy each frame; with false
   // they go straight into the back buffer, readable only before presenting. Default true.
   void SetFramesReadable(bool readable);
+  // A GL renderer fills fewer pixels for the same frame (on by default): see Saving().
+  // Off, every quad is drawn whole and blended, as the software renderer draws them: the
+  // same picture, to compare with.
+  void SetFillSaving(bool on) { fillSaving_ = on; }
 
   // Pictures fed from outside (video frames) for UiRawImage::textureId. RegisterTexture
   // returns the id, or -1 when the texture cannot be made; UpdateTexture copies a whole
@@ -87,6 +91,11 @@ class SdlRenderer final : public Renderer {
   std::size_t drawnWorldItems() const { return drawnWorldItems_; }
   // Geometry calls the last frame sent: consecutive quads of one texture share a call.
   std::size_t geometryCalls() const { return geometryCalls_; }
+  // The last frame's blended fill: the screen area of everything drawn with blending,
+  // clipped to where it could land (the clear is not counted), in pixels and in window
+  // areas. Blending reads each pixel it writes, so this is what a frame's fill costs.
+  double blendedArea() const { return batch_.blendedArea(); }
+  double overdraw() const;
 
  private:
   struct SurfaceDeleter {
@@ -150,22 +159,55 @@ class SdlRenderer final : public Renderer {
     bool Reaches(Vec2 centre, float radius) const;
   };
 
+  // Whether this frame saves fill: only a GL renderer does, as the software one draws an
+  // upright quad as one scaled copy and pieces of it would each be scaled on their own.
+  // Saving draws a large, mostly clear picture as the parts that show, clips the world off
+  // rows that opaque UI paints over, and folds the ground of a picture laid over the
+  // whole frame first into the clear.
+  bool Saving() const { return accelerated_ && fillSaving_; }
+  // The ground of the first world item when it is a picture over a ground laid over the
+  // whole frame, untinted and upright (the skin's background): the clear gives it.
+  const std::array<std::uint8_t, 4>* GroundUnderAll(const Camera& camera);
   void Init();
   void PrepareTarget(int width, int height);
-  // The world's drawables in view, into items_ in the order they are drawn; then drawn.
-  void DrawWorld(const World& world, const Camera& camera);
+  // The world's drawables in view, into items_ in the order they are drawn; then drawing them.
   void CollectWorldItems(const World& world, const WorldView& view);
   void DrawWorldItems(const Camera& camera, const WorldView& view);
   void DrawTextMesh(const Camera& camera, const TextMesh& text, float unitsPerPixel);
   void WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 centre, float w, float h, float degrees,
                  SDL_Color colour, Vec2 offset, Vec2 tiling = {1, 1});
+  // A picture's quad (corners top-left, top-right, bottom-right, bottom-left, showing the
+  // texture rectangle `uv`). Saving, a large mostly clear picture is drawn as the parts
+  // that show, an untinted one's solid parts without blending, and in the `world` what
+  // the covers above hide is left out.
+  void DrawPicture(SDL_Texture* texture, const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4], SDL_Color colour,
+                   bool world);
+  void Piece(SDL_Texture* texture, const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4], SDL_Color colour, bool opaque,
+             bool world);
+  const TextureCoverage* Coverage(SDL_Texture* texture) const;
+  // The part of a quad that shows the texture rectangle u0..u1, v0..v1, on its own mapping.
+  static void SubQuad(const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4], float u0, float v0, float u1, float v1,
+                      SDL_FPoint (&subAt)[4], SDL_FPoint (&subUv)[4]);
+  // The part of a quad that shows its picture's solid rectangle; false when it has none
+  // there or the quad is too small to be worth splitting.
+  static bool SolidPart(const TextureCoverage& cover, const SDL_FPoint (&at)[4], const SDL_FPoint (&uv)[4],
+                        SDL_FPoint (&solidAt)[4], SDL_FPoint (&solidUv)[4]);
+  // The covers of this frame: rectangles that opaque pictures drawn later paint whole.
+  void CollectCovers(const World& world, const Camera& camera);
+  void CollectUiCovers(const World& world, const GameObject& object, float alpha, const std::optional<SDL_Rect>& clip);
+  // A cover over the solid parts of a picture's quad (or all of it, for a plain colour)
+  // that hides what items before `before` draw, clipped to `clip`.
+  void AddCovers(SDL_Texture* texture, const SDL_FPoint (&at)[4], std::size_t before, const SDL_Rect* clip);
   void ShadeBands(const World& world, const Camera& camera);
+  // Flushes the batch, then clips drawing (and the fill meter) to `rect`, or not at all.
+  void SetClip(const SDL_Rect* rect);
   void DrawUi(const World& world, const GameObject& object, float alpha);
   void DrawFocusRing(const World& world, const UiButton& button);
   void DrawProfile(const World& world);
   SDL_Texture* SpriteTexture(const Sprite* sprite);
   SDL_Texture* GlowTexture();  // the lights' falloff, made on first use
   void NoteCoverage(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch);
+  void NoteGround(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch);
   TTF_Font* Font(int pixels);
   float LineRatio();
   const TextEntry* Text(const std::string& text, int pixels, Color color, int align, int outline = 0,
@@ -182,6 +224,14 @@ class SdlRenderer final : public Renderer {
   std::unordered_map<const Sprite*, TexturePtr> sprites_;
   // Large, mostly clear pictures by texture, drawn as the parts that show (GL only).
   std::unordered_map<const SDL_Texture*, TextureCoverage> coverage_;
+  // Pictures over a uniform ground by texture: the ground and the pattern without it.
+  struct Grounded {
+    std::array<std::uint8_t, 4> ground;
+    TexturePtr pattern;
+  };
+  std::unordered_map<const SDL_Texture*, Grounded> grounds_;
+  bool groundFolded_ = false;  // this frame's clear gives the first world item's ground
+  bool fillSaving_ = true;
   bool accelerated_ = false;  // a GL renderer, not SDL's software one
   std::map<int, FontPtr> fonts_;
   std::filesystem::path fontPath_;
@@ -205,6 +255,15 @@ class SdlRenderer final : public Renderer {
   std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
   QuadBatch batch_;
   std::size_t geometryCalls_ = 0;
+  int frameWidth_ = 0, frameHeight_ = 0;  // the frame's target
+  // Whole pixels that an opaque picture paints: what world items before `before` draw
+  // there is never seen.
+  struct Cover {
+    float x0, y0, x1, y1;
+    std::size_t before;
+  };
+  std::vector<Cover> covers_;
+  std::size_t currentItem_ = 0;  // the world item being drawn
 };
 
 }  // namespace sc
