@@ -3,8 +3,8 @@
 // playing state without producing sound, so headless runs behave like windowed ones.
 #include <memory>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
+#include "platform/io/assets.h"
 
 namespace sc {
 
@@ -17,6 +17,9 @@ class AudioBackend {
   virtual bool IsPlaying(int channel) const = 0;
   // Decodes a clip ahead of its first play; backends that keep no samples ignore it.
   virtual void Preload(const AudioClip&) {}
+  // Holds every sound where it is (the app is suspended under a full-screen ad), or lets
+  // them go on from there; sounds started while held play at once.
+  virtual void Pause(bool /*paused*/) {}
 };
 
 // Keeps no channel; every clip counts as finished at once unless it loops.
