@@ -122,8 +122,10 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
   note.SetActive(false);
   if (ShareIntent* share = menu.shareIntent.get()) share->copiedNote = &note;
 
-  // The top-10 panel, above everything else on the menu.
+  // The top-10 panel, above everything else on the menu (the skin carousel built after it
+  // included) and taking every press while it is open.
   GameObject& panel = ui.Node("Leaderboard Panel", &root);
+  panel.AddComponent<UiModal>();
   ui.Image("Dim", &panel, {}, kCoverSize, "", s.ui.dim);
   Color opaque = s.ui.panel;
   opaque.a = 1;  // the menu must not show through the list

@@ -349,6 +349,8 @@ void LocalAdService::show(const std::string& placementId) {
   auto& group = root.AddComponent<CanvasGroup>();
   group.blocksRaycasts = true;
   group.interactable = true;
+  // Over every panel of the game, and every press is the card's.
+  root.AddComponent<UiModal>().layer = 1;
   auto& card = root.AddComponent<AdCard>();
   card.service = this;
   card.placementId = placementId;

@@ -163,6 +163,7 @@ TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   EXPECT_GT(CountIn(topShot, 170, 150, 370, 210, light), 800) << "the TOP 10 title";
   EXPECT_GT(CountIn(topShot, 436, 146, 494, 204, yellow), 1000) << "the close control";
   EXPECT_EQ(CountIn(topShot, 140, 640, 400, 730, yellow), 0) << "PLAY is covered by the panel";
+  EXPECT_EQ(CountIn(topShot, 420, 497, 476, 553, yellow), 0) << "so is the skin carousel's forward arrow";
 }
 
 }  // namespace
