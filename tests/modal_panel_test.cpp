@@ -95,7 +95,7 @@ TEST_F(ModalPanelTest, NoControlUnderAnOpenPanelReactsToAPress) {
          ClickNamed("Top 10");
          return world().Find("Leaderboard Panel");
        },
-       {"Start", std::string(kSkinNextName), std::string(kSkinBackName), "Music Switch", "SFX Switch", "Rate"}},
+       {"Start", std::string(kSkinNextName), std::string(kSkinBackName), "Music Switch", "Sound Switch", "Rate"}},
       {"quit",
        false,
        [this] {

@@ -137,7 +137,7 @@ int CountIn(const fs::path& png, int x0, int y0, int x1, int y1, const std::func
   return sc::testing::CountPixels(*image, test, x0, y0, std::min(x1, image->w), std::min(y1, image->h));
 }
 
-// The pause panel with its two switches (music switched off), and the top-10 panel over
+// The pause panel with its two switches (sound switched off), and the top-10 panel over
 // the menu, taken headless. Pixel positions follow the 540 x 960 layout.
 TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
@@ -151,8 +151,8 @@ TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   Result r = Run("--headless --skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " +
                  (dir_ / "p.json").string() + " --screenshot " + shot.string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the effects switch, on";
-  EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the music switch's struck-out look";
+  EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the music switch, on";
+  EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the sound switch's struck-out look";
   EXPECT_GT(CountIn(shot, 130, 440, 410, 540, yellow), 15000) << "RESUME";
 
   const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
