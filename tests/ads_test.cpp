@@ -13,10 +13,10 @@
 
 #include "flow/game_controller.h"
 #include "menus/ad_service_manager.h"
-#include "platform/services/ad_service.h"
-#include "platform/io/prefs_store.h"
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/services/ad_service.h"
+#include "platform/ui/ui.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
@@ -325,13 +325,14 @@ TEST_F(AdsTest, AFinishedAdWithoutAControllerOnlyResetsTheRequestKind) {
 
 // ---- the local stand-in --------------------------------------------------------------
 
-// Writes down every callback with the frame it came in.
+// Writes down every callback with the game time and the frame it came in.
 class Recorder : public ComponentOf<Recorder>, public AdServiceListener {
  public:
   struct Finish {
     std::string placement;
     ShowResult result;
     double time;
+    std::int64_t frame;
   };
   std::vector<Finish> finished;
   std::vector<std::string> errors, started, readies;
@@ -339,7 +340,9 @@ class Recorder : public ComponentOf<Recorder>, public AdServiceListener {
   void OnAdsReady(const std::string& p) override { readies.push_back(p); }
   void OnAdsDidError(const std::string& m) override { errors.push_back(m); }
   void OnAdsDidStart(const std::string& p) override { started.push_back(p); }
-  void OnAdsDidFinish(const std::string& p, ShowResult r) override { finished.push_back({p, r, world().time().time}); }
+  void OnAdsDidFinish(const std::string& p, ShowResult r) override {
+    finished.push_back({p, r, world().time().time, world().time().frameCount});
+  }
 };
 
 // A game control under the ad card.
@@ -402,7 +405,7 @@ TEST_F(LocalAdsTest, ForcedModes) {
     AdMode mode;
     PlacementState loaded;
     std::optional<ShowResult> result;
-    double endsAfter;  // seconds from the show
+    double endsAfter;  // frames' seconds from the show, its own frame included; the game's time stands
   } cases[] = {
       {AdMode::Fill, PlacementState::Ready, ShowResult::Finished, 3.0},
       {AdMode::NoFill, PlacementState::NoFill, std::nullopt, 0},
@@ -425,6 +428,7 @@ TEST_F(LocalAdsTest, ForcedModes) {
       }
       ASSERT_TRUE(ads_->isReady(placement));
       const double shownAt = Now();
+      const std::int64_t shownIn = world_->time().frameCount;
       ads_->show(placement);
       EXPECT_TRUE(recorder_->finished.empty());  // never from inside the show
       ASSERT_NE(ads_->card(), nullptr);
@@ -436,7 +440,8 @@ TEST_F(LocalAdsTest, ForcedModes) {
       ASSERT_EQ(recorder_->finished.size(), 1u);
       EXPECT_EQ(recorder_->finished[0].placement, placement);
       EXPECT_EQ(recorder_->finished[0].result, *c.result);
-      EXPECT_NEAR(recorder_->finished[0].time - shownAt, c.endsAfter, 1e-3);
+      EXPECT_NEAR(static_cast<double>(recorder_->finished[0].frame + 1 - shownIn) * kDt, c.endsAfter, 1e-3);
+      EXPECT_EQ(recorder_->finished[0].time, shownAt) << "the game's time stood under the card";
       EXPECT_EQ(ads_->card(), nullptr);
       EXPECT_EQ(world_->Find("Ad Card"), nullptr);
       // Loads again after the delay from the end of the ad.
@@ -467,14 +472,17 @@ TEST_F(LocalAdsTest, OneFullScreenAdAtATime) {
   ads_->show("vidvid");
   EXPECT_FALSE(ads_->isReady("rewardedVideo"));
   EXPECT_EQ(ads_->placementState("rewardedVideo"), PlacementState::Waiting);
-  ads_->show("rewardedVideo");  // shown anyway: it fails, later, with no second card
+  // Shown anyway: no second card, and the failure reaches the game once it goes on again.
+  ads_->show("rewardedVideo");
   Frame();
-  ASSERT_EQ(recorder_->finished.size(), 1u);
-  EXPECT_EQ(recorder_->finished[0].result, ShowResult::Failed);
+  EXPECT_TRUE(recorder_->finished.empty());
   EXPECT_NE(ads_->card(), nullptr);
   FramesFor(3.0);
+  Frame();
   ASSERT_EQ(recorder_->finished.size(), 2u);
-  EXPECT_EQ(recorder_->finished[1].result, ShowResult::Finished);
+  EXPECT_EQ(recorder_->finished[0].result, ShowResult::Finished);
+  EXPECT_EQ(recorder_->finished[1].placement, "rewardedVideo");
+  EXPECT_EQ(recorder_->finished[1].result, ShowResult::Failed);
   EXPECT_TRUE(ads_->isReady("rewardedVideo"));
 }
 

@@ -73,19 +73,29 @@ class MenuTest : public GameFixture {
     prefs_ = std::make_unique<MemoryPrefsStore>();
   }
   UIManager& menu() { return *UIManager::_instace; }
+  // The text of a label, shown or hidden.
+  std::string FindText(const std::string& name) {
+    for (const auto& o : world_->objects())
+      if (o->name == name)
+        if (const auto* text = o->GetComponent<UiText>()) return text->text;
+    return "";
+  }
   // The look a switch shows.
   static std::string Look(const Ref<UiButton>& button) {
     const UiImage* image = button->gameObject().GetComponent<UiImage>();
     return image->shownSprite() ? image->shownSprite()->name : "";
   }
   std::map<std::string, std::string> Looks() {
-    return {{"MusicBtn", Look(menu().MusicBtn)},
-            {"PauseMusicBtn", Look(menu().PauseMusicBtn)},
-            {"SFXBtn", Look(menu().SFXBtn)},
-            {"PauseSFXBtn", Look(menu().PauseSFXBtn)}};
+    return {{"SoundBtn", Look(menu().SoundBtn)},
+            {"PauseSoundBtn", Look(menu().PauseSoundBtn)},
+            {"MusicBtn", Look(menu().MusicBtn)},
+            {"PauseMusicBtn", Look(menu().PauseMusicBtn)}};
   }
-  static std::map<std::string, std::string> LooksOf(const char* music, const char* sfx) {
-    return {{"MusicBtn", music}, {"PauseMusicBtn", music}, {"SFXBtn", sfx}, {"PauseSFXBtn", sfx}};
+  // The looks by the switches' states: true is on.
+  static std::map<std::string, std::string> LooksOf(bool sound, bool music) {
+    const std::string s = sound ? "switch_sound_on" : "switch_sound_off";
+    const std::string m = music ? "switch_music_on" : "switch_music_off";
+    return {{"SoundBtn", s}, {"PauseSoundBtn", s}, {"MusicBtn", m}, {"PauseMusicBtn", m}};
   }
   void SetStored(std::optional<int> sound, std::optional<int> sfx) {
     if (sound) prefs().SetInt(keys::Sound, *sound);
@@ -107,21 +117,21 @@ class MenuTest : public GameFixture {
 TEST_F(MenuTest, StartUpAppliesTheStoredSwitches) {
   const struct {
     std::optional<int> sound, sfx;
-    const char *music, *effects;
+    bool soundLook, musicLook;
     bool audSrc, musicPlays;
   } cases[] = {
-      {std::nullopt, std::nullopt, "On", "SFXOn", true, true},  // a fresh install
-      {1, 1, "On", "SFXOn", true, true},
-      {0, 1, "Off", "SFXOn", false, true},
-      {1, 0, "On", "SFXOff", true, false},
-      {0, 0, "Off", "SFXOff", false, false},
+      {std::nullopt, std::nullopt, true, true, true, true},  // a fresh install
+      {1, 1, true, true, true, true},
+      {0, 1, false, true, false, true},
+      {1, 0, true, false, true, false},
+      {0, 0, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.sound.value_or(-1)) + "/" + std::to_string(c.sfx.value_or(-1)));
     Fresh();
     SetStored(c.sound, c.sfx);
     Start();
-    EXPECT_EQ(Looks(), LooksOf(c.music, c.effects));
+    EXPECT_EQ(Looks(), LooksOf(c.soundLook, c.musicLook));
     EXPECT_EQ(menu().audSrc->enabled, c.audSrc);
     EXPECT_EQ(menu().BgAudioSource->enabled, c.musicPlays);
     EXPECT_EQ(audio_->Sounding("music"), c.musicPlays);
@@ -140,16 +150,17 @@ TEST_F(MenuTest, SwitchPressesStoreBothKeysAndLeaveTheRestToTheNextStart) {
     std::optional<int> sound, sfx;
     std::vector<const char*> presses;
     int storedSound, storedSfx;
-    const char *music, *effects;
+    bool soundLook, musicLook;
     bool musicPlays;
   } cases[] = {
-      // The music switch writes both keys and leaves the effects looks as they were.
-      {"music off", 1, 1, {"Music Switch"}, 0, 0, "Off", "SFXOn", false},
-      {"music on", 0, 0, {"Music Switch"}, 1, 1, "On", "SFXOff", true},
-      {"music twice", 1, 1, {"Music Switch", "Music Switch"}, 1, 1, "On", "SFXOn", true},
-      {"effects off", 1, 1, {"SFX Switch"}, 1, 0, "On", "SFXOff", false},
-      {"effects twice", 1, 1, {"SFX Switch", "SFX Switch"}, 1, 1, "On", "SFXOn", true},
-      {"effects on with music off", 0, 0, {"SFX Switch"}, 0, 1, "Off", "SFXOn", true},
+      // The sound switch writes both keys and leaves the music switch's look as it was.
+      {"sound off", 1, 1, {"Sound Switch"}, 0, 0, false, true, false},
+      {"sound on", 0, 0, {"Sound Switch"}, 1, 1, true, false, true},
+      {"sound twice", 1, 1, {"Sound Switch", "Sound Switch"}, 1, 1, true, true, true},
+      // The music switch writes "SFX" alone: the music loop.
+      {"music off", 1, 1, {"Music Switch"}, 1, 0, true, false, false},
+      {"music twice", 1, 1, {"Music Switch", "Music Switch"}, 1, 1, true, true, true},
+      {"music on with sound off", 0, 0, {"Music Switch"}, 0, 1, false, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,7 +171,7 @@ TEST_F(MenuTest, SwitchPressesStoreBothKeysAndLeaveTheRestToTheNextStart) {
     for (const char* name : c.presses) ClickNamed(name);
     EXPECT_EQ(prefs().GetInt(keys::Sound, -1), c.storedSound);
     EXPECT_EQ(prefs().GetInt(keys::SFX, -1), c.storedSfx);
-    EXPECT_EQ(Looks(), LooksOf(c.music, c.effects));
+    EXPECT_EQ(Looks(), LooksOf(c.soundLook, c.musicLook));
     EXPECT_EQ(audio_->Sounding("music"), c.musicPlays);
     EXPECT_EQ(menu().audSrc->enabled, audSrcBefore) << "audSrc follows at the next scene start";
   }
@@ -169,9 +180,17 @@ TEST_F(MenuTest, SwitchPressesStoreBothKeysAndLeaveTheRestToTheNextStart) {
   Start();
   ClickNamed("Start");
   ClickNamed("Pause");
-  ClickNamed("Pause SFX Switch");
+  ClickNamed("Pause Music Switch");
   EXPECT_EQ(prefs().GetInt(keys::SFX, -1), 0);
-  EXPECT_EQ(Looks(), LooksOf("On", "SFXOff"));
+  EXPECT_EQ(Looks(), LooksOf(true, false));
+  ClickNamed("Pause Sound Switch");
+  EXPECT_EQ(prefs().GetInt(keys::Sound, -1), 0);
+  EXPECT_EQ(Looks(), LooksOf(false, false));
+  // Each switch is labelled with what it silences, on the pause screen as on the menu.
+  for (const char* name : {"Sound Switch", "Pause Sound Switch"})
+    EXPECT_EQ(FindText(std::string(name) + " Label"), "SOUND") << name;
+  for (const char* name : {"Music Switch", "Pause Music Switch"})
+    EXPECT_EQ(FindText(std::string(name) + " Label"), "MUSIC") << name;
 }
 
 // Which sounds play under each setting.

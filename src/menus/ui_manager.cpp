@@ -34,6 +34,9 @@ constexpr NamedOp kOps[] = {
 constexpr float kLinkDelay = 0.2f;
 // The game-over routine's wait; it asks for nothing afterwards.
 constexpr float kGameoverAdWait = 0.7f;
+// The switches' looks: a speaker for every sound, a note for the music, struck out when off.
+constexpr std::string_view kSoundOn = "switch_sound_on", kSoundOff = "switch_sound_off";
+constexpr std::string_view kMusicOn = "switch_music_on", kMusicOff = "switch_music_off";
 
 void Enable(const Ref<AudioSource>& source, bool on) {
   if (source) source->SetEnabled(on);
@@ -53,10 +56,10 @@ void UIManager::Start() {
   const PrefsStore& prefs = world().prefs();
   const bool sound = Get(prefs, keys::Sound) == 1;
   Enable(audSrc, sound);
-  SetLooks(MusicBtn, PauseMusicBtn, sound ? "On" : "Off");
+  SetLooks(SoundBtn, PauseSoundBtn, sound ? kSoundOn : kSoundOff);
   const bool sfx = Get(prefs, keys::SFX) == 1;
   Enable(BgAudioSource, sfx);
-  SetLooks(SFXBtn, PauseSFXBtn, sfx ? "SFXOn" : "SFXOff");
+  SetLooks(MusicBtn, PauseMusicBtn, sfx ? kMusicOn : kMusicOff);
   HideLeaderboard();
   // The second network's banner along the bottom of the menu: the same one every time.
   RequestBanner();
@@ -79,6 +82,7 @@ void UIManager::Update() {
 Routine UIManager::showfullAd() { co_await WaitForSeconds{kGameoverAdWait}; }
 
 // ---- the sound switches ----------------------------------------------------------------
+// The stored keys keep their old names: "Sound" is every sound, "SFX" the music loop.
 
 void UIManager::SetLooks(Ref<UiButton>& menuButton, Ref<UiButton>& pauseButton, std::string_view look) {
   const Sprite& sprite = world().assets().GetSprite(look);
@@ -92,10 +96,10 @@ void UIManager::soundMute() {
   if (Get(prefs, keys::Sound) != 0) {
     prefs.SetInt(keys::Sound, 0);
     prefs.SetInt(keys::SFX, 0);
-    SetLooks(MusicBtn, PauseMusicBtn, "Off");
+    SetLooks(SoundBtn, PauseSoundBtn, kSoundOff);
     Enable(BgAudioSource, false);
   } else {
-    SetLooks(MusicBtn, PauseMusicBtn, "On");
+    SetLooks(SoundBtn, PauseSoundBtn, kSoundOn);
     prefs.SetInt(keys::Sound, 1);
     Enable(BgAudioSource, true);
     prefs.SetInt(keys::SFX, 1);
@@ -106,10 +110,10 @@ void UIManager::SFXMute() {
   PrefsStore& prefs = world().prefs();
   if (Get(prefs, keys::SFX) != 0) {
     Enable(BgAudioSource, false);
-    SetLooks(SFXBtn, PauseSFXBtn, "SFXOff");
+    SetLooks(MusicBtn, PauseMusicBtn, kMusicOff);
     prefs.SetInt(keys::SFX, 0);
   } else {
-    SetLooks(SFXBtn, PauseSFXBtn, "SFXOn");
+    SetLooks(MusicBtn, PauseMusicBtn, kMusicOn);
     Enable(BgAudioSource, true);
     prefs.SetInt(keys::SFX, 1);
   }

@@ -1,5 +1,5 @@
 #pragma once
-// The menu manager: the music and effects switches, rating, sharing, the other game's
+// The menu manager: the sound and music switches, rating, sharing, the other game's
 // store page, the rewarded-video offer, the second network's banner, the local top 10,
 // the leaderboard's answer, the class-wide power-use flags and the power use operations.
 #include <cstdint>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/media/audio.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
+#include "platform/media/audio.h"
 #include "platform/ui/ui.h"
 
 namespace sc {
@@ -29,7 +29,9 @@ class UIManager final : public ComponentOf<UIManager> {
 
   // Sound: audSrc sounds the button clicks, BgAudioSource is the music loop.
   Ref<AudioSource> audSrc, BgAudioSource;
-  Ref<UiButton> MusicBtn, PauseMusicBtn, SFXBtn, PauseSFXBtn;
+  // The switches on the menu and the pause screen: SOUND (soundMute: every sound, the
+  // stored "Sound" and "SFX") and MUSIC (SFXMute: the music loop and the pause sound, "SFX").
+  Ref<UiButton> SoundBtn, PauseSoundBtn, MusicBtn, PauseMusicBtn;
   const AudioClip* clickSound = nullptr;
   // Played once in the first frame of each game over, when "Sound" is 1.
   Ref<AudioSource> gameOverSource;

@@ -10,8 +10,8 @@
 #include "menus/ui_manager.h"
 #include "menus/watch_video.h"
 #include "platform/media/audio.h"
-#include "platform/render/camera.h"
 #include "platform/physics/physics.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/camera_movement.h"
 #include "presentation/inventory_dim.h"
@@ -53,6 +53,7 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
 
   BuildSkins(ui.world(), ui, s, root);  // the carousel, under the quit panel
   GameObject& quit = ui.Node("Quit Panel", &root);
+  quit.AddComponent<UiModal>();
   gc.quitPanel = &quit;
   ui.Image("Dim", &quit, {}, kCoverSize, "", s.ui.dim);
   ui.Image("Panel", &quit, {}, {440, 300}, "panel", s.ui.panel);
@@ -145,6 +146,7 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   hint.SetActive(false);
 
   GameObject& pause = ui.Node("Pause Indicator", &root);
+  pause.AddComponent<UiModal>();
   gc.PuaseText = &pause;
   ui.Image("Dim", &pause, {}, kCoverSize, "", s.ui.dim);
   ui.Text("Paused", &pause, {0, 120}, "PAUSED", s.ui.titleSize, s.ui.text, {480, 90});
@@ -157,6 +159,7 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
 void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& menu) {
   GameObject& revive = ui.Node("Revive Canvas", nullptr);
   revive.AddComponent<CanvasGroup>();
+  revive.AddComponent<UiModal>();
   gc.ReviveCanvas = &revive;
   ui.Image("Dim", &revive, {}, kCoverSize, "", s.ui.dim);
   ui.Image("Panel", &revive, {0, 20}, {460, 420}, "panel", s.ui.panel);
@@ -171,6 +174,7 @@ void BuildEndScreens(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
 
   GameObject& over = ui.Node("Game Over Canvas", nullptr);
   over.AddComponent<CanvasGroup>();
+  over.AddComponent<UiModal>();
   gc.gameoverCanvas = &over;
   ui.Image("Dim", &over, {}, kCoverSize, "", s.ui.dim);
   ui.Image("Panel", &over, {0, 0}, {480, 770}, "panel", s.ui.panel);

@@ -41,9 +41,10 @@ UiButton& Switch(UiBuilder& ui, const Settings& s, const char* name, GameObject&
 void BuildMenuServices(World& world, const Settings& s, UIManager& menu) {
   Assets& assets = world.assets();
   // The switches' four looks, found now so a missing one stops the start, not a press.
-  for (const char* look : {"On", "Off", "SFXOn", "SFXOff"}) assets.GetSprite(look);
-  // The music loop: sounds whenever it is enabled (the effects switch, and the music
-  // switch, which sets both).
+  for (const char* look : {"switch_sound_on", "switch_sound_off", "switch_music_on", "switch_music_off"})
+    assets.GetSprite(look);
+  // The music loop: sounds whenever it is enabled (the music switch, and the sound switch,
+  // which sets both).
   AudioSource& music = Source(world, "Music", assets.GetClip("music"), s.sound.musicVolume);
   music.loop = true;
   music.playOnAwake = true;
@@ -78,11 +79,12 @@ void BuildMenuServices(World& world, const Settings& s, UIManager& menu) {
 }
 
 void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIManager& menu) {
-  // The switches keep to the window's top corners, the icon row to its bottom edge.
-  menu.MusicBtn =
-      &Switch(ui, s, "Music Switch", root, {-205, kTop - 54}, menu, "soundMute", "On", "MUSIC", UiAnchor::kTopLeft);
-  menu.SFXBtn =
-      &Switch(ui, s, "SFX Switch", root, {205, kTop - 54}, menu, "SFXMute", "SFXOn", "EFFECTS", UiAnchor::kTopRight);
+  // The switches keep to the window's top corners, the icon row to its bottom edge: SOUND
+  // silences every sound, MUSIC the music loop (and the pause sound).
+  menu.SoundBtn = &Switch(ui, s, "Sound Switch", root, {-205, kTop - 54}, menu, "soundMute", "switch_sound_on", "SOUND",
+                          UiAnchor::kTopLeft);
+  menu.MusicBtn = &Switch(ui, s, "Music Switch", root, {205, kTop - 54}, menu, "SFXMute", "switch_music_on", "MUSIC",
+                          UiAnchor::kTopRight);
 
   // The icon row below the start control, on a panel of its own: each round control with its
   // label under it.
@@ -122,8 +124,10 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
   note.SetActive(false);
   if (ShareIntent* share = menu.shareIntent.get()) share->copiedNote = &note;
 
-  // The top-10 panel, above everything else on the menu.
+  // The top-10 panel, above everything else on the menu (the skin carousel built after it
+  // included) and taking every press while it is open.
   GameObject& panel = ui.Node("Leaderboard Panel", &root);
+  panel.AddComponent<UiModal>();
   ui.Image("Dim", &panel, {}, kCoverSize, "", s.ui.dim);
   Color opaque = s.ui.panel;
   opaque.a = 1;  // the menu must not show through the list
@@ -155,8 +159,10 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
 }
 
 void BuildPauseSwitches(UiBuilder& ui, const Settings& s, GameObject& pause, UIManager& menu) {
-  menu.PauseMusicBtn = &Switch(ui, s, "Pause Music Switch", pause, {-70, -250}, menu, "soundMute", "On", "MUSIC");
-  menu.PauseSFXBtn = &Switch(ui, s, "Pause SFX Switch", pause, {70, -250}, menu, "SFXMute", "SFXOn", "EFFECTS");
+  menu.PauseSoundBtn =
+      &Switch(ui, s, "Pause Sound Switch", pause, {-70, -250}, menu, "soundMute", "switch_sound_on", "SOUND");
+  menu.PauseMusicBtn =
+      &Switch(ui, s, "Pause Music Switch", pause, {70, -250}, menu, "SFXMute", "switch_music_on", "MUSIC");
 }
 
 }  // namespace sc

@@ -8,8 +8,8 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 #include "services/ad_controls.h"
 
 namespace sc {
@@ -46,8 +46,10 @@ std::optional<AdMode> ParseAdMode(std::string_view text) {
 // ---- the ad card ---------------------------------------------------------------------
 
 // A full-window ad: it blocks touches below, counts down and ends as planned, then reports
-// its outcome to the service from its own frame step. An invisible card only carries the
-// outcome of an ad that could not be shown.
+// its outcome to the service from its own frame step. While it is up the world is
+// suspended for it, as a phone's platform suspends the app under a full-screen ad, so its
+// countdown runs on the frames' unscaled steps. An invisible card only carries the outcome
+// of an ad that could not be shown.
 class AdCard final : public ComponentOf<AdCard> {
  public:
   enum class Plan { Finish, Fail, Skip, Player };
@@ -347,6 +349,8 @@ void LocalAdService::show(const std::string& placementId) {
   auto& group = root.AddComponent<CanvasGroup>();
   group.blocksRaycasts = true;
   group.interactable = true;
+  // Over every panel of the game, and every press is the card's.
+  root.AddComponent<UiModal>().layer = 1;
   auto& card = root.AddComponent<AdCard>();
   card.service = this;
   card.placementId = placementId;
@@ -375,6 +379,8 @@ void LocalAdService::show(const std::string& placementId) {
     UiAnchor::Pin(*root.children().back(), UiAnchor::kBottomRight);
   }
   card_ = Ref<GameObject>(&root);
+  // The game stands still under the card from the next frame until the card has ended.
+  world.Suspend(root);
   log::Info("ads: showing '" + placementId + "'");
   ForEachListener([&](AdServiceListener& l) { l.OnAdsDidStart(placementId); });
 }
@@ -382,6 +388,8 @@ void LocalAdService::show(const std::string& placementId) {
 void LocalAdService::CardEnded(const std::string& placementId, bool holdsPlacement, std::optional<ShowResult> result) {
   if (holdsPlacement) {
     card_.reset();
+    // The app is back before it hears how the ad ended, as on a phone.
+    if (world_) world_->Resume();
     if (Placement* p = Find(placementId)) Reload(*p, Now());
   }
   if (!result) {

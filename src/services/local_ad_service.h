@@ -58,8 +58,10 @@ class LocalAdService : public AdService {
   // under a forced no-fill.
   PlacementState placementState(const std::string& placementId) override;
   // The card over the whole window in the current scene, its end planned by the mode (or
-  // by failChance and the player); a placement not Ready gets an error and a Failed outcome
-  // in the next frame instead. Counted in shows. Without a world, only a logged error.
+  // by failChance and the player); the world is suspended for it (World::Suspend) from the
+  // next frame until it ends, so the game stands still under it. A placement not Ready
+  // gets an error and a Failed outcome in the next frame the game runs instead. Counted in
+  // shows. Without a world, only a logged error.
   void show(const std::string& placementId) override;
   void setBannerPosition(BannerPosition position) override { bannerPosition_ = position; }
   // One strip at bannerPosition, made again when a scene load took it; showing another

@@ -338,8 +338,8 @@ TEST_F(AppTest, BotPlaysThroughGameOversAndRevives) {
     const auto state = nlohmann::json::parse(r.out);
     EXPECT_EQ(state["games"].get<long long>() > 0, c.gameOvers) << r.out;
     EXPECT_EQ(state["revives"].get<long long>() > 0, c.revives) << r.out;
-    if (!c.gameOvers) {
-      EXPECT_EQ(state["state"], "GAME") << r.out;
+    if (!c.gameOvers) {  // still playing, or the snake's revive ad stands on screen
+      EXPECT_TRUE(state["state"] == "GAME" || state["state"] == "REVIVE") << r.out;
     }
     const auto prefs = nlohmann::json::parse(Slurp(dir_ / "prefs.json"));
     if (c.gameOvers) {

@@ -1,6 +1,7 @@
 // The menu's outside world through the real binary: the leaderboard file's checks, the
 // leaderboard kept across runs, and real audio written by SDL's disk driver in a window
-// under Xvfb (music on the menu, silence with both switches off, the food sound's burst).
+// under Xvfb (music on the menu, silence with both switches off, the food sound's burst,
+// and never a peak above -1 dBFS).
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <gmock/gmock.h>
@@ -53,20 +54,30 @@ TEST_F(MenuAppTest, TheLeaderboardHandsTheBestBackToANewPrefsFile) {
   EXPECT_EQ(nlohmann::json::parse(r.out)["best"], 321);
 }
 
-// 10 ms windows of the written 16-bit samples whose loudness is above a quiet floor.
-int LoudWindows(const fs::path& raw) {
+// The written samples: the mixer's float samples, stereo at 44.1 kHz, 1 at full scale.
+std::vector<float> Samples(const fs::path& raw) {
   std::ifstream in(raw, std::ios::binary);
-  std::vector<std::int16_t> samples;
-  std::int16_t s;
-  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
-  constexpr std::size_t kWindow = 441 * 2;  // stereo at 44.1 kHz
+  std::vector<float> samples;
+  for (float s; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+  return samples;
+}
+
+// 10 ms windows whose loudness is above a quiet floor (-71 dBFS).
+int LoudWindows(const std::vector<float>& samples) {
+  constexpr std::size_t kWindow = 441 * 2;
   int loud = 0;
   for (std::size_t at = 0; at + kWindow <= samples.size(); at += kWindow) {
     double sum = 0;
     for (std::size_t i = at; i < at + kWindow; ++i) sum += double(samples[i]) * samples[i];
-    if (std::sqrt(sum / kWindow) > 300) ++loud;
+    if (std::sqrt(sum / kWindow) > 300.0 / 32768) ++loud;
   }
   return loud;
+}
+
+double PeakDbfs(const std::vector<float>& samples) {
+  float peak = 0;
+  for (const float s : samples) peak = std::max(peak, std::fabs(s));
+  return peak > 0 ? 20 * std::log10(peak) : -200;
 }
 
 TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
@@ -89,6 +100,7 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
       {"both-off", 0, 0, &withFood, true},
       {"contact-sounds-no-food", 1, 0, &noFood, true},
       {"contact-sounds-food", 1, 0, &withFood, true},
+      {"music-and-contact-sounds", 1, 1, &withFood, true},
   };
   std::vector<int> loud;
   for (const auto& c : cases) {
@@ -104,7 +116,9 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
                          env);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GT(fs::file_size(raw), 44100u) << "the disk driver wrote well under a second";
-    loud.push_back(LoudWindows(raw));
+    const std::vector<float> samples = Samples(raw);
+    loud.push_back(LoudWindows(samples));
+    EXPECT_LE(PeakDbfs(samples), -1.0) << "the mix's peak, dBFS";
     if (c.settings == &withFood && c.play) {
       EXPECT_GT(nlohmann::json::parse(r.out)["segments"], 4) << "a pellet was eaten";
     }
@@ -123,7 +137,7 @@ int CountIn(const fs::path& png, int x0, int y0, int x1, int y1, const std::func
   return sc::testing::CountPixels(*image, test, x0, y0, std::min(x1, image->w), std::min(y1, image->h));
 }
 
-// The pause panel with its two switches (music switched off), and the top-10 panel over
+// The pause panel with its two switches (sound switched off), and the top-10 panel over
 // the menu, taken headless. Pixel positions follow the 540 x 960 layout.
 TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   const auto light = [](int r, int g, int b) { return r > 200 && g > 200 && b > 200; };
@@ -137,8 +151,8 @@ TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   Result r = Run("--headless --skip-splash --dt 0.0166667 --frames 60 --events " + pause.string() + " --prefs " +
                  (dir_ / "p.json").string() + " --screenshot " + shot.string());
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the effects switch, on";
-  EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the music switch's struck-out look";
+  EXPECT_GT(CountIn(shot, 300, 690, 380, 770, light), 2000) << "the music switch, on";
+  EXPECT_GT(CountIn(shot, 160, 690, 240, 770, red), 100) << "the sound switch's struck-out look";
   EXPECT_GT(CountIn(shot, 130, 440, 410, 540, yellow), 15000) << "RESUME";
 
   const fs::path top = Write("top.txt", "frame 3 press 470 815\nframe 4 release\n");
@@ -149,6 +163,7 @@ TEST_F(MenuAppTest, ScreenshotsOfThePausePanelAndTheTopTen) {
   EXPECT_GT(CountIn(topShot, 170, 150, 370, 210, light), 800) << "the TOP 10 title";
   EXPECT_GT(CountIn(topShot, 436, 146, 494, 204, yellow), 1000) << "the close control";
   EXPECT_EQ(CountIn(topShot, 140, 640, 400, 730, yellow), 0) << "PLAY is covered by the panel";
+  EXPECT_EQ(CountIn(topShot, 420, 497, 476, 553, yellow), 0) << "so is the skin carousel's forward arrow";
 }
 
 }  // namespace

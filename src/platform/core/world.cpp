@@ -291,6 +291,7 @@ void World::UnloadScene() {
   Flush();
   recycler_.Clear();
   physicsAccumulator_ = 0;
+  Resume();  // whatever covered the old scene went with it
 }
 
 void World::DoPendingSceneLoad() {
@@ -323,45 +324,84 @@ void World::Frame(float dt) {
   inFrame_ = true;  // scene loads asked for from here on wait for the frame's end
   inFrameBody_ = true;
   const PhaseTimer timed(profiling_);
+  // A suspension in force when the frame starts holds for all of it.
+  if (suspended_ && !foreground_) Resume();  // its foreground has gone
+  frozenFor_ = suspended() ? foreground_.get() : nullptr;
+  const GameObject* only = frozenFor_;
   // Clock: advance by the clamped, scaled frame time that every phase below reads.
   AdvanceClock(dt);
   // Input: pointer edges and focus keys reach the buttons before any routine reads them.
   profile_.input = timed([this] { RouteInput(); });
   // Starts: what became active since the last frame starts before it is stepped or updated.
-  profile_.starts = timed([this] { RunStarts(); });
+  profile_.starts = timed([this, only] { RunStarts(only); });
   // Physics: fixed steps from the accumulator, each followed by its contacts (timed inside).
-  StepPhysics();
+  if (only) {
+    profile_.physics = profile_.contacts = profile_.box2d = 0;
+  } else {
+    StepPhysics();
+  }
   // Frame routines: Update in creation order, then LateUpdate once everything has moved.
-  profile_.update = timed([this] {
-    RunUpdates();
-    RunLateUpdates();
+  profile_.update = timed([this, only] {
+    RunUpdates(only);
+    RunLateUpdates(only);
   });
   // Scheduled work: due calls and routines by (due time, request), then end-of-frame ones.
-  profile_.delayed = timed([this] {
+  profile_.delayed = timed([this, only] {
+    if (only) return;
     scheduler_.RunDue();
     scheduler_.RunEndOfFrame();
   });
   // Flush: destroyed objects go once nothing of the frame can reach them; edges are cleared.
   profile_.flush = timed([this] { FinishFrame(); });
+  frozenFor_ = nullptr;
   // Scene load: a requested one happens here, timed apart (a one-off, not a frame's cost).
   profile_.load = 0;
   if (pendingScene_ >= 0) profile_.load = timed([this] { DoPendingSceneLoad(); });
 }
 
+// Only the foreground's unscaled step goes on while suspended: the game's time stands.
 void World::AdvanceClock(float dt) {
   if (!(dt > 0)) dt = 0;
   time_.unscaledDeltaTime = std::min(dt, time_.maximumDeltaTime);
-  time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
-  time_.smoothDeltaTime = time_.frameCount == 0
-                              ? time_.deltaTime
-                              : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
-  time_.time += time_.deltaTime;
+  if (frozenFor_) {
+    time_.deltaTime = 0;
+  } else {
+    time_.deltaTime = time_.unscaledDeltaTime * time_.timeScale;
+    time_.smoothDeltaTime = time_.frameCount == 0
+                                ? time_.deltaTime
+                                : time_.smoothDeltaTime + (time_.deltaTime - time_.smoothDeltaTime) * 0.2f;
+    time_.time += time_.deltaTime;
+  }
   time_.realtimeSinceStartup = std::chrono::duration<double>(Clock::now() - startedAt_).count();
 }
 
+void World::Suspend(GameObject& foreground) {
+  const bool was = suspended();
+  suspended_ = true;
+  foreground_ = Ref<GameObject>(&foreground);
+  if (!was) services_.audio->Pause(true);
+}
+
+void World::Resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  foreground_.reset();
+  services_.audio->Pause(false);
+}
+
+namespace {
+bool Under(const GameObject& object, const GameObject* root) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (o == root) return true;
+  return false;
+}
+}  // namespace
+
+// The click listener is the game's: while suspended, the foreground's controls click alone.
 void World::RouteInput() {
-  if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && onButtonClick_) onButtonClick_(*clicked);
-  if (const UiButton* pressed = focus_.Handle(*this); pressed && onButtonClick_) onButtonClick_(*pressed);
+  const bool listen = onButtonClick_ && !frozenFor_;
+  if (const UiButton* clicked = ui_.HandlePointer(*this); clicked && listen) onButtonClick_(*clicked);
+  if (const UiButton* pressed = focus_.Handle(*this); pressed && listen) onButtonClick_(*pressed);
 }
 
 // Physics times its own parts (simulation, contacts, Box2D's step) while profiling.
@@ -393,7 +433,7 @@ void World::FinishFrame() {
 // Only the objects noted since the last pass are visited, in creation order: one noted
 // during the pass starts in it when it comes later than the one starting now, and in the
 // next frame otherwise (as a walk over every object would have it).
-void World::RunStarts() {
+void World::RunStarts(const GameObject* only) {
   if (pendingStarts_.empty()) return;
   std::uint64_t cursor = 0;
   while (!pendingStarts_.empty()) {
@@ -406,6 +446,10 @@ void World::RunStarts() {
     }
     cursor = o->serial_;
     if (o->template_ || o->flushed_ || !o->activeInHierarchy()) continue;
+    if (only && !Under(*o, only)) {  // suspended: it starts once the world goes on
+      startsLater_.push_back(o);
+      continue;
+    }
     for (std::size_t c = 0; c < o->components_.size(); ++c) {
       Component* comp = o->components_[c].get();
       if (comp->started_) continue;
@@ -492,7 +536,7 @@ void World::RunUpdatesOf(GameObject& o) {
   }
 }
 
-void World::RunUpdates() {
+void World::RunUpdates(const GameObject* only) {
   if (updatablesUnsorted_) {
     std::erase(updatables_, nullptr);
     std::sort(updatables_.begin(), updatables_.end(),
@@ -502,12 +546,12 @@ void World::RunUpdates() {
   // Objects created during this pass have not started and wait for the next frame.
   inUpdatePass_ = true;
   updateCursor_ = 0;
-  const auto runLate = [this](std::uint64_t before) {
+  const auto runLate = [this, only](std::uint64_t before) {
     while (!lateUpdaters_.empty() && lateUpdaters_.front()->serial_ < before) {
       std::pop_heap(lateUpdaters_.begin(), lateUpdaters_.end(), CreatedLater);
       GameObject* o = lateUpdaters_.back();
       lateUpdaters_.pop_back();
-      if (o->serial_ > updateCursor_) RunUpdatesOf(*o);
+      if (o->serial_ > updateCursor_ && (!only || Under(*o, only))) RunUpdatesOf(*o);
     }
   };
   const std::size_t count = updatables_.size();
@@ -515,7 +559,7 @@ void World::RunUpdates() {
     GameObject* o = updatables_[i];
     if (!o) continue;
     runLate(o->serial_);
-    RunUpdatesOf(*o);
+    if (!only || Under(*o, only)) RunUpdatesOf(*o);
   }
   runLate(UINT64_MAX);
   inUpdatePass_ = false;
@@ -523,11 +567,12 @@ void World::RunUpdates() {
 }
 
 // The few components with a late routine, in the order they were made.
-void World::RunLateUpdates() {
+void World::RunLateUpdates(const GameObject* only) {
   const std::size_t count = lateRoutines_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = lateRoutines_[i];
-    if (c->started_ && !c->owner_->flushed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
+    if (c->started_ && !c->owner_->flushed_ && c->owner_->activeInHierarchy() && (!only || Under(*c->owner_, only)))
+      c->LateUpdate();
   }
 }
 
@@ -577,6 +622,7 @@ void World::Flush() {
   batch.clear();
   // Delayed calls and routines of flushed objects go with them.
   scheduler_.DropGone();
+  if (suspended_ && !foreground_) Resume();  // the foreground went: the sound goes on at once
 }
 
 // Creation is refused while it runs (see RefuseCreationInOnDestroy), thrown through or not.
@@ -634,6 +680,7 @@ bool World::OpenUrl(std::string_view url) { return services_.external.links().Op
 void World::SetAudio(std::unique_ptr<AudioBackend> audio) {
   if (!audio) return;
   services_.audio = std::move(audio);
+  if (suspended_) services_.audio->Pause(true);
   if (services_.assets)
     for (const AudioClip* clip : services_.assets->Clips()) services_.audio->Preload(*clip);
 }

@@ -16,6 +16,9 @@
 //            the frame's input edges (pointer down/up, back key, keys down) are cleared,
 //            the held pointer and its position kept
 //   load     a requested scene load happens here
+// While the world is suspended (Suspend: a full-screen ad covers the app, as a phone's
+// platform suspends it) a frame runs only the foreground's part of the first five phases:
+// the clock, physics, every other frame routine, delayed call and routine wait stand still.
 // Rendering is the app's business after Frame() returns. Input for the next frame is set
 // between frames; callers never clear it themselves.
 //
@@ -134,6 +137,18 @@ class World {
   // One frame of `dt` seconds (before clamping and scaling).
   void Frame(float dt);
 
+  // A full-screen interruption: from the next frame on, only `foreground` and what lies
+  // under it start, run their frame routines and take presses (the UI gives it every
+  // press when it is a modal panel); the game's clock (time, deltaTime, smoothDeltaTime),
+  // physics, every other frame routine, the delayed calls and routines (their waits
+  // included) stand where they are, and the audio is paused at once. Frames still count
+  // (frameCount) and unscaledDeltaTime still tells each frame's step, for the foreground's
+  // own countdown. Resume(), the foreground going or a scene load ends it: the audio goes
+  // on at once, the rest from the next frame, exactly where it stood.
+  void Suspend(GameObject& foreground);
+  void Resume();
+  bool suspended() const { return suspended_ && foreground_; }
+
   // Delayed calls and routines (used through Component::Invoke / StartCoroutine).
   void Invoke(Component& target, std::string_view operation, float delay);
   void StartRoutine(Component& owner, Routine routine);
@@ -208,10 +223,10 @@ class World {
   // The phases of Frame().
   void AdvanceClock(float dt);
   void RouteInput();
-  void RunStarts();
+  void RunStarts(const GameObject* only);
   void StepPhysics();
-  void RunUpdates();
-  void RunLateUpdates();
+  void RunUpdates(const GameObject* only);
+  void RunLateUpdates(const GameObject* only);
   void FinishFrame();
   // Who gets started and updated.
   void NoteStarts(GameObject& object);
@@ -272,6 +287,9 @@ class World {
   int pendingScene_ = -1;
   bool quitRequested_ = false;
   double physicsAccumulator_ = 0;
+  bool suspended_ = false;                 // Suspend() is in force (while its foreground lives)
+  Ref<GameObject> foreground_;             // what runs while suspended
+  const GameObject* frozenFor_ = nullptr;  // this frame runs only this tree (set at its start)
   std::chrono::steady_clock::time_point startedAt_;
 };
 

@@ -90,9 +90,26 @@ bool BlocksRaycasts(const GameObject& object) {
   return true;
 }
 
+// Visits every open modal panel depth-first in hierarchy order, with the opacity its
+// parents hand it: a subtree with nothing of the UI, an inactive one or one faded out is
+// passed by.
+template <class Visit>
+void ForEachOpenModal(const World& world, Visit&& visit) {
+  auto walk = [&](auto& self, const GameObject& o, float alpha) -> void {
+    if (!o.activeSelf() || o.uiPartsInTree() == 0) return;
+    const float own = UiSystem::DrawnAlpha(o, alpha);
+    if (own <= 0) return;
+    if (auto* modal = o.GetComponent<UiModal>()) visit(o, *modal, alpha);
+    for (const GameObject* c : o.children()) self(self, *c, own);
+  };
+  for (const auto& o : world.objects())
+    if (o->uiPartsInTree() != 0 && !o->parent() && !o->isTemplate()) walk(walk, *o, 1);
+}
+
 // What the pointer lands on: the topmost (last drawn, so last in hierarchy order) button or
 // raycast-target image under it. An image over a button hides the button, unless the image
-// belongs to that button (its icon or label). Returns the button hit, or null.
+// belongs to that button (its icon or label). While a modal panel takes the presses, only
+// what lies in it. Returns the button hit, or null.
 UiButton* TopButtonAt(const World& world, Vec2 p) {
   UiButton* top = nullptr;
   auto visit = [&](auto& self, const GameObject& o, UiButton* owner) -> void {
@@ -107,13 +124,46 @@ UiButton* TopButtonAt(const World& world, Vec2 p) {
     }
     for (const GameObject* c : o.children()) self(self, *c, owner);
   };
-  for (const auto& o : world.objects())
-    if (o->uiPartsInTree() != 0 && !o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
+  // Without a press taker, panels that let touches through take none: the plain walk
+  // meets the same hits as one in drawing order.
+  if (const GameObject* taker = UiSystem::PressTaker(world)) {
+    visit(visit, *taker, nullptr);
+  } else {
+    for (const auto& o : world.objects())
+      if (o->uiPartsInTree() != 0 && !o->parent() && !o->isTemplate()) visit(visit, *o, nullptr);
+  }
   return top && UiSystem::Clickable(*top) ? top : nullptr;
 }
 }  // namespace
 
 UiButton* UiSystem::ButtonAt(const World& world, Vec2 p) { return TopButtonAt(world, p); }
+
+bool UiSystem::DrawnApart(const GameObject& object) { return object.GetComponent<UiModal>() != nullptr; }
+
+// The last of the highest layer wins: it is drawn last.
+const GameObject* UiSystem::PressTaker(const World& world) {
+  const GameObject* taker = nullptr;
+  int layer = 0;
+  ForEachOpenModal(world, [&](const GameObject& o, const UiModal& modal, float) {
+    if ((!taker || modal.layer >= layer) && BlocksRaycasts(o)) {
+      taker = &o;
+      layer = modal.layer;
+    }
+  });
+  return taker;
+}
+
+void UiSystem::DrawOrder(const World& world, std::vector<DrawRoot>& out) {
+  out.clear();
+  for (const auto& o : world.objects())
+    if (!o->parent() && !o->isTemplate() && !DrawnApart(*o)) out.push_back({o.get(), 1});
+  const std::size_t first = out.size();
+  ForEachOpenModal(world, [&](const GameObject& o, const UiModal&, float alpha) { out.push_back({&o, alpha}); });
+  // By layer, keeping hierarchy order within one (an insertion sort: a handful of panels).
+  const auto layer = [](const DrawRoot& r) { return r.object->GetComponent<UiModal>()->layer; };
+  for (std::size_t i = first + 1; i < out.size(); ++i)
+    for (std::size_t j = i; j > first && layer(out[j - 1]) > layer(out[j]); --j) std::swap(out[j - 1], out[j]);
+}
 
 bool UiSystem::Click(UiButton& b) {
   Component* target = b.target.get();

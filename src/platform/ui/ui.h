@@ -8,17 +8,18 @@
 // centre, so a top bar stays at the top of a tall window and a corner control in its
 // corner of a wide one.
 //
-// Drawing order is the hierarchy order (depth-first from the roots, in creation order).
-// Canvas groups multiply the opacity of everything below them and can make their
-// subtree non-interactable or let touches through.
+// Drawing order is the hierarchy order (depth-first from the roots, in creation order),
+// except that open modal panels (UiModal) are drawn after everything else and the topmost
+// takes every press. Canvas groups multiply the opacity of everything below them and can
+// make their subtree non-interactable or let touches through.
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/io/assets.h"
 #include "platform/render/video_texture.h"
 
 namespace sc {
@@ -65,6 +66,23 @@ class UiCounted {
 
  private:
   bool counted_ = false;
+};
+
+// A panel that, while open, covers everything under it (the top-10 list, the quit
+// question, the pause, revive and game-over screens, an ad card). It is drawn after every
+// part of the UI that is no modal panel, open panels by layer and then in hierarchy order,
+// and the topmost one that takes touches (no canvas group above lets them through) takes
+// every press, on its controls or anywhere else: no control under it reacts. Open means
+// active and not faded out by the canvas groups above it. A mask above a panel does not
+// clip it.
+class UiModal final : public ComponentOf<UiModal> {
+ public:
+  int layer = 0;  // above every open panel of a lower layer (an ad card's is above the game's)
+  void Awake() override { counted_.Count(gameObject(), true); }
+  void OnDestroy() override { counted_.Count(gameObject(), false); }
+
+ private:
+  UiCounted counted_;  // so the UI's walks find a panel in any subtree
 };
 
 class UiImage final : public ComponentOf<UiImage> {
@@ -152,8 +170,23 @@ class UiSystem {
   static float DrawnAlpha(const GameObject& object, float inherited);
   static bool GroupInteractable(const GameObject& object);
   // The button a press at screen pixel `p` would click: the topmost one there, if nothing
-  // drawn above it hides it and it can be clicked. Null when there is none.
+  // drawn above it hides it and it can be clicked; only the press-taking modal panel's
+  // while one is open. Null when there is none.
   static UiButton* ButtonAt(const World& world, Vec2 p);
+  // One entry of the UI's drawing order: `object` and everything under it but the modal
+  // panels (each an entry of its own), drawn from `alpha`, the opacity its parents hand it.
+  struct DrawRoot {
+    const GameObject* object;
+    float alpha;
+  };
+  // The UI's drawing order, back to front, into `out` (emptied first): the root objects in
+  // hierarchy order, then the open modal panels (see UiModal). Allocates nothing once `out`
+  // has room.
+  static void DrawOrder(const World& world, std::vector<DrawRoot>& out);
+  // Whether `object` is drawn as an entry of its own (a modal panel), not with its parent.
+  static bool DrawnApart(const GameObject& object);
+  // The open modal panel that takes every press, or null.
+  static const GameObject* PressTaker(const World& world);
   // Whether a button can be clicked now: enabled, interactable, active, not a template.
   static bool Clickable(const UiButton& button);
   // Calls the button's operation on its target, as a click does; false when it has no

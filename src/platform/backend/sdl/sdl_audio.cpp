@@ -21,12 +21,15 @@ namespace sc {
 
 namespace {
 
-// The audio subsystem and the opened mixer device, closed in reverse order.
+// The audio subsystem and the opened mixer device, closed in reverse order. The mixer
+// adds its sounds up in float samples, which SDL does not clip, so the limiter at the end
+// of the mix sees the true sum (16-bit mixing clips every time sounds pile up).
 class MixerSession {
  public:
   MixerSession() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) throw std::runtime_error(SDL_GetError());
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudioDevice(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
       std::string why = Mix_GetError();
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       throw std::runtime_error(why);
@@ -91,12 +94,16 @@ constexpr std::uintmax_t kStreamFromBytes = 64 * 1024;
 // whatever plays in that slot next.
 class MixerAudio final : public AudioBackend {
  public:
-  MixerAudio() {
+  MixerAudio() : limiter_(QueriedRate()) {
+    Uint16 format = 0;
+    Mix_QuerySpec(nullptr, &format, &outputChannels_);
     Mix_AllocateChannels(kChannels);
     handles_.fill(-1);
+    if (format == AUDIO_F32SYS) Mix_SetPostMix(&MixerAudio::Limit, this);
   }
   ~MixerAudio() override {
-    Mix_HaltChannel(-1);  // before the chunks and the streams go
+    Mix_SetPostMix(nullptr, nullptr);  // under the mixer's lock: the limiter is no longer reached
+    Mix_HaltChannel(-1);               // before the chunks and the streams go
     Mix_HaltMusic();
   }
 
@@ -132,6 +139,15 @@ class MixerAudio final : public AudioBackend {
     return (slot == kStreamSlot ? Mix_PlayingMusic() : Mix_Playing(slot)) != 0;
   }
   void Preload(const AudioClip& clip) override { Load(clip); }
+  void Pause(bool paused) override {
+    if (paused) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    } else {
+      Mix_Resume(-1);
+      Mix_ResumeMusic();
+    }
+  }
 
  private:
   static constexpr int kChannels = 24;
@@ -145,6 +161,19 @@ class MixerAudio final : public AudioBackend {
     ChunkPtr chunk;
     MusicPtr music;
   };
+
+  static int QueriedRate() {
+    int rate = MIX_DEFAULT_FREQUENCY;
+    Mix_QuerySpec(&rate, nullptr, nullptr);
+    return rate;
+  }
+  // The whole mix, on the audio thread, before it reaches the device.
+  static void SDLCALL Limit(void* self, Uint8* stream, int bytes) {
+    auto& audio = *static_cast<MixerAudio*>(self);
+    const int channels = std::max(1, audio.outputChannels_);
+    const auto frames = static_cast<std::size_t>(bytes) / (sizeof(float) * static_cast<std::size_t>(channels));
+    audio.limiter_.Process(reinterpret_cast<float*>(stream), frames, channels);
+  }
 
   bool Owns(int handle) const { return handle >= 0 && handles_[static_cast<std::size_t>(handle % kSlots)] == handle; }
 
@@ -166,6 +195,8 @@ class MixerAudio final : public AudioBackend {
   }
 
   MixerSession session_;
+  MixLimiter limiter_;  // reached only from the audio thread once the post-mix is set
+  int outputChannels_ = 2;
   std::map<std::string, Loaded> clips_;
   std::array<int, kSlots> handles_{};
   int plays_ = 0;

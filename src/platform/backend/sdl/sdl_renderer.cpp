@@ -266,8 +266,8 @@ void SdlRenderer::Draw(const World& world) {
     }
     ShadeBands(world, *camera);
   }
-  for (const auto& o : world.objects())
-    if (!o->parent() && !o->isTemplate()) DrawUi(world, *o, 1);
+  UiSystem::DrawOrder(world, uiOrder_);  // open modal panels last, over everything else
+  for (const UiSystem::DrawRoot& root : uiOrder_) DrawUi(world, *root.object, root.alpha);
   if (world.focus().ringShown()) DrawFocusRing(world, *world.focus().focused());
   if (showProfile) DrawProfile(world);
   batch_.Flush();
@@ -756,7 +756,8 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
     clip_ = rect;
     SetClip(&rect);
   }
-  for (const GameObject* child : object.children()) DrawUi(world, *child, alpha);
+  for (const GameObject* child : object.children())
+    if (!UiSystem::DrawnApart(*child)) DrawUi(world, *child, alpha);
   if (mask && mask->enabled) {
     clip_ = outer;
     SetClip(outer ? &*outer : nullptr);

@@ -5,9 +5,9 @@
 // Per frame: clear with the main camera's background, the world-space drawables (sprites,
 // text meshes, particle bursts, the glows of lights and textured quads, of active objects)
 // sorted by sortingOrder then creation order through the main camera, then the UI in
-// hierarchy order at the rectangles the hit test uses (UiSystem::ScreenRect), faded by the
-// canvas groups above it (and faded on a control that is not interactable), clipped by the
-// masks above it.
+// UiSystem::DrawOrder (hierarchy order, open modal panels last) at the rectangles the hit
+// test uses (UiSystem::ScreenRect), faded by the canvas groups above it (and faded on a
+// control that is not interactable), clipped by the masks above it.
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
 
@@ -27,6 +27,7 @@
 #include "platform/core/math.h"
 #include "platform/render/renderer.h"
 #include "platform/render/video_texture.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 
@@ -252,7 +253,8 @@ class SdlRenderer final : public Renderer {
   std::vector<Streamed> videos_;
   std::uint64_t frame_ = 0;
   std::size_t drawnWorldItems_ = 0;
-  std::vector<WorldItem> items_;  // the frame's world drawables, kept for their capacity
+  std::vector<WorldItem> items_;             // the frame's world drawables, kept for their capacity
+  std::vector<UiSystem::DrawRoot> uiOrder_;  // the UI's drawing order, kept for its capacity
   QuadBatch batch_;
   std::size_t geometryCalls_ = 0;
   int frameWidth_ = 0, frameHeight_ = 0;  // the frame's target
