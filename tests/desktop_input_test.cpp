@@ -404,7 +404,7 @@ TEST_F(FocusTest, LeftAndRightStayAtTheEndsOfARow) {
   gc().gamePause();
   Frame();
   const std::string resume(control::kResume);
-  ExpectOrder({resume, "Home", "Pause Music Switch", "Pause SFX Switch"}, {});
+  ExpectOrder({resume, "Home", "Pause Sound Switch", "Pause Music Switch"}, {});
   const struct {
     std::string from;
     const char* key;
@@ -414,10 +414,10 @@ TEST_F(FocusTest, LeftAndRightStayAtTheEndsOfARow) {
       {resume, "left", resume},
       {"Home", "right", "Home"},
       {"Home", "left", "Home"},
-      {"Pause Music Switch", "left", "Pause Music Switch"},
-      {"Pause Music Switch", "right", "Pause SFX Switch"},
-      {"Pause SFX Switch", "right", "Pause SFX Switch"},
-      {"Pause SFX Switch", "left", "Pause Music Switch"},
+      {"Pause Sound Switch", "left", "Pause Sound Switch"},
+      {"Pause Sound Switch", "right", "Pause Music Switch"},
+      {"Pause Music Switch", "right", "Pause Music Switch"},
+      {"Pause Music Switch", "left", "Pause Sound Switch"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.from + " " + c.key);

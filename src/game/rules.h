@@ -6,6 +6,8 @@
 
 namespace sc {
 
-inline constexpr int kRulesVersion = 1;
+// 1: the rules as they stood when the number was introduced
+// 2: a full-screen ad card suspends the game (its clock, routines and sound) while it shows
+inline constexpr int kRulesVersion = 2;
 
 }  // namespace sc
