@@ -79,8 +79,8 @@ void BuildMenuServices(World& world, const Settings& s, UIManager& menu) {
 }
 
 void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIManager& menu) {
-  // The switches keep to the window's top corners, the icon row to its bottom edge: SOUND
-  // silences every sound, MUSIC the music loop (and the pause sound).
+  // The switches keep to the top corners (the play area's on a wide window), the icon row to
+  // the bottom edge: SOUND silences every sound, MUSIC the music loop (and the pause sound).
   menu.SoundBtn = &Switch(ui, s, "Sound Switch", root, {-205, kTop - 54}, menu, "soundMute", "switch_sound_on", "SOUND",
                           UiAnchor::kTopLeft);
   menu.MusicBtn = &Switch(ui, s, "Music Switch", root, {205, kTop - 54}, menu, "SFXMute", "switch_music_on", "MUSIC",

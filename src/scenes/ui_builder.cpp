@@ -10,7 +10,11 @@ GameObject& UiBuilder::Node(std::string name, GameObject* parent, Vec2 position)
   return o;
 }
 
-CanvasGroup& UiBuilder::Screen(std::string name) { return Node(std::move(name), nullptr).AddComponent<CanvasGroup>(); }
+CanvasGroup& UiBuilder::Screen(std::string name) {
+  GameObject& screen = Node(std::move(name), nullptr);
+  screen.AddComponent<UiPlayAreaFrame>();  // its corner controls keep beside the field
+  return screen.AddComponent<CanvasGroup>();
+}
 
 UiImage& UiBuilder::Image(std::string name, GameObject* parent, Vec2 position, Vec2 size, std::string_view spriteName,
                           Color color) {

@@ -6,8 +6,8 @@
 
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 #include "scenes/settings.h"
 
 namespace sc {
@@ -19,7 +19,8 @@ class UiBuilder {
 
   // An empty object under `parent` at `position`.
   GameObject& Node(std::string name, GameObject* parent, Vec2 position = {});
-  // A root screen with its canvas group.
+  // A root screen with its canvas group, whose anchors keep to the play area's sides on a
+  // wide window (UiPlayAreaFrame).
   CanvasGroup& Screen(std::string name);
   // A picture; a plain rectangle of `color` when spriteName is empty.
   UiImage& Image(std::string name, GameObject* parent, Vec2 position, Vec2 size, std::string_view spriteName,

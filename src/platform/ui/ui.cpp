@@ -19,6 +19,30 @@ Vec2 UiAnchor::PointFor(const GameObject& object) {
   return kCentre;
 }
 
+namespace {
+// The anchor point in force for `object` and whether it keeps to the play area's sides.
+struct Anchoring {
+  Vec2 point = UiAnchor::kCentre;
+  bool inPlayArea = false;
+};
+Anchoring AnchoringOf(const GameObject& object) {
+  Anchoring a;
+  const GameObject* o = &object;
+  for (; o; o = o->parent())
+    if (auto* anchor = o->GetComponent<UiAnchor>()) {
+      a.point = anchor->point;
+      break;
+    }
+  if (a.point.x == 0) return a;  // the centre column is the window's and the play area's alike
+  for (; o; o = o->parent())
+    if (o->GetComponent<UiPlayAreaFrame>()) {
+      a.inPlayArea = true;
+      break;
+    }
+  return a;
+}
+}  // namespace
+
 void UiCounted::Count(GameObject& object, bool on) {
   if (on == counted_) return;
   counted_ = on;
@@ -36,13 +60,17 @@ bool UiSystem::ScreenRect(const World& world, const GameObject& object, Vec2 siz
   const int sw = world.screenWidth(), sh = world.screenHeight();
   if (sw <= 0 || sh <= 0) return false;
   const float scale = Scale(world);
-  const Vec2 anchor = UiAnchor::PointFor(object);
+  const Anchoring anchoring = AnchoringOf(object);
+  const Vec2 anchor = anchoring.point;
   const Vec3 p = object.position();
   const Vec3 s = object.lossyScale();
   w = size.x * s.x * scale;
   h = size.y * s.y * scale;
   // The anchor's point on the screen, and the object's offset from that point of the canvas.
-  const float ax = static_cast<float>(sw) * 0.5f * (1 + anchor.x), ay = static_cast<float>(sh) * 0.5f * (1 - anchor.y);
+  float ax = static_cast<float>(sw) * 0.5f * (1 + anchor.x);
+  const float ay = static_cast<float>(sh) * 0.5f * (1 - anchor.y);
+  if (const PlayArea& area = world.playArea(); anchoring.inPlayArea && area.width > 0 && area.width < sw)
+    ax = static_cast<float>(area.x) + static_cast<float>(area.width) * 0.5f * (1 + anchor.x);
   const float dx = p.x - anchor.x * kCanvasWidth * 0.5f, dy = p.y - anchor.y * kCanvasHeight * 0.5f;
   x = ax + dx * scale - w * 0.5f;
   y = ay - dy * scale - h * 0.5f;

@@ -5,8 +5,9 @@
 // nothing of it is cut on a screen of any shape. Their transform's position is the
 // centre of the element; `size` is its width and height in canvas units. A UiAnchor pins
 // an object (and what lies below it) to an edge or corner of the screen instead of its
-// centre, so a top bar stays at the top of a tall window and a corner control in its
-// corner of a wide one.
+// centre, so a top bar stays at the top of a tall window; below a UiPlayAreaFrame the
+// sides are the play area's on a window wider than it, so a corner control stays by the
+// field.
 //
 // Drawing order is the hierarchy order (depth-first from the roots, in creation order),
 // except that open modal panels (UiModal) are drawn after everything else and the topmost
@@ -45,6 +46,14 @@ class UiAnchor final : public ComponentOf<UiAnchor> {
   // The anchor point in force for `object`: its own or its nearest anchored ancestor's.
   static Vec2 PointFor(const GameObject& object);
 };
+
+// Marks a tree whose anchors keep to the play area (World::playArea()) across: on a window
+// wider than it, a point left or right of the centre is measured from the play area's
+// side, not the window's, so the game's corner controls stay beside the field and the
+// bands stay scenery. Edges above and below, the centre and narrower windows are as
+// without it (the play area spans such a window's width). Trees without it (an ad's card,
+// banners) keep to the window's edges, as a phone's overlays do.
+class UiPlayAreaFrame final : public ComponentOf<UiPlayAreaFrame> {};
 
 class CanvasGroup final : public ComponentOf<CanvasGroup> {
  public:
@@ -160,7 +169,7 @@ class UiSystem {
   // Screen pixels per canvas unit: the whole canvas fits the screen (0 without a screen).
   static float Scale(const World& world);
   // Canvas-unit rectangle of a UI object (centre and size) in screen pixels, placed from
-  // its anchor point.
+  // its anchor point (of the window, or of the play area's sides: UiPlayAreaFrame).
   static bool ScreenRect(const World& world, const GameObject& object, Vec2 size, float& x, float& y, float& w,
                          float& h);
   // Combined opacity / interactivity of the canvas groups above and on an object.
