@@ -1,5 +1,6 @@
 // The layout on windows of any size and shape: the field in its 9:16 play area, the UI
-// pinned to the window's edges and scaled to fit, and the pointer, the keys' virtual
+// pinned to the window's edges (the game's corner controls to the play area's sides on a
+// wide window) and scaled to fit, and the pointer, the keys' virtual
 // finger and the bot mapped through both, for a table of window sizes. Pictures of a few
 // sizes are kept as test outputs (build/*/test-output/layout_*.png) and checked for cut
 // controls.
@@ -18,12 +19,13 @@
 
 #include "bot/bot.h"
 #include "field/blocks_manager.h"
+#include "flow/pref_keys.h"
 #include "game_fixture.h"
-#include "platform/render/camera.h"
-#include "platform/ui/play_area.h"
-#include "platform/io/prefs_store.h"
 #include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/ui/play_area.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/virtual_finger.h"
 #include "scenes/control_names.h"
@@ -205,6 +207,44 @@ TEST(UiAnchorPlacement, KeepsTheOffsetFromItsPointOfTheWindow) {
   }
 }
 
+// Below a UiPlayAreaFrame, left and right anchors measure from the play area's sides on a
+// wide window (1920 x 1080: the area is 608 wide from x = 656); the centre column and the
+// top and bottom edges are the window's as without it.
+TEST(UiAnchorPlacement, AFramedTreeKeepsToThePlayAreasSides) {
+  const struct {
+    Vec2 anchor;
+    Vec2 at;
+    Vec2 expected;  // the 40 x 40 element's top-left corner
+  } cases[] = {
+      {UiAnchor::kTopLeft, {-250, 460}, {656, 0}},
+      {UiAnchor::kTopRight, {250, 460}, {656 + 608 - 45, 0}},
+      {UiAnchor::kBottomRight, {250, -460}, {656 + 608 - 45, 1080 - 45}},
+      {UiAnchor::kRight, {250, 0}, {656 + 608 - 45, 540 - 22.5f}},
+      {UiAnchor::kTop, {0, 460}, {960 - 22.5f, 0}},
+      {UiAnchor::kCentre, {250, 460}, {960 + 281.25f - 22.5f, 0}},
+  };
+  WorldServices services;
+  services.prefs = std::make_unique<MemoryPrefsStore>();
+  services.screenWidth = 1920;
+  services.screenHeight = 1080;
+  World world(std::move(services));
+  ASSERT_EQ(world.playArea().x, 656);
+  ASSERT_EQ(world.playArea().width, 608);
+  GameObject& screen = world.CreateObject("Screen");
+  screen.AddComponent<UiPlayAreaFrame>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.anchor.x << "," << c.anchor.y);
+    GameObject& parent = world.CreateObject("Parent", &screen);
+    parent.localPosition = {c.at.x, c.at.y, 0};
+    if (c.anchor != UiAnchor::kCentre) UiAnchor::Pin(parent, c.anchor);
+    GameObject& child = world.CreateObject("Child", &parent);  // follows its anchored parent
+    float x, y, w, h;
+    ASSERT_TRUE(UiSystem::ScreenRect(world, child, {40, 40}, x, y, w, h));
+    EXPECT_NEAR(x, c.expected.x, 0.01f);
+    EXPECT_NEAR(y, c.expected.y, 0.01f);
+  }
+}
+
 class LayoutTest : public GameFixture, public ::testing::WithParamInterface<WindowSize> {
  protected:
   void Configure(WorldServices& services) override {
@@ -305,14 +345,18 @@ TEST_P(LayoutTest, EveryVisibleControlLiesInsideTheWindow) {
   ClickNamed(control::kStart);
   ASSERT_EQ(GameController::gameState, State::GAME);
   ExpectAllInside("game", 15);
-  // The top bar runs along the window's top edge, the pause control sits in its top-right corner.
+  // The top bar runs along the window's top edge, the pause control sits in the top-right
+  // corner of the play area (the window's own on a window no wider than it).
   const float sw = static_cast<float>(GetParam().width), scale = UiSystem::Scale(world());
   const Rect bar = RectOf("HUD Bar");
   EXPECT_NEAR(bar.y, 0, 0.5f);
   EXPECT_LE(bar.x, 0);
   EXPECT_GE(bar.x + bar.w, sw);
   const Rect pause = RectOf("Pause");
-  EXPECT_LT(sw - (pause.x + pause.w), 20 * scale) << "at the right edge";
+  const PlayArea area = world().playArea();
+  const float right = static_cast<float>(area.x + area.width);
+  EXPECT_LT(right - (pause.x + pause.w), 20 * scale) << "at the right edge";
+  EXPECT_GE(right - (pause.x + pause.w), 0) << "inside the play area";
   EXPECT_LT(pause.y, 20 * scale) << "at the top edge";
 
   ClickNamed("Pause");
@@ -419,6 +463,94 @@ TEST_P(LayoutTest, TheBotPlays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, LayoutTest, ::testing::ValuesIn(kSizes),
+                         [](const auto& info) { return "w" + Name(info.param); });
+
+// The corner controls of the menu (the sound and music switches) and of the game (BEST and
+// the pause control) for a table of windows: on one wider than 9:16 each lies inside the
+// play area's columns, as far in from its side as it is from the side of a 9:16 window;
+// on the others it keeps its place at the window's side, as before the play area had any
+// say. A press at the drawn centre of each control reaches it.
+class CornerControls : public LayoutTest {
+ protected:
+  struct Corner {
+    const char* screen;
+    const char* name;
+    float side;  // canvas units from the element's outer side to its frame's side (left or right)
+    float top;   // canvas units from the element's top to the top edge
+    bool right;
+  };
+  // Where the builders put them: switches 76 wide at x = +-205, 54 below the top; BEST's
+  // texts 120 wide at x = -200; the pause control 76 wide at x = 220, 50 below the top.
+  static constexpr Corner kMenu[] = {{"Menu", "Sound Switch", 270 - 205 - 38, 54 - 38, false},
+                                     {"Menu", "Music Switch", 270 - 205 - 38, 54 - 38, true}};
+  static constexpr Corner kGame[] = {{"Game Screen", "Best Label", 270 - 200 - 60, 50 - 16 - 15, false},
+                                     {"Game Screen", "Best Score", 270 - 200 - 60, 50 + 16 - 20, false},
+                                     {"Game Screen", "Pause", 270 - 220 - 38, 50 - 38, true}};
+
+  void ExpectInPlace(const Corner& c) {
+    SCOPED_TRACE(c.name);
+    // Looked for on its own screen: the game-over panel has a "Best Label" of its own.
+    const GameObject* screen = world().Find(c.screen);
+    ASSERT_NE(screen, nullptr);
+    const GameObject* o = nullptr;
+    for (const GameObject* child : screen->children())
+      if (child->name == c.name) o = child;
+    ASSERT_NE(o, nullptr);
+    Vec2 size;
+    if (auto* b = o->GetComponent<UiButton>())
+      size = b->size;
+    else if (auto* t = o->GetComponent<UiText>())
+      size = t->size;
+    float x, y, w, h;
+    ASSERT_TRUE(UiSystem::ScreenRect(world(), *o, size, x, y, w, h));
+    const WindowSize s = GetParam();
+    const PlayArea a = world().playArea();
+    const bool wide = static_cast<std::int64_t>(s.width) * 960 > static_cast<std::int64_t>(s.height) * 540;
+    // The frame's sides: the play area's on a wide window, the window's otherwise.
+    const float left = wide ? static_cast<float>(a.x) : 0;
+    const float right = wide ? static_cast<float>(a.x + a.width) : static_cast<float>(s.width);
+    const float scale = UiSystem::Scale(world());
+    constexpr float kSlack = 0.51f;  // the play area's whole pixels
+    if (c.right)
+      EXPECT_NEAR(right - (x + w), c.side * scale, kSlack);
+    else
+      EXPECT_NEAR(x - left, c.side * scale, kSlack);
+    EXPECT_NEAR(y, c.top * scale, kSlack);
+    if (wide) {
+      EXPECT_GE(x, static_cast<float>(a.x)) << "inside the play area's columns";
+      EXPECT_LE(x + w, static_cast<float>(a.x + a.width)) << "inside the play area's columns";
+    }
+    if (auto* b = o->GetComponent<UiButton>()) {
+      EXPECT_EQ(UiSystem::ButtonAt(world(), {x + w / 2, y + h / 2}), b) << "a press at its drawn centre";
+      if (wide) {  // nothing of it is left at the window's corner
+        const float cx = c.right ? static_cast<float>(s.width) - 2 : 2;
+        EXPECT_NE(UiSystem::ButtonAt(world(), {cx, y + h / 2}), b) << "still pressed at the window's side";
+      }
+    }
+  }
+};
+
+TEST_P(CornerControls, KeepToThePlayAreaOnWideWindowsAndToTheWindowOtherwise) {
+  Open();
+  for (const Corner& c : kMenu) ExpectInPlace(c);
+  // The switches answer presses where they are drawn: SOUND stores the silence.
+  ASSERT_EQ(prefs().GetInt(keys::Sound, 1), 1);
+  ClickNamed("Sound Switch");
+  EXPECT_EQ(prefs().GetInt(keys::Sound, 1), 0) << "SOUND pressed where it is drawn";
+  ClickNamed("Sound Switch");
+  EXPECT_EQ(prefs().GetInt(keys::Sound, 0), 1);
+
+  ClickNamed(control::kStart);
+  ASSERT_EQ(GameController::gameState, State::GAME);
+  for (const Corner& c : kGame) ExpectInPlace(c);
+  ClickNamed("Pause");
+  EXPECT_TRUE(gc().paused()) << "the pause control pressed where it is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, CornerControls,
+                         ::testing::Values(WindowSize{2560, 1080}, WindowSize{1920, 1080}, WindowSize{1280, 720},
+                                           WindowSize{1081, 1080}, WindowSize{540, 960}, WindowSize{720, 1280},
+                                           WindowSize{360, 640}),
                          [](const auto& info) { return "w" + Name(info.param); });
 
 // Pictures of the menu, a game, the pause panel and the game-over screen at a few sizes,
