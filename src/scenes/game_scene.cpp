@@ -15,6 +15,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "presentation/camera_movement.h"
 #include "presentation/inventory_dim.h"
+#include "presentation/length_label.h"
 #include "presentation/new_best.h"
 #include "presentation/power_countdown_icon.h"
 #include "presentation/score_pop.h"
@@ -302,6 +303,8 @@ void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameContr
   text.backingColor = Color::FromBytes(14, 17, 32, 200);
   text.backingPadding = {0.08f, 0.03f};
   snake.PartsAmountTextMesh = &text;
+  // Placed after the head's moves each frame, below any block's number it would cover.
+  label.AddComponent<LengthLabel>();
 
   GameObject& effect = world.CreateObject("Snake Hit Effect");
   auto& burst = effect.AddComponent<ParticleBurst>();
