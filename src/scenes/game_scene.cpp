@@ -136,12 +136,15 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   // The first game's steering hint, over the field just above the snake's head.
   auto& steer = root.AddComponent<SteerHint>();
   GameObject& hint = ui.Node(std::string(control::kSteerHint), &root, {0, -40});
-  ui.Image("Steer Hint Back", &hint, {0, 60}, {400, 50}, "button", s.ui.scoreBackground).raycastTarget = false;
+  UiImage& back = ui.Image("Steer Hint Back", &hint, {0, 60}, {400, 50}, "button", s.ui.scoreBackground);
+  back.raycastTarget = false;
   ui.Text("Steer Hint Text", &hint, {0, 60}, std::string(kSteerHintText), s.ui.textSize * 0.8f, s.ui.text, {420, 50});
   UiImage& finger = ui.Image("Steer Hint Finger", &hint, {0, -20}, {84, 84}, "icon_finger", s.ui.text);
   finger.raycastTarget = false;
   steer.hint = &hint;
   steer.finger = &finger.gameObject();
+  steer.back = &back.gameObject();
+  steer.fade = &hint.AddComponent<CanvasGroup>();  // faded out as a block comes near
   steer.swing = s.ui.hintSwing;
   steer.period = s.ui.hintPeriod;
   hint.SetActive(false);
