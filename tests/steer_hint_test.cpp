@@ -8,7 +8,10 @@
 #include <cstdio>
 
 #include "game_fixture.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 #include "platform/ui/ui.h"
+#include "presentation/length_label.h"
 #include "scenes/control_names.h"
 #include "snake/climb_guard.h"
 
@@ -19,11 +22,21 @@ bool Overlap(const Box2& a, const Box2& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
 
-class SteerHintTest : public GameFixture {};
+class SteerHintTest : public GameFixture {
+ protected:
+  // The world box of a UI image.
+  Box2 WorldBox(const GameObject& o) {
+    float x, y, w, h;
+    EXPECT_TRUE(UiSystem::ScreenRect(world(), o, o.GetComponent<UiImage>()->size, x, y, w, h));
+    const Camera& camera = *world().mainCamera();
+    const Vec3 a = camera.ScreenToWorldPoint({x, y + h}), b = camera.ScreenToWorldPoint({x + w, y});
+    return {{a.x, a.y}, {b.x, b.y}};
+  }
+};
 
 // A new player's game, never dragged, at several frame times and screens: while the hint
-// shows it is faded out whenever a live block's look touches what it covers, and it was seen
-// in full before the first row came.
+// shows it is faded out whenever a live block's look touches what it covers, its words never
+// lie on the snake's length label, and it was seen in full before the first row came.
 TEST_F(SteerHintTest, NoBlockIsCoveredWhileTheHintShows) {
   const struct {
     int width, height;
@@ -53,6 +66,11 @@ TEST_F(SteerHintTest, NoBlockIsCoveredWhileTheHintShows) {
       Box2 cover;
       ASSERT_TRUE(steer.CoverBox(cover));
       fullest = std::max(fullest, UiSystem::GroupAlpha(*hint));
+      const TextMesh& label = *snake().PartsAmountTextMesh;
+      const auto pill = LengthLabel::DrawnExtent(label, label.gameObject().position().xy());
+      EXPECT_FALSE(
+          Overlap(WorldBox(*world().Find("Steer Hint Back")), {{pill.left, pill.bottom}, {pill.right, pill.top}}))
+          << "frame " << i;
       for (Box2 b : blocks.Gather(world())) {
         b.min = b.min - Vec2{0.1f, 0.1f};  // the look reaches beyond the solid box
         b.max = b.max + Vec2{0.1f, 0.1f};

@@ -133,12 +133,13 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   countdownIcon.icon = &countdownLook;
   countdownIcon.countdown = &countdown;
 
-  // The first game's steering hint, over the field just above the snake's head.
+  // The first game's steering hint, over the field just above the snake's head: the finger
+  // swings over the head, the words stand clear above its length label.
   auto& steer = root.AddComponent<SteerHint>();
   GameObject& hint = ui.Node(std::string(control::kSteerHint), &root, {0, -40});
-  UiImage& back = ui.Image("Steer Hint Back", &hint, {0, 60}, {400, 50}, "button", s.ui.scoreBackground);
+  UiImage& back = ui.Image("Steer Hint Back", &hint, {0, 110}, {400, 50}, "button", s.ui.scoreBackground);
   back.raycastTarget = false;
-  ui.Text("Steer Hint Text", &hint, {0, 60}, std::string(kSteerHintText), s.ui.textSize * 0.8f, s.ui.text, {420, 50});
+  ui.Text("Steer Hint Text", &hint, {0, 110}, std::string(kSteerHintText), s.ui.textSize * 0.8f, s.ui.text, {420, 50});
   UiImage& finger = ui.Image("Steer Hint Finger", &hint, {0, -20}, {84, 84}, "icon_finger", s.ui.text);
   finger.raycastTarget = false;
   steer.hint = &hint;
