@@ -15,6 +15,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "presentation/camera_movement.h"
 #include "presentation/inventory_dim.h"
+#include "presentation/length_label.h"
 #include "presentation/new_best.h"
 #include "presentation/power_countdown_icon.h"
 #include "presentation/score_pop.h"
@@ -132,15 +133,19 @@ void BuildGameScreen(UiBuilder& ui, const Settings& s, GameController& gc, UIMan
   countdownIcon.icon = &countdownLook;
   countdownIcon.countdown = &countdown;
 
-  // The first game's steering hint, over the field just above the snake's head.
+  // The first game's steering hint, over the field just above the snake's head: the finger
+  // swings over the head, the words stand clear above its length label.
   auto& steer = root.AddComponent<SteerHint>();
   GameObject& hint = ui.Node(std::string(control::kSteerHint), &root, {0, -40});
-  ui.Image("Steer Hint Back", &hint, {0, 60}, {400, 50}, "button", s.ui.scoreBackground).raycastTarget = false;
-  ui.Text("Steer Hint Text", &hint, {0, 60}, std::string(kSteerHintText), s.ui.textSize * 0.8f, s.ui.text, {420, 50});
+  UiImage& back = ui.Image("Steer Hint Back", &hint, {0, 110}, {400, 50}, "button", s.ui.scoreBackground);
+  back.raycastTarget = false;
+  ui.Text("Steer Hint Text", &hint, {0, 110}, std::string(kSteerHintText), s.ui.textSize * 0.8f, s.ui.text, {420, 50});
   UiImage& finger = ui.Image("Steer Hint Finger", &hint, {0, -20}, {84, 84}, "icon_finger", s.ui.text);
   finger.raycastTarget = false;
   steer.hint = &hint;
   steer.finger = &finger.gameObject();
+  steer.back = &back.gameObject();
+  steer.fade = &hint.AddComponent<CanvasGroup>();  // faded out as a block comes near
   steer.swing = s.ui.hintSwing;
   steer.period = s.ui.hintPeriod;
   hint.SetActive(false);
@@ -302,6 +307,8 @@ void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameContr
   text.backingColor = Color::FromBytes(14, 17, 32, 200);
   text.backingPadding = {0.08f, 0.03f};
   snake.PartsAmountTextMesh = &text;
+  // Placed after the head's moves each frame, below any block's number it would cover.
+  label.AddComponent<LengthLabel>();
 
   GameObject& effect = world.CreateObject("Snake Hit Effect");
   auto& burst = effect.AddComponent<ParticleBurst>();
