@@ -20,9 +20,9 @@
 
 #include "bench_world.h"
 #include "flow/class_wide_state.h"
-#include "platform/io/prefs_store.h"
 #include "platform/backend/sdl/sdl_audio.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "flow/class_wide_state.h"
+#include "platform/core/world.h"
 #include "platform/io/assets.h"
 #include "platform/io/prefs_store.h"
-#include "platform/core/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"

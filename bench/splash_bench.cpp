@@ -9,9 +9,9 @@
 
 #include <chrono>
 
-#include "platform/io/assets.h"
-#include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/backend/ffmpeg/ffmpeg_video_decoder.h"
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/io/assets.h"
 
 namespace {
 

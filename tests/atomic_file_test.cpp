@@ -162,7 +162,8 @@ TEST_F(AtomicFileTest, ARecordingThatCannotBeWrittenKeepsTheOldOne) {
                {"sync fails", {.fsync = FailingSync}, "Input/output error"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    InputRecorder recorder(file, {.seed = 1, .settingsHash = "hash", .splashSkipped = true, .rules = std::nullopt}, false, c.options);
+    InputRecorder recorder(file, {.seed = 1, .settingsHash = "hash", .splashSkipped = true, .rules = std::nullopt},
+                           false, c.options);
     Input input;
     // Past one block, so part of it is written during the run.
     for (long long frame = 0; frame < 5000; ++frame) {
@@ -174,13 +175,16 @@ TEST_F(AtomicFileTest, ARecordingThatCannotBeWrittenKeepsTheOldOne) {
     EXPECT_EQ(Names(), std::vector<std::string>{"rec.txt"});
   }
   {
-    InputRecorder recorder(file, {.seed = 7, .settingsHash = "hash", .splashSkipped = true, .rules = std::nullopt}, false);
+    InputRecorder recorder(file, {.seed = 7, .settingsHash = "hash", .splashSkipped = true, .rules = std::nullopt},
+                           false);
     EXPECT_EQ(recorder.Finish(), "");
   }
   EXPECT_EQ(Read(file), "# snake-climb input recording\n# seed 7\n# settings hash\n# splash skipped\n");
   // A recording that cannot even start names the file.
   try {
-    InputRecorder recorder(dir_ / "no such folder" / "rec.txt", {.seed = 1, .settingsHash = "hash", .splashSkipped = std::nullopt, .rules = std::nullopt}, false);
+    InputRecorder recorder(dir_ / "no such folder" / "rec.txt",
+                           {.seed = 1, .settingsHash = "hash", .splashSkipped = std::nullopt, .rules = std::nullopt},
+                           false);
     ADD_FAILURE() << "no error";
   } catch (const WriteError& e) {
     EXPECT_THAT(e.what(), HasSubstr("cannot write '" + (dir_ / "no such folder" / "rec.txt").string() + "'"));

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "platform/ui/focus.h"
 #include "platform/io/input_recorder.h"
-#include "platform/ui/virtual_finger.h"
 #include "platform/io/window_memory.h"
+#include "platform/ui/focus.h"
+#include "platform/ui/virtual_finger.h"
 #include "scenes/control_names.h"
 #include "world_fixture.h"
 
@@ -261,12 +261,17 @@ TEST(InputRecorder, HeaderDifferencesAreNamed) {
   ASSERT_TRUE(header.seed.has_value());
   EXPECT_EQ(*header.seed, 5u) << "only the opening comments count";
   EXPECT_EQ(header.settingsHash, "abc");
-  EXPECT_TRUE(ReplayMismatches(header, {.seed = 5, .settingsHash = "abc", .splashSkipped = std::nullopt, .rules = std::nullopt}).empty());
-  const auto both = ReplayMismatches(header, {.seed = 6, .settingsHash = "abd", .splashSkipped = std::nullopt, .rules = std::nullopt});
+  EXPECT_TRUE(
+      ReplayMismatches(header, {.seed = 5, .settingsHash = "abc", .splashSkipped = std::nullopt, .rules = std::nullopt})
+          .empty());
+  const auto both = ReplayMismatches(
+      header, {.seed = 6, .settingsHash = "abd", .splashSkipped = std::nullopt, .rules = std::nullopt});
   ASSERT_EQ(both.size(), 2u);
   EXPECT_NE(both[0].find("--seed 5"), std::string::npos) << both[0];
   EXPECT_NE(both[1].find("another settings file"), std::string::npos) << both[1];
-  EXPECT_TRUE(ReplayMismatches(ReadRecordedRunHeader("frame 1 key a\n"), {.seed = 3, .settingsHash = "x", .splashSkipped = std::nullopt, .rules = 1}).empty())
+  EXPECT_TRUE(ReplayMismatches(ReadRecordedRunHeader("frame 1 key a\n"),
+                               {.seed = 3, .settingsHash = "x", .splashSkipped = std::nullopt, .rules = 1})
+                  .empty())
       << "hand-written scripts";
 }
 

@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "flow/game_controller.h"
+#include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
 #include "platform/ui/ui.h"
-#include "platform/core/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"

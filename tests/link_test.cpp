@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/services/link_opener.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/services/link_opener.h"
 
 namespace sc {
 namespace {

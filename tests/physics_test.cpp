@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
 #include "world_fixture.h"
 
 namespace sc {
@@ -301,10 +301,10 @@ TEST_F(PhysicsTest, LayerMatrixHoldsOnEveryLayer) {
     bool enabled, meet;
   };
   const Case cases[] = {
-      {3, 4, true, true},    {3, 5, true, false},   {14, 15, true, false}, {14, 16, true, true},
-      {2, 20, true, false},  {2, 21, true, true},   {20, 25, true, false}, {20, 26, true, true},
-      {20, 20, true, true},  {31, 31, true, false}, {-1, 20, true, true},  {40, 3, true, true},
-      {3, 4, false, false},  {20, 26, false, false}, {-1, 40, false, false},
+      {3, 4, true, true},   {3, 5, true, false},    {14, 15, true, false},  {14, 16, true, true},
+      {2, 20, true, false}, {2, 21, true, true},    {20, 25, true, false},  {20, 26, true, true},
+      {20, 20, true, true}, {31, 31, true, false},  {-1, 20, true, true},   {40, 3, true, true},
+      {3, 4, false, false}, {20, 26, false, false}, {-1, 40, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "layers " << c.ball << " and " << c.block << (c.enabled ? "" : ", off"));
@@ -834,7 +834,9 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
   };
   const Case cases[] = {
       {"a ball rolls into it",
-       [this](GameObject&) { Rb(Ball("mover", {3, 0})).SetVelocity({-4, 0}); }},
+       [this](GameObject&) {
+         Rb(Ball("mover", {3, 0})).SetVelocity({-4, 0});
+       }},
       {"a trigger passes over it",
        [this](GameObject&) {
          GameObject& m = Ball("mover", {3, 0});
@@ -846,7 +848,10 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
          Block("wall", {0.8f, 0});
          Rb(Ball("mover", {0, 4})).SetVelocity({0, -4});
        }},
-      {"a block slides onto it", [this](GameObject&) { Block("wall", {4, 0}).SetPosition({0.9f, 0, 0}); }},
+      {"a block slides onto it",
+       [this](GameObject&) {
+         Block("wall", {4, 0}).SetPosition({0.9f, 0, 0});
+       }},
       {"the game moves it onto a block",
        [this](GameObject& tail) {
          Block("wall", {3, 0});
@@ -857,7 +862,8 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
          Block("wall", {2, 0});
          Rb(tail).AddForce({400, 0});
        }},
-      {"its velocity is set", [this](GameObject& tail) {
+      {"its velocity is set",
+       [this](GameObject& tail) {
          Block("wall", {2, 0});
          Rb(tail).SetVelocity({3, 0});
        }},
@@ -883,7 +889,8 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
     c.approach(tail);
     Frame(90);
     Run r;
-    for (const Hit& h : hits_) r.events.push_back(h.who + " " + h.what + " " + h.other + " @" + std::to_string(h.frame));
+    for (const Hit& h : hits_)
+      r.events.push_back(h.who + " " + h.what + " " + h.other + " @" + std::to_string(h.frame));
     // The same events in the same frames; the two sides of one contact may be told in the
     // other order (Box2D orders a pair by its bodies' broad-phase entries, new after parking).
     std::sort(r.events.begin(), r.events.end());

@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/material.h"
-#include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/ui/ui.h"
-#include "platform/core/world.h"
 #include "world_fixture.h"
 
 namespace sc {

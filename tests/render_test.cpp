@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/camera.h"
-#include "platform/render/light.h"
-#include "platform/io/prefs_store.h"
-#include "platform/render/renderer.h"
 #include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/backend/sdl/sdl_window.h"
-#include "platform/render/sprite_renderer.h"
-#include "platform/ui/ui.h"
-#include "platform/render/video_texture.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/video_texture.h"
+#include "platform/ui/ui.h"
 #include "world_fixture.h"
 
 namespace sc {

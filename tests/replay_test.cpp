@@ -68,7 +68,8 @@ TEST_F(RecordedRun, StallsLongerThanASecondReplayTheSame) {
 
   StartGame();
   {
-    InputRecorder recorder(file_, {.seed = 4, .settingsHash = "hash", .splashSkipped = true, .rules = 1}, /*window=*/true);
+    InputRecorder recorder(file_, {.seed = 4, .settingsHash = "hash", .splashSkipped = true, .rules = 1},
+                           /*window=*/true);
     Bot bot;
     VirtualFinger finger;
     for (std::size_t f = 0; f < steps.size(); ++f) {
@@ -151,14 +152,15 @@ TEST(RecordedRunHeader, AnotherSplashChoiceOrRulesNumberWarns) {
       {"an older recording says neither", head + "frame 0 dt 0.1\n", true, 2, nullptr},
       {"only the opening comments count", head + "frame 0 dt 0.1\n# splash shown\n# rules 9\n", true, 1, nullptr},
       {"the same rules", head + "# rules 1\n", true, 1, nullptr},
-      {"other rules", head + "# splash skipped\n# rules 1\n", true, 2, "recorded under rules 1, replayed under rules 2"},
+      {"other rules", head + "# splash skipped\n# rules 1\n", true, 2,
+       "recorded under rules 1, replayed under rules 2"},
       {"a damaged rules line is no rules line", head + "# rules x1\n", true, 2, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto out = ReplayMismatches(ReadRecordedRunHeader(c.text),
-                                      {.seed = 5, .settingsHash = "abc", .splashSkipped = c.replaySkips,
-                                       .rules = c.replayRules});
+    const auto out =
+        ReplayMismatches(ReadRecordedRunHeader(c.text),
+                         {.seed = 5, .settingsHash = "abc", .splashSkipped = c.replaySkips, .rules = c.replayRules});
     ASSERT_EQ(out.size(), c.warning ? 1u : 0u);
     if (c.warning) {
       EXPECT_NE(out[0].find(c.warning), std::string::npos) << out[0];

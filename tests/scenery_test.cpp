@@ -8,9 +8,9 @@
 
 #include "flow/game_controller.h"
 #include "game_fixture.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
-#include "platform/physics/physics.h"
 #include "platform/render/renderer.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/auto_scroll_bg.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 #include "world_fixture.h"
 
 namespace sc {

@@ -8,9 +8,9 @@
 #include <utility>
 
 #include "flow/class_wide_state.h"
+#include "platform/core/world.h"
 #include "platform/io/assets.h"
 #include "platform/io/prefs_store.h"
-#include "platform/core/world.h"
 
 namespace sc::testing {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/core/game_object.h"
-#include "platform/io/input.h"
 #include "platform/core/math.h"
+#include "platform/io/input.h"
 
 namespace sc {
 

@@ -2,8 +2,8 @@
 
 #include "field/auto_destroy.h"
 #include "platform/core/game_object.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/core/world.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc {
 

@@ -5,8 +5,8 @@
 
 #include "flow/game_controller.h"
 #include "game/layers.h"
-#include "platform/render/camera.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

@@ -24,8 +24,7 @@ void FieldCull::Add(Component& component, float height, void (*wake)(Component&)
   if (entries_.capacity() == 0) entries_.reserve(128);  // more than ever stand ahead at once
   // Full: drop what has gone already (spent blocks, bars taken away, a cleared field
   // above a new game's head) rather than grow.
-  if (entries_.size() == entries_.capacity() &&
-      std::erase_if(entries_, [](const Entry& e) { return !e.target; }) > 0)
+  if (entries_.size() == entries_.capacity() && std::erase_if(entries_, [](const Entry& e) { return !e.target; }) > 0)
     std::make_heap(entries_.begin(), entries_.end(), Higher<Entry, Entry>);
   entries_.push_back({height, Ref<Component>(component), wake});
   std::push_heap(entries_.begin(), entries_.end(), Higher<Entry, Entry>);

@@ -14,8 +14,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
 #include "platform/io/prefs_store.h"
-#include "platform/ui/ui.h"
 #include "platform/media/video_player.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/services/ad_service.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
+#include "platform/services/ad_service.h"
 
 namespace sc {
 

@@ -1,8 +1,8 @@
 #include "menus/share_intent.h"
 
+#include "menus/store_link.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
-#include "menus/store_link.h"
 
 namespace sc {
 

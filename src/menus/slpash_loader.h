@@ -5,8 +5,8 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
-#include "platform/ui/ui.h"
 #include "platform/media/video_player.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

@@ -17,8 +17,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
-#include "platform/ui/ui.h"
 #include "platform/media/video_player.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

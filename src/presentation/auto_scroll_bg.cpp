@@ -1,9 +1,9 @@
 #include "presentation/auto_scroll_bg.h"
 
-#include "platform/render/camera.h"
-#include "platform/physics/physics.h"
-#include "platform/render/sprite_renderer.h"
 #include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/camera.h"
+#include "platform/render/sprite_renderer.h"
 
 namespace sc {
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "flow/game_controller.h"
-#include "platform/render/camera.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 
 namespace sc {
 

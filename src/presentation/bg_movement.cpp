@@ -1,8 +1,8 @@
 #include "presentation/bg_movement.h"
 
+#include "platform/core/world.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
-#include "platform/core/world.h"
 #include "snake/snake_movement.h"
 
 namespace sc {

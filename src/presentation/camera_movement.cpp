@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "platform/render/camera.h"
 #include "platform/core/world.h"
+#include "platform/render/camera.h"
 
 namespace sc {
 

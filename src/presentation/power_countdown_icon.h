@@ -5,10 +5,10 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/handle.h"
+#include "platform/io/assets.h"
 
 namespace sc {
 

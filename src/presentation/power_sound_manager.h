@@ -4,11 +4,11 @@
 // during the loop replaces it, and the loop stays gone for the rest of that double speed.
 #include <span>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/routine.h"
+#include "platform/io/assets.h"
+#include "platform/io/prefs_store.h"
 
 namespace sc {
 

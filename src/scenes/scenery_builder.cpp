@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/render/light.h"
-#include "platform/physics/physics.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/auto_scroll_bg.h"
 #include "presentation/bg_color_gradient.h"

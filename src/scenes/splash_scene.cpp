@@ -2,9 +2,9 @@
 
 #include "flow/class_wide_state.h"
 #include "menus/slpash_loader.h"
-#include "platform/render/camera.h"
 #include "platform/io/prefs_store.h"
 #include "platform/media/video_player.h"
+#include "platform/render/camera.h"
 #include "scenes/game_scene.h"
 #include "scenes/ui_builder.h"
 

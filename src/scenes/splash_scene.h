@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "game/layers.h"
-#include "platform/io/assets.h"
 #include "platform/core/world.h"
+#include "platform/io/assets.h"
 #include "scenes/settings.h"
 
 namespace sc {

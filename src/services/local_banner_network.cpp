@@ -2,8 +2,8 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

@@ -3,9 +3,9 @@
 // shows the chosen skin's texture and scrolls it upwards over time.
 #include <vector>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/io/assets.h"
 #include "platform/render/material.h"
 
 namespace sc {

@@ -4,9 +4,9 @@
 // a segment only tells the snake while it is live.
 #include <cstdint>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/io/assets.h"
 
 namespace sc {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/io/assets.h"
 #include "platform/ui/ui.h"
 #include "snake/bg_scroller.h"
 

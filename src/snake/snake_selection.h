@@ -2,9 +2,9 @@
 // The skin of one segment: the chosen skin's head and body pictures on its looks.
 #include <vector>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/io/assets.h"
 #include "platform/render/sprite_renderer.h"
 
 namespace sc {

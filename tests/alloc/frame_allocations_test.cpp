@@ -12,12 +12,12 @@
 #include "flow/class_wide_state.h"
 #include "flow/game_controller.h"
 #include "flow/power_kinds.h"
-#include "platform/render/camera.h"
-#include "platform/io/prefs_store.h"
 #include "platform/backend/sdl/sdl_renderer.h"
+#include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "platform/ui/virtual_finger.h"
-#include "platform/core/world.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
@@ -172,7 +172,8 @@ TEST(FrameAllocations, AWarmBotGameAllocatesNothingPerFrame) {
     }
   }
   std::printf(
-      "named exceptions: %d frames with more objects or pooled blocks than ever, %zu allocations; %d game overs, %zu; %d power "
+      "named exceptions: %d frames with more objects or pooled blocks than ever, %zu allocations; %d game overs, %zu; "
+      "%d power "
       "pickups, %zu\n",
       recordFrames, inRecordFrames, gameOvers, inGameOvers, pickups, inPickups);
   EXPECT_EQ(other, 0u) << "frames that allocated: " << ::testing::PrintToString(allocatingFrames);

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "platform/physics/physics.h"
-#include "platform/io/prefs_store.h"
 #include "platform/core/world.h"
+#include "platform/io/prefs_store.h"
+#include "platform/physics/physics.h"
 
 int main() {
   sc::WorldServices services;

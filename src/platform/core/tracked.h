@@ -59,8 +59,8 @@ class Tracked : public detail::TrackedStore<T> {
   }
   // Anything the value can be made from (a C string or a string view for a string).
   template <class U>
-    requires(!std::is_same_v<U, T> && !std::is_same_v<U, Tracked> && std::is_constructible_v<T, const U&>)
-  Tracked& operator=(const U& value) {
+  requires(!std::is_same_v<U, T> && !std::is_same_v<U, Tracked> && std::is_constructible_v<T, const U&>) Tracked&
+  operator=(const U& value) {
     return *this = T(value);
   }
   const T& get() const { return this->stored(); }

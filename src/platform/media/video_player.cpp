@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/core/text_escape.h"
-#include "platform/media/video_decoder.h"
 #include "platform/core/world.h"
+#include "platform/media/video_decoder.h"
 
 namespace sc {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/io/assets.h"
 
 namespace sc {
 

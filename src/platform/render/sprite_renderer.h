@@ -2,9 +2,9 @@
 // World-space drawables: sprites, text meshes and simple particle bursts.
 #include <string>
 
-#include "platform/io/assets.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
+#include "platform/io/assets.h"
 
 namespace sc {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 

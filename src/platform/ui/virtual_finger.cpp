@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/ui/ui.h"
 #include "platform/core/world.h"
+#include "platform/ui/ui.h"
 
 namespace sc {
 
