@@ -40,11 +40,7 @@ class FillMeterTest : public testing::WorldFixture {
     WorldServices services;
     services.assets = GameAssets();
     MakeWorld(std::move(services));
-    GameObject& cam = world_->CreateObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.localPosition = {0, 0, -10};
-    auto& camera = cam.AddComponent<Camera>();
-    camera.orthographicSize = 5;  // 96 pixels a unit on the 960 pixel high screen
+    testing::AddMainCamera(*world_);  // 96 pixels a unit on the 960 pixel high screen
     renderer_ = std::make_unique<SdlRenderer>(540, 960, world_->assets());
   }
   double Drawn() {

@@ -99,11 +99,7 @@ TEST(PlayAreaView, ReachesBothEdgesOfAWindowWithUnequalBands) {
     services.screenWidth = s.width;
     services.screenHeight = s.height;
     World world(std::move(services));
-    GameObject& eye = world.CreateObject("Main Camera");
-    eye.tag = "MainCamera";
-    eye.localPosition = {1, 2, -10};
-    auto& camera = eye.AddComponent<Camera>();
-    camera.orthographicSize = 5;
+    Camera& camera = AddMainCamera(world, {1, 2, -10});
     const PlayArea a = world.playArea();
     if (s.width == 1081) {
       ASSERT_NE(a.x, s.width - a.x - a.width) << "the bands differ";
@@ -135,11 +131,7 @@ TEST(PlayAreaDrawing, TheFieldLandsInThePlayAreaAndTheBandsAreShaded) {
     services.screenWidth = s.width;
     services.screenHeight = s.height;
     World world(std::move(services));
-    GameObject& eye = world.CreateObject("Main Camera");
-    eye.tag = "MainCamera";
-    eye.localPosition = {0, 0, -10};
-    auto& camera = eye.AddComponent<Camera>();
-    camera.orthographicSize = 5;
+    Camera& camera = AddMainCamera(world);
     camera.backgroundColor = background;
     camera.bandShade = shade;
     // The field is 10 units high and 5.625 wide: a unit square at its right edge, inside it.

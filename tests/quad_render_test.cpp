@@ -38,11 +38,7 @@ class QuadRenderTest : public testing::WorldFixture {
     WorldServices services;
     services.assets = GameAssets();
     MakeWorld(std::move(services));
-    GameObject& cam = world_->CreateObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.localPosition = {0, 0, -10};
-    auto& camera = cam.AddComponent<Camera>();
-    camera.orthographicSize = 5;  // 96 pixels a unit on the 960 pixel high screen
+    Camera& camera = testing::AddMainCamera(*world_);  // 96 pixels a unit on the 960 pixel high screen
     camera.backgroundColor = kBackground;
     renderer_ = std::make_unique<SdlRenderer>(540, 960, world_->assets());
     dir_ = fs::temp_directory_path() / ("snake-quad-" + std::to_string(::getpid()));

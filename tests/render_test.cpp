@@ -76,11 +76,7 @@ class RenderTest : public testing::WorldFixture {
     services.screenWidth = width;
     services.screenHeight = height;
     MakeWorld(std::move(services));
-    GameObject& cam = world_->CreateObject("Main Camera");
-    cam.tag = "MainCamera";
-    cam.localPosition = {0, 0, -10};
-    camera_ = &cam.AddComponent<Camera>();
-    camera_->orthographicSize = 5;
+    camera_ = &testing::AddMainCamera(*world_);
     camera_->backgroundColor = kBackground;
     renderer_ = std::make_unique<SdlRenderer>(width, height, world_->assets());
   }

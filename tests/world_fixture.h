@@ -11,8 +11,19 @@
 #include "platform/core/world.h"
 #include "platform/io/assets.h"
 #include "platform/io/prefs_store.h"
+#include "platform/render/camera.h"
 
 namespace sc::testing {
+
+// The scene's main camera, tagged as the renderer and the game look it up.
+inline Camera& AddMainCamera(World& world, Vec3 position = {0, 0, -10}, float orthographicSize = 5) {
+  GameObject& eye = world.CreateObject("Main Camera");
+  eye.tag = "MainCamera";
+  eye.localPosition = position;
+  auto& camera = eye.AddComponent<Camera>();
+  camera.orthographicSize = orthographicSize;
+  return camera;
+}
 
 class WorldFixture : public ::testing::Test {
  protected:

@@ -33,10 +33,7 @@ class WorldViewTest : public testing::WorldFixture {
     services.screenWidth = kWidth;
     services.screenHeight = kHeight;
     MakeWorld(std::move(services));
-    GameObject& cam = world_->CreateObject("Main Camera");
-    cam.tag = "MainCamera";
-    camera_ = &cam.AddComponent<Camera>();
-    camera_->orthographicSize = 5;
+    camera_ = &testing::AddMainCamera(*world_, {0, 0, 0});
     camera_->backgroundColor = kBackground;
     renderer_ = std::make_unique<SdlRenderer>(kWidth, kHeight, world_->assets());
   }
