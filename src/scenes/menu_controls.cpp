@@ -100,7 +100,7 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
       {"Rate", "RateUs", "icon_star", "RATE"},
       {"Share", "ShareUs", "icon_share", "SHARE"},
       {"Extra Length", "ShowAd", "icon_video", "+LENGTH"},
-      {"Other Game", "adOpenSnake2", "icon_play", "GAMES"},
+      {"Other Game", "adOpenSnake2", "icon_games", "GAMES"},
       {"Top 10", "ShowLeaderboard", "", "TOP 10"},
   };
   float x = -200;

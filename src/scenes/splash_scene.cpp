@@ -3,6 +3,7 @@
 #include "flow/class_wide_state.h"
 #include "menus/slpash_loader.h"
 #include "platform/io/prefs_store.h"
+#include "platform/media/audio.h"
 #include "platform/media/video_player.h"
 #include "platform/render/camera.h"
 #include "scenes/game_scene.h"
@@ -38,7 +39,11 @@ void BuildSplashScene(World& world, const Settings& s) {
   loader.videoPlayer = &player;
   loader.blackBGforVideo = &black.gameObject();
   loader.prepareTimeout = s.splash.prepareTimeout;
+  loader.stingSource = &world.CreateObject("Splash Sting").AddComponent<AudioSource>();
+  loader.sting = &world.assets().GetClip("sting");
   world.Instantiate(loaderTemplate);
+  // The house ad's art is looked up now, so the first ad card finds it known.
+  world.assets().GetSprite("house_ad");
 }
 
 void CheckGameSceneAssets(const std::shared_ptr<Assets>& assets, const Settings& settings) {

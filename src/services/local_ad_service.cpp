@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <exception>
 #include <limits>
 #include <span>
 
@@ -116,6 +117,8 @@ const Color kPanel = Color::FromBytes(60, 64, 96, 255);
 const Color kControl = Color::FromBytes(236, 236, 244, 255);
 const Color kControlText = Color::FromBytes(20, 20, 30, 255);
 const Color kText = Color::FromBytes(245, 245, 255, 255);
+const Color kFaint = Color::FromBytes(190, 196, 220, 255);
+const Color kArtFallback = Color::FromBytes(58, 123, 213, 255);  // the art's own blue
 
 UiText& AddText(World& world, GameObject& parent, std::string name, Vec2 at, std::string text, float size, Color color,
                 Vec2 box = {480, 60}) {
@@ -360,14 +363,23 @@ void LocalAdService::show(const std::string& placementId) {
   card.skipAfter = config_.skipAfter;
   // A raycast target over the whole window: nothing below it can be pressed.
   AddImage(world, root, "Ad Screen", {}, kCoverSize, kScreen);
-  AddImage(world, root, "Ad Panel", {0, 40}, {440, 360}, kPanel).raycastTarget = false;
-  AddText(world, root, "Ad Title", {0, 170}, rewarded ? "REWARDED VIDEO" : "ADVERTISEMENT", 40, kText);
+  // The house ad's poster stands where a network's creative would; a missing sprite leaves
+  // a plain tile. The card keeps its count of parts (the state lines count objects).
+  UiImage& art = AddImage(world, root, "Ad Art", {0, 130}, {330, 330}, kArtFallback);
+  art.raycastTarget = false;
+  try {
+    art.sprite = &world.assets().GetSprite(config_.houseAd.art);
+    art.color = Color{1, 1, 1, 1};
+  } catch (const std::exception& e) {
+    log::Warning(std::string("ads: the house ad's art is missing: ") + e.what());
+  }
   // What a player sees of an ad, never the game's placement ids.
-  AddText(world, root, "Ad Sponsor", {0, 115}, testMode_ ? "Sponsored (test ad)" : "Sponsored", 24, kText);
-  card.countdown =
-      &AddText(world, root, std::string(adcard::kCountdown), {0, 20}, WholeSeconds(card.length), 96, kText, {300, 120});
-  card.caption =
-      &AddText(world, root, "Ad Caption", {0, -90}, rewarded ? "Watch to the end for the reward" : "", 24, kText);
+  AddText(world, root, "Ad Sponsor", {0, 325}, testMode_ ? "Sponsored (test ad)" : "Sponsored", 22, kFaint);
+  AddText(world, root, "Ad Title", {0, -75}, config_.houseAd.title, 52, kText);
+  card.caption = &AddText(world, root, "Ad Caption", {0, -125},
+                          rewarded ? "Watch to the end for the reward" : config_.houseAd.tagline, 24, kFaint);
+  card.countdown = &AddText(world, root, std::string(adcard::kCountdown), {0, -200}, WholeSeconds(card.length), 64,
+                            kText, {300, 90});
   const bool player = plan == AdCard::Plan::Player;
   AddControl(world, root, std::string(adcard::kClose), {kCanvasWidth * 0.5f - 50, kCanvasHeight * 0.5f - 50}, {70, 70},
              "X", card, "Close", player);

@@ -35,6 +35,14 @@ class LocalAdService : public AdService {
     float skipAfter = 0;    // forced skip: seconds the card stays up before it is skipped
     AdMode mode = AdMode::Chance;
     bool interactive = false;  // a player can touch the card (windowed runs)
+    // What the full-window card shows: a house ad for the maker's other game, as no ad
+    // network fills here. The art is a sprite name (a missing one leaves a plain tile); the
+    // tagline is the interstitial's caption.
+    struct HouseAd {
+      std::string title = "Snake 2";
+      std::string tagline = "From the makers of Snake Climb";
+      std::string art = "house_ad";
+    } houseAd;
   };
 
   // Not configured: no game id, so initialising fails and no placement is ever ready. The

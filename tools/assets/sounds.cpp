@@ -198,13 +198,39 @@ Samples make_gameover() {
   return s;
 }
 
+// The splash sting: a quick rising major arpeggio of soft bells ending on a held octave,
+// under a second so it is over before the menu's music starts.
+Samples make_sting() {
+  Samples s = of_length(0.9f);
+  constexpr std::array<float, 4> kNotes = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (std::size_t n = 0; n < kNotes.size(); ++n) {
+    const std::size_t first = static_cast<std::size_t>(samples_for(0.07f * static_cast<float>(n)));
+    const float hz = midi_hz(kNotes[n]);
+    const float hold = n + 1 == kNotes.size() ? 0.35f : 0.08f;
+    const Adsr env{0.004f, 0.12f, 0.5f, 0.3f};
+    float carrier = 0.0f, modulator = 0.0f;
+    for (std::size_t i = first; i < s.size(); ++i) {
+      const float t = static_cast<float>(i - first) * kDt;
+      if (t >= env.length(hold)) break;
+      advance(carrier, hz);
+      advance(modulator, 2.0f * hz);  // a harmonic ratio: warm, not clangy
+      const float index = 1.2f * std::exp(-t / 0.08f);
+      s[i] += 0.3f * sine(carrier + index * sine(modulator) / kTau) * env.at(t, hold);
+    }
+  }
+  fade_ends(s, 0.005f);
+  normalise(s, 0.6f);
+  return s;
+}
+
 }  // namespace
 
 std::vector<SoundRecipe> sound_recipes() {
   return {
-      {"hit", {}, make_hit},     {"food", {}, make_food_sound},   {"pickup", {}, make_pickup_sound},
-      {"spent", {}, make_spent}, {"bomb", {}, make_bomb},         {"power_loop", {}, make_power_loop},
-      {"click", {}, make_click}, {"gameover", {}, make_gameover}, {"music", {}, make_music, 0.2f},
+      {"hit", {}, make_hit},           {"food", {}, make_food_sound},   {"pickup", {}, make_pickup_sound},
+      {"spent", {}, make_spent},       {"bomb", {}, make_bomb},         {"power_loop", {}, make_power_loop},
+      {"click", {}, make_click},       {"gameover", {}, make_gameover}, {"music", {}, make_music, 0.2f},
+      {"sting", {}, make_sting, 0.2f},
   };
 }
 

@@ -199,11 +199,6 @@ Canvas make_icon_pause() {
   });
 }
 
-Canvas make_icon_play() {
-  const std::vector<V2> tri{{25, 17}, {46, 32}, {25, 47}};
-  return icon([tri](V2 p) { return sd_polygon(p, tri) - 3.5f; });
-}
-
 Canvas make_icon_home() {
   const std::vector<V2> roof{{11, 31}, {32, 11}, {53, 31}};
   return icon([roof](V2 p) {
@@ -241,6 +236,55 @@ Canvas make_icon_share() {
     const float links = std::min(sd_segment(p, {20, 32}, {44, 17}, 2.6f), sd_segment(p, {20, 32}, {44, 47}, 2.6f));
     return std::min(nodes, links);
   });
+}
+
+// Four rounded squares: the maker's other games, unlike the play triangle.
+Canvas make_icon_games() {
+  return icon([](V2 p) {
+    float d = 1e9f;
+    for (const float x : {21.0f, 43.0f})
+      for (const float y : {21.0f, 43.0f}) d = std::min(d, sd_round_box(p, {x, y}, {8.5f, 8.5f}, 3));
+    return d;
+  });
+}
+
+// The house ad's poster for the maker's other game: a blue tile with a snake winding across
+// it towards an apple, as a store icon would show it. Drawn on a 160 grid, written at 1.5x.
+Canvas make_house_ad() {
+  constexpr float kScale = 1.5f;
+  Canvas c(240, 240);
+  const auto fill = [&c](const Sdf& sdf, Rgba colour) {
+    c.fill([sdf](V2 p) { return sdf(p * (1 / kScale)) * kScale; }, colour);
+  };
+  const auto shade = [&c](const Sdf& sdf, const Shader& shader) {
+    c.shade([sdf](V2 p) { return sdf(p * (1 / kScale)) * kScale; },
+            [shader](V2 p) { return shader(p * (1 / kScale)); });
+  };
+  shade([](V2 p) { return sd_round_box(p, {80, 80}, {78, 78}, 28); }, vertical(hex(0x3A7BD5), 0, 160, 1.1f, 0.75f));
+  const V2 apple{124, 46};
+  fill([apple](V2 p) { return sd_circle(p, apple, 13); }, hex(0x9E1F1A));
+  shade([apple](V2 p) { return sd_circle(p, apple, 11.5f); }, ball(hex(0xE8413C), apple, 11.5f, 1.15f, 0.85f));
+  fill([](V2 p) { return sd_segment(p, {124, 34}, {129, 26}, 2); }, hex(0x5A3A1A));
+  // A wave of beads from the tail (bottom left) up to the head.
+  const Rgba skin = hex(0xFFC531);
+  std::vector<V2> beads;
+  for (int i = 0; i <= 12; ++i) {
+    const float t = static_cast<float>(i) / 12.0f;
+    beads.push_back({26 + 72 * t, 118 - 50 * t + 14 * std::sin(t * kTau * 1.25f)});
+  }
+  for (std::size_t i = 0; i < beads.size(); ++i) {
+    const V2 b = beads[i];
+    const float r = 6.0f + 5.0f * static_cast<float>(i) / 12.0f;
+    fill([b, r](V2 p) { return sd_circle(p, b, r + 1.6f); }, scaled(skin, 0.5f));
+    const Rgba tone = (i % 2 == 0) ? skin : scaled(skin, 0.86f);
+    shade([b, r](V2 p) { return sd_circle(p, b, r); }, ball(tone, b, r, 1.15f, 0.85f));
+  }
+  const V2 head = beads.back();
+  for (const V2 eye : {head + V2{2, -5}, head + V2{5, 3}}) {
+    fill([eye](V2 p) { return sd_circle(p, eye, 3.2f); }, kWhite);
+    fill([eye](V2 p) { return sd_circle(p, eye + V2{1, 0}, 1.6f); }, hex(0x1B1D2A));
+  }
+  return c;
 }
 
 // A pointing finger with the top of its hand, for the steering hint.
@@ -438,13 +482,14 @@ std::vector<SpriteRecipe> sprite_recipes() {
       {"panel", {}, [] { return make_round_rect(256, 256, 32); }},
       {"circle_button", {}, make_circle_button},
       {"icon_pause", {}, make_icon_pause},
-      {"icon_play", {}, make_icon_play},
       {"icon_home", waits::kHomeIcon, make_icon_home},
       {"icon_close", {}, make_icon_close},
       {"icon_video", {}, make_icon_video},
       {"icon_star", {}, make_icon_star},
       {"icon_share", {}, make_icon_share},
       {"icon_finger", {}, make_icon_finger},
+      {"icon_games", {}, make_icon_games},
+      {"house_ad", {}, make_house_ad},
       // The sound switch (every sound) wears the speaker, the music switch the note.
       {"switch_sound_on", {}, [] { return make_switch(sd_speaker, true); }},
       {"switch_sound_off", {}, [] { return make_switch(sd_speaker, false); }},
