@@ -5,6 +5,7 @@
 #include "menus/facebook_manager.h"
 #include "menus/share_intent.h"
 #include "platform/media/audio.h"
+#include "presentation/motion_switch.h"
 #include "presentation/power_sound_manager.h"
 
 namespace sc {
