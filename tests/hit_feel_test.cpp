@@ -3,6 +3,7 @@
 // the rules read.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "field/food_manager.h"
 #include "flow/pref_keys.h"
 #include "game_fixture.h"
+#include "platform/backend/sdl/sdl_renderer.h"
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/camera_movement.h"
@@ -78,6 +80,15 @@ class HitFeelTest : public GameFixture {
   }
 
   FoodManager& Food() { return *world().Find("Food Manager")->GetComponent<FoodManager>(); }
+
+  // Draws the current frame offscreen and keeps it as a test output.
+  void Screenshot(const std::string& name) {
+    SdlRenderer renderer(world().screenWidth(), world().screenHeight(), world().assets());
+    renderer.Draw(world());
+    const std::filesystem::path dir = std::filesystem::path(SNAKE_BUILD_DIR) / "test-output";
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(renderer.SaveScreenshot(dir / (name + ".png"))) << name;
+  }
 };
 
 TEST_F(HitFeelTest, OnlyThePictureTakesTheDrawOffset) {
@@ -160,6 +171,7 @@ TEST_F(HitFeelTest, ThePauseSwitchStoresReducedMotionAndShowsIt) {
   };
   for (int i = 0; i < 10 && focused() != "Pause Motion Switch"; ++i) key("down");
   ASSERT_EQ(focused(), "Pause Motion Switch");
+  Screenshot("pause_motion_switch");
   key("return");
   EXPECT_EQ(prefs().GetInt(std::string(keys::ReduceMotion.name), -1), 1);
   EXPECT_EQ(words->text, "MOTION OFF");
@@ -197,6 +209,7 @@ TEST_F(HitFeelTest, AnEatenPelletShowsItsValueRisingAndThenGoes) {
   ASSERT_GE(value, 1);
   EXPECT_TRUE(text.enabled);
   EXPECT_EQ(text.text, "+" + std::to_string(value));
+  Screenshot("pellet_pop");
   const Vec3 shown = Effects().position();
   EXPECT_NEAR(shown.x, at.x, 0.3f);
   EXPECT_NEAR(shown.y, at.y, 0.3f);
