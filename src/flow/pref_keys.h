@@ -56,6 +56,7 @@ inline constexpr IntKey SFX{"SFX", 1};
 inline constexpr IntKey ColorCount{"ColorCount", 0};
 inline constexpr IntKey SnakeId{"snakeID", 0};
 inline constexpr IntKey SteerHintDone{"steerHintDone", 0};  // 1 once a first game saw a drag
+inline constexpr IntKey ReduceMotion{"ReduceMotion", 0};    // 1: the view holds still on hits
 
 // Reward and contact.
 inline constexpr IntKey SnakeLength{"SnakeLength", 2};

@@ -14,9 +14,11 @@
 #include "platform/render/camera.h"
 #include "platform/render/sprite_renderer.h"
 #include "presentation/camera_movement.h"
+#include "presentation/eat_feel.h"
 #include "presentation/inventory_dim.h"
 #include "presentation/length_label.h"
 #include "presentation/new_best.h"
+#include "presentation/pellet_pop.h"
 #include "presentation/power_countdown_icon.h"
 #include "presentation/score_pop.h"
 #include "presentation/steer_hint.h"
@@ -265,6 +267,7 @@ GameObject& BuildSegmentTemplate(World& world, const Settings& s) {
   rules.food = &assets.GetClip("food");
   rules.block = &assets.GetClip("hit");
   rules.pickup = &assets.GetClip("pickup");
+  segment.AddComponent<EatFeel>();  // looks only: the pellet's "+N", the pickup's burst
   auto& skin = segment.AddComponent<SnakeSelection>();
   for (int i = 0; i < 3; ++i) {
     skin.headVerity.push_back(&assets.GetSprite("head_" + std::to_string(i)));
@@ -315,6 +318,30 @@ void BuildSnake(World& world, const Settings& s, SnakeMovement& snake, GameContr
   burst.sprite = &world.assets().GetSprite("spark");
   burst.color = s.ui.button;
   snake.SnakeParticle = &burst;
+  // The pickup's burst and the pellet's "+N" share the hit effect's object: a new object
+  // would be one more in the scene, and the bursts' sparks stand where they were thrown,
+  // whatever the object does after. The hit rule places the object only just before its
+  // own burst plays; the pop puts it back each frame.
+  auto& pickupBurst = effect.AddComponent<ParticleBurst>();
+  pickupBurst.sprite = &world.assets().GetSprite("spark");
+  pickupBurst.color = s.ui.accent;
+  pickupBurst.count = 18;
+  pickupBurst.speed = 3.5f;
+  pickupBurst.lifetime = 0.45f;
+  auto& popText = effect.AddComponent<TextMesh>();
+  popText.characterSize = s.food.labelHeight * 1.3f;
+  popText.color = s.ui.text;
+  popText.sortingOrder = 31;  // over the length label
+  popText.outlineColor = Color::FromBytes(14, 17, 32);
+  popText.outlineWidth = popText.characterSize * 0.06f;
+  popText.enabled = false;
+  auto& pop = effect.AddComponent<PelletPop>();
+  pop.rise = s.feel.popRise;
+  pop.time = s.feel.popTime;
+  if (auto* feel = snake.BodyPrefab ? snake.BodyPrefab->GetComponent<EatFeel>() : nullptr) {
+    feel->pop = &pop;
+    feel->pickupBurst = &pickupBurst;
+  }
 
   auto& as = snake.gameObject().AddComponent<AudioSource>();
   as.playOnAwake = true;  // the contact rules switch it on to play a clip
@@ -351,7 +378,10 @@ void BuildGameScene(World& world, const Settings& s) {
   GameObject& snakeManager = world.CreateObject("Snake Manager");
   snakeManager.tag = "SnakeManager";
   auto& snake = snakeManager.AddComponent<SnakeMovement>();
-  cameraObject.AddComponent<CameraMovement>().SnakeContainer = &snakeManager;
+  auto& follow = cameraObject.AddComponent<CameraMovement>();
+  follow.SnakeContainer = &snakeManager;
+  follow.nudgeSize = s.feel.hitNudge;
+  follow.nudgeTime = s.feel.hitNudgeTime;
 
   auto& blocks = world.CreateObject("Blocks Manager").AddComponent<BlocksManager>();
   blocks.SM = &snake;
@@ -389,6 +419,7 @@ void BuildGameScene(World& world, const Settings& s) {
   gc.set2xScoreTime = s.controller.set2xScoreTime;
 
   BuildSnake(world, s, snake, gc);
+  follow.hitBurst = snake.SnakeParticle;
   BuildScenery(world, s, cameraObject, snake);
 
   UiBuilder ui(world, s);

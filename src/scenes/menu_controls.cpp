@@ -5,6 +5,7 @@
 #include "menus/facebook_manager.h"
 #include "menus/share_intent.h"
 #include "platform/media/audio.h"
+#include "presentation/motion_switch.h"
 #include "presentation/power_sound_manager.h"
 
 namespace sc {
@@ -163,6 +164,16 @@ void BuildPauseSwitches(UiBuilder& ui, const Settings& s, GameObject& pause, UIM
       &Switch(ui, s, "Pause Sound Switch", pause, {-70, -250}, menu, "soundMute", "switch_sound_on", "SOUND");
   menu.PauseMusicBtn =
       &Switch(ui, s, "Pause Music Switch", pause, {70, -250}, menu, "SFXMute", "switch_music_on", "MUSIC");
+  // Under the two, alone on its row: a plate whose words say the state. The panel's own
+  // component takes the press; the menu manager knows nothing of it.
+  auto& motion = pause.AddComponent<MotionSwitch>();
+  UiButton& plate = ui.Secondary(
+      ui.Button("Pause Motion Switch", &pause, {0, -370}, {220, 64}, motion, "Toggle", "button", "MOTION ON"));
+  for (GameObject* child : plate.gameObject().children())
+    if (auto* words = child->GetComponent<UiText>()) {
+      words->fontSize = s.ui.textSize * 0.6f;
+      motion.label = words;
+    }
 }
 
 }  // namespace sc

@@ -15,7 +15,7 @@ namespace sc {
 void BuildMenuServices(World& world, const Settings& settings, UIManager& menu);
 // The switches in the menu's top corners, the icon row and the top-10 panel.
 void BuildMenuControls(UiBuilder& ui, const Settings& settings, GameObject& menuRoot, UIManager& menu);
-// The two switches on the pause screen.
+// The sound, music and motion switches on the pause screen.
 void BuildPauseSwitches(UiBuilder& ui, const Settings& settings, GameObject& pauseRoot, UIManager& menu);
 
 }  // namespace sc

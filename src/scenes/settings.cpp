@@ -363,6 +363,10 @@ Settings ReadSettings(const json& root, const std::string& file) {
   s.ads.failChance = r.Number("ads.failChance", 0, 1);
   s.sound.musicVolume = r.Number("sound.musicVolume", 0, 1);
   s.sound.effectsVolume = r.Number("sound.effectsVolume", 0, 1);
+  s.feel.hitNudge = r.Number("feel.hitNudge", 0, 1);
+  s.feel.hitNudgeTime = r.Number("feel.hitNudgeTime", 0, 1);
+  s.feel.popRise = r.Number("feel.popRise", 0, 5);
+  s.feel.popTime = r.Number("feel.popTime", 0, 5);
   s.ads.bannerUnitId = r.Text("ads.bannerUnitId");
   if (!IsBannerUnitId(s.ads.bannerUnitId))
     r.Fail("ads.bannerUnitId", "expected ca-app-pub-<16 digits>/<10 digits>, got " + json(s.ads.bannerUnitId).dump());

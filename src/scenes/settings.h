@@ -111,6 +111,12 @@ struct Settings {
   struct Sound {
     float musicVolume, effectsVolume;  // 0..1
   } sound;
+  // How hits and meals feel: the drawn view's nudge on a block hit (world units, seconds;
+  // either 0 turns it off) and the "+N" that rises from an eaten pellet and fades.
+  struct Feel {
+    float hitNudge, hitNudgeTime;
+    float popRise, popTime;
+  } feel;
 };
 
 // Reads and checks the file; throws SettingsError("FILE: key 'a.b': what is wrong").

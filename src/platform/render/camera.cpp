@@ -26,6 +26,10 @@ Vec2 Camera::WorldToScreenPoint(Vec3 w) const {
   return {(w.x - c.x) / upp + area.centreX(), -(w.y - c.y) / upp + area.centreY()};
 }
 
+Vec2 Camera::DrawnScreenPoint(Vec3 w) const {
+  return WorldToScreenPoint({w.x - drawOffset.x, w.y - drawOffset.y, w.z});
+}
+
 Vec2 Camera::ViewSize() const {
   const PlayArea area = world().playArea();
   if (area.height <= 0) return {};

@@ -18,10 +18,15 @@ class Camera final : public ComponentOf<Camera> {
   // Laid over the bands left and right of the play area on a wider screen, so the field's
   // sides show; transparent (nothing drawn) by default.
   Color bandShade = Color{0, 0, 0, 0};
+  // Shifts only the picture (a hit's nudge): the view is drawn as if the camera stood this
+  // far off, while every conversion the game's rules make keeps to the camera's position.
+  Vec2 drawOffset;
 
   // Screen pixels <-> world units for a screen of the world's current size.
   Vec3 ScreenToWorldPoint(Vec2 screen) const;
   Vec2 WorldToScreenPoint(Vec3 world) const;
+  // Where `world` is drawn: WorldToScreenPoint with drawOffset added to the camera.
+  Vec2 DrawnScreenPoint(Vec3 world) const;
   // World units per screen pixel (0 when the screen has no height).
   float UnitsPerPixel() const;
   // Width and height in world units of the smallest rectangle centred on the camera that

@@ -286,7 +286,7 @@ SdlRenderer::WorldView SdlRenderer::WorldView::Of(const Camera& camera) {
   const Vec3 eye = camera.gameObject().position();
   // The view is the whole window, the bands beside the play area included.
   const Vec2 view = camera.ViewSize();
-  return {eye.xy(), 0.5f * view.x, 0.5f * view.y};
+  return {eye.xy() + camera.drawOffset, 0.5f * view.x, 0.5f * view.y};
 }
 
 bool SdlRenderer::WorldView::Reaches(Vec2 centre, float radius) const {
@@ -319,8 +319,8 @@ const std::array<std::uint8_t, 4>* SdlRenderer::GroundUnderAll(const Camera& cam
     return nullptr;
   // Its corners, the pixels it reaches; every pixel of the frame must lie inside.
   const Vec3 p = o.position();
-  const Vec2 a = camera.WorldToScreenPoint({p.x - size.x / 2, p.y - size.y / 2, 0});
-  const Vec2 b = camera.WorldToScreenPoint({p.x + size.x / 2, p.y + size.y / 2, 0});
+  const Vec2 a = camera.DrawnScreenPoint({p.x - size.x / 2, p.y - size.y / 2, 0});
+  const Vec2 b = camera.DrawnScreenPoint({p.x + size.x / 2, p.y + size.y / 2, 0});
   if (std::min(a.x, b.x) > 0 || std::min(a.y, b.y) > 0 || std::max(a.x, b.x) < static_cast<float>(frameWidth_) ||
       std::max(a.y, b.y) < static_cast<float>(frameHeight_))
     return nullptr;
@@ -446,7 +446,7 @@ void SdlRenderer::WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 cen
   const float cs = std::cos(rad), sn = std::sin(rad);
   auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
     const float lx = (u - 0.5f) * w, ly = (v - 0.5f) * h;
-    const Vec2 s = camera.WorldToScreenPoint({centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs, 0});
+    const Vec2 s = camera.DrawnScreenPoint({centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs, 0});
     return SDL_FPoint{s.x, s.y};
   };
   Span us[kMaxSpans], vs[kMaxSpans];
@@ -610,8 +610,8 @@ void SdlRenderer::CollectCovers(const World& world, const Camera& camera) {
     // Upright and untinted, showing its picture once: drawn as one quad on its own mapping.
     if (o.rotation() != 0 || ToSdl(s.color).a != 255 || s.textureOffset.x != 0 || s.textureOffset.y != 0) continue;
     const Vec2 size = s.worldSize(), p = o.position().xy();
-    const Vec2 a = camera.WorldToScreenPoint({p.x - size.x / 2, p.y + size.y / 2, 0});
-    const Vec2 b = camera.WorldToScreenPoint({p.x + size.x / 2, p.y - size.y / 2, 0});
+    const Vec2 a = camera.DrawnScreenPoint({p.x - size.x / 2, p.y + size.y / 2, 0});
+    const Vec2 b = camera.DrawnScreenPoint({p.x + size.x / 2, p.y - size.y / 2, 0});
     const SDL_FPoint at[4] = {{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}};
     AddCovers(SpriteTexture(s.sprite), at, i, nullptr);
   }
