@@ -31,24 +31,35 @@ void Texts(const GameObject& root, std::vector<std::string>& out) {
   for (const GameObject* child : root.children()) Texts(*child, out);
 }
 
-class HouseAdTest : public WorldFixture {};
+class HouseAdTest : public WorldFixture {
+ protected:
+  static LocalAdService::Config Filling(float cardLength) {
+    LocalAdService::Config c;
+    c.ids = {"7000001", "7000002", "7000003", "vidvid", "rewardedVideo", "banban"};
+    c.cardLength = cardLength;
+    c.mode = AdMode::Fill;
+    return c;
+  }
+  // A world whose ad service is the stand-in made from `c`, started and one frame on.
+  LocalAdService& StartAds(const LocalAdService::Config& c, bool test) {
+    auto ads = std::make_unique<LocalAdService>(c);
+    LocalAdService& service = *ads;
+    WorldServices services;
+    services.ads = std::move(ads);
+    services.assets = GameAssets();
+    MakeWorld(std::move(services));
+    service.initialize("7000001", test);
+    Frame();
+    return service;
+  }
+};
 
 TEST_F(HouseAdTest, TheCardIsAHouseAdThatNeverShowsAnId) {
   for (const bool test : {false, true})
     for (const char* placement : {"vidvid", "rewardedVideo"}) {
       SCOPED_TRACE(std::string(placement) + (test ? " test mode" : ""));
-      LocalAdService::Config c;
-      c.ids = {"7000001", "7000002", "7000003", "vidvid", "rewardedVideo", "banban"};
-      c.cardLength = 3;
-      c.mode = AdMode::Fill;
-      auto ads = std::make_unique<LocalAdService>(c);
-      LocalAdService& service = *ads;
-      WorldServices services;
-      services.ads = std::move(ads);
-      services.assets = GameAssets();
-      MakeWorld(std::move(services));
-      service.initialize("7000001", test);
-      Frame();
+      const LocalAdService::Config c = Filling(3);
+      LocalAdService& service = StartAds(c, test);
       ASSERT_TRUE(service.isReady(placement));
       service.show(placement);
       ASSERT_NE(service.card(), nullptr);
@@ -71,19 +82,9 @@ TEST_F(HouseAdTest, TheCardIsAHouseAdThatNeverShowsAnId) {
 }
 
 TEST_F(HouseAdTest, ACardWithoutItsArtStillShowsAndEnds) {
-  LocalAdService::Config c;
-  c.ids = {"7000001", "7000002", "7000003", "vidvid", "rewardedVideo", "banban"};
-  c.cardLength = 1;
-  c.mode = AdMode::Fill;
+  LocalAdService::Config c = Filling(1);
   c.houseAd.art = "no_such_sprite";
-  auto ads = std::make_unique<LocalAdService>(c);
-  LocalAdService& service = *ads;
-  WorldServices services;
-  services.ads = std::move(ads);
-  services.assets = GameAssets();
-  MakeWorld(std::move(services));
-  service.initialize("7000001", false);
-  Frame();
+  LocalAdService& service = StartAds(c, false);
   service.show("vidvid");
   ASSERT_NE(service.card(), nullptr);
   EXPECT_EQ(service.card()->FindChild("Ad Art")->GetComponent<UiImage>()->sprite, nullptr);
