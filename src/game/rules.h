@@ -8,6 +8,7 @@ namespace sc {
 
 // 1: the rules as they stood when the number was introduced
 // 2: a full-screen ad card suspends the game (its clock, routines and sound) while it shows
-inline constexpr int kRulesVersion = 2;
+// 3: portable maths, the same numbers on every platform
+inline constexpr int kRulesVersion = 3;
 
 }  // namespace sc

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flow/pref_keys.h"
+#include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
 #include "platform/render/camera.h"
@@ -51,7 +52,7 @@ Vec2 CameraMovement::NudgeAt(float elapsed, float size, float length) {
   if (size <= 0 || length <= 0 || elapsed < 0 || elapsed >= length) return {};
   const float u = elapsed / length;
   // Starts toward the hit (up the field), swings once past rest and settles.
-  return {0, size * (1 - u) * std::cos(3 * 3.14159265f * u)};
+  return {0, size * (1 - u) * portable::Cos(3 * 3.14159265f * u)};
 }
 
 Camera* CameraMovement::OwnCamera() {
@@ -71,14 +72,14 @@ Vec3 CameraMovement::Slerp(Vec3 from, Vec3 to, float t) {
   const Vec3 cross{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
   const float sine = std::sqrt(SqrMagnitude(cross));
   const float cosine = a.x * b.x + a.y * b.y + a.z * b.z;
-  const float angle = std::atan2(sine, cosine) * t;
+  const float angle = portable::Atan2(sine, cosine) * t;
   const float length = la + (lb - la) * t;
   // The direction turned by `angle` from a toward b, in the plane of the two.
   Vec3 ortho = b - a * cosine;
   const float lo = std::sqrt(SqrMagnitude(ortho));
   if (lo < 1e-12f) return a * length;
   ortho = ortho * (1 / lo);
-  return (a * std::cos(angle) + ortho * std::sin(angle)) * length;
+  return (a * portable::Cos(angle) + ortho * portable::Sin(angle)) * length;
 }
 
 }  // namespace sc

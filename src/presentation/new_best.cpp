@@ -5,6 +5,7 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
+#include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
 
@@ -25,7 +26,7 @@ void NewBest::Update() {
   if (!beaten_ || !badge) return;
   phase_ = std::fmod(phase_ + world().time().unscaledDeltaTime / period, 1.0f);
   // In steps of 1/40, so the badge's text renders at a handful of sizes.
-  const float s = 1 + std::round(pulse * 0.5f * (1 - std::cos(2 * std::numbers::pi_v<float> * phase_)) * 40) / 40;
+  const float s = 1 + std::round(pulse * 0.5f * (1 - portable::Cos(2 * std::numbers::pi_v<float> * phase_)) * 40) / 40;
   badge->localScale = {s, s, 1};
 }
 

@@ -6,6 +6,7 @@
 
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
+#include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
 #include "platform/render/camera.h"
@@ -87,7 +88,7 @@ void SteerHint::Update() {
   if (in.pointerDown) pressAt_ = in.pointerPosition;
   if (in.pointerHeld && !in.pointerDown) {
     const Vec2 d{in.pointerPosition.x - pressAt_.x, in.pointerPosition.y - pressAt_.y};
-    if (std::hypot(d.x, d.y) >= dragPixels) {
+    if (portable::Hypot(d.x, d.y) >= dragPixels) {
       world().prefs().SetInt(keys::SteerHintDone, 1);
       done_ = true;
       Show(false);
@@ -98,8 +99,8 @@ void SteerHint::Update() {
   Fade();
   phase_ = std::fmod(phase_ + world().time().unscaledDeltaTime / period, 1.0f);
   if (finger)
-    finger->localPosition = {fingerRest_.x + swing * std::sin(2 * std::numbers::pi_v<float> * phase_), fingerRest_.y,
-                             fingerRest_.z};
+    finger->localPosition = {fingerRest_.x + swing * portable::Sin(2 * std::numbers::pi_v<float> * phase_),
+                             fingerRest_.y, fingerRest_.z};
 }
 
 }  // namespace sc

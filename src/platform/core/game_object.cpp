@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 
 namespace sc {
@@ -12,7 +13,7 @@ namespace {
 Vec3 Rotate(Vec3 v, float degrees) {
   if (degrees == 0) return v;
   const float r = degrees * std::numbers::pi_v<float> / 180.0f;
-  const float c = std::cos(r), s = std::sin(r);
+  const float c = portable::Cos(r), s = portable::Sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c, v.z};
 }
 float SafeDivide(float a, float b) { return b == 0 ? 0 : a / b; }

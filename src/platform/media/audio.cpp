@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 
 namespace sc {
 
 MixLimiter::MixLimiter(int sampleRate, Config config)
     : headroom_(config.headroom),
-      recover_(1.0f - std::exp(-1.0f / (std::max(1, sampleRate) * std::max(1e-4f, config.releaseSeconds)))) {}
+      recover_(1.0f - portable::Exp(-1.0f / (std::max(1, sampleRate) * std::max(1e-4f, config.releaseSeconds)))) {}
 
 void MixLimiter::Process(float* samples, std::size_t frames, int channels) {
   const std::size_t width = static_cast<std::size_t>(std::max(1, channels));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/core/portable_math.h"
 #include "platform/core/world.h"
 
 namespace sc {
@@ -26,7 +27,7 @@ void ParticleBurst::Play() {
   for (int i = 0; i < alive_; ++i) {
     const float angle = rng.Range(0.0f, 6.2831853f);
     const float v = speed * rng.Range(0.4f, 1.0f);
-    particles_[i] = {{at.x, at.y}, {std::cos(angle) * v, std::sin(angle) * v}, 0};
+    particles_[i] = {{at.x, at.y}, {portable::Cos(angle) * v, portable::Sin(angle) * v}, 0};
   }
   EnableUpdate(alive_ != 0);
 }

@@ -13,6 +13,7 @@
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/backend/sdl/texture_coverage.h"
 #include "platform/core/log.h"
+#include "platform/core/portable_math.h"
 #include "platform/core/text_escape.h"
 #include "platform/core/world.h"
 #include "platform/io/atomic_file.h"
@@ -75,7 +76,7 @@ void RadialQuad(QuadBatch& r, SDL_Texture* texture, float x, float y, float w, f
   if (amount >= 1) return ScreenRectQuad(r, texture, x, y, w, h, c);
   const float hw = w / 2, hh = h / 2, cx = x + hw, cy = y + hh;
   const float end = amount * 2 * kPi;
-  const float corner = std::atan2(hw, hh);  // angle of the top-right corner
+  const float corner = portable::Atan2(hw, hh);  // angle of the top-right corner
   // At most the centre, the top, four corners and the sweep's end.
   SDL_Vertex v[7];
   int n = 0;
@@ -88,7 +89,7 @@ void RadialQuad(QuadBatch& r, SDL_Texture* texture, float x, float y, float w, f
   const SDL_FPoint cornerAt[4] = {{x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
   for (int i = 0; i < 4; ++i)
     if (corners[i] < end) add(cornerAt[i].x, cornerAt[i].y);
-  const float dx = std::sin(end), dy = -std::cos(end);
+  const float dx = portable::Sin(end), dy = -portable::Cos(end);
   const float tx = std::abs(dx) > 1e-6f ? hw / std::abs(dx) : INFINITY;
   const float ty = std::abs(dy) > 1e-6f ? hh / std::abs(dy) : INFINITY;
   const float t = std::min(tx, ty);
@@ -340,7 +341,7 @@ void SdlRenderer::CollectWorldItems(const World& world, const WorldView& view) {
       if (auto* s = ComponentCast<SpriteRenderer>(c.get()); s && s->enabled) {
         if (ToSdl(s->color).a == 0) continue;  // blends to nothing: each segment's own look is such a sprite
         const Vec2 size = s->worldSize();
-        if (view.Reaches(o->position().xy(), 0.5f * std::hypot(size.x, size.y)))
+        if (view.Reaches(o->position().xy(), 0.5f * portable::Hypot(size.x, size.y)))
           add(s->sortingOrder, s, ItemKind::Sprite);
       } else if (auto* t = ComponentCast<TextMesh>(c.get()); t && t->enabled && !t->text.empty()) {
         // A line is characterSize high and no glyph is wider than that.
@@ -350,7 +351,7 @@ void SdlRenderer::CollectWorldItems(const World& world, const WorldView& view) {
         add(p->sortingOrder, p, ItemKind::Particles);  // its particles are culled one by one
       } else if (auto* q = ComponentCast<QuadRenderer>(c.get()); q && q->enabled && q->sharedMaterial) {
         const Vec3 scale = o->lossyScale();
-        if (view.Reaches(o->position().xy(), 0.5f * std::hypot(scale.x, scale.y)))
+        if (view.Reaches(o->position().xy(), 0.5f * portable::Hypot(scale.x, scale.y)))
           add(q->sortingOrder, q, ItemKind::Quad);
       } else if (auto* l = ComponentCast<Light>(c.get()); l && l->glows()) {
         add(l->sortingOrder, l, ItemKind::Light);
@@ -443,7 +444,7 @@ void SdlRenderer::DrawTextMesh(const Camera& camera, const TextMesh& t, float up
 void SdlRenderer::WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 centre, float w, float h, float degrees,
                             SDL_Color colour, Vec2 offset, Vec2 tiling) {
   const float rad = degrees * kPi / 180;
-  const float cs = std::cos(rad), sn = std::sin(rad);
+  const float cs = portable::Cos(rad), sn = portable::Sin(rad);
   auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
     const float lx = (u - 0.5f) * w, ly = (v - 0.5f) * h;
     const Vec2 s = camera.DrawnScreenPoint({centre.x + lx * cs - ly * sn, centre.y + lx * sn + ly * cs, 0});

@@ -1,0 +1,28 @@
+#pragma once
+// The transcendental functions the game and the engine use, computed the same to the bit on
+// every platform. The C libraries' sinf, atan2f, expf, hypotf... differ in their last bits
+// between glibc and the web build's musl, and one such bit in a camera step or a turned
+// position changes a run. These are written with + - * / and sqrt only (IEEE correctly
+// rounded on every target), floor for the range reduction, in double with a fixed order of
+// operations, and rounded to float once at the end. Build with -ffp-contract=off (the
+// project does) so no compiler fuses a multiply and an add.
+//
+// Accuracy, measured against the correctly rounded value: at most 1 ULP (of float) from it,
+// and in practice the correctly rounded float itself (the double result is good to a few
+// units in 1e-16, so it only misses when the exact value lies that close to a midpoint).
+//   Sin, Cos    |x| < 2^20 radians (beyond that the reduction by pi/2 is no longer exact:
+//               still the same bits everywhere, but less accurate); NaN for inf and NaN
+//   Atan2       all finite and infinite arguments, with the C library's signs and special cases
+//   Exp         all floats (overflow gives +inf, underflow 0 or a subnormal)
+//   Hypot       all floats (an infinity wins over a NaN, as in C)
+// Not a hot path: a few dozen double operations each.
+
+namespace sc::portable {
+
+float Sin(float x);
+float Cos(float x);
+float Atan2(float y, float x);
+float Exp(float x);
+float Hypot(float x, float y);
+
+}  // namespace sc::portable
