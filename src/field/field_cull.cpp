@@ -9,7 +9,9 @@
 namespace sc {
 
 namespace {
-bool Higher(const auto& a, const auto& b) { return a.height > b.height; }
+// A total order: the heap's order among equal keys is the standard library's own and differs
+// between them, so a row of blocks at one height would wake in another order elsewhere.
+bool Higher(const auto& a, const auto& b) { return a.height != b.height ? a.height > b.height : a.order > b.order; }
 }  // namespace
 
 FieldCull* FieldCull::Of(const GameObject& object) {
@@ -26,7 +28,7 @@ void FieldCull::Add(Component& component, float height, void (*wake)(Component&)
   // above a new game's head) rather than grow.
   if (entries_.size() == entries_.capacity() && std::erase_if(entries_, [](const Entry& e) { return !e.target; }) > 0)
     std::make_heap(entries_.begin(), entries_.end(), Higher<Entry, Entry>);
-  entries_.push_back({height, Ref<Component>(component), wake});
+  entries_.push_back({height, added_++, Ref<Component>(component), wake});
   std::push_heap(entries_.begin(), entries_.end(), Higher<Entry, Entry>);
 }
 

@@ -5,6 +5,7 @@
 // head comes near enough, so the check runs in every frame where it could hold. Blocks and
 // bars stay where they were placed (a block is too heavy to be pushed), so their placing
 // height orders them; a pellet that moves keeps its routine from then on.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -48,10 +49,12 @@ class FieldCull {
  private:
   struct Entry {
     float height;
+    std::uint64_t order;  // when it was added: entries at one height (a row) wake in that order
     Ref<Component> target;
     void (*wake)(Component&);
   };
-  std::vector<Entry> entries_;  // a heap, lowest first
+  std::vector<Entry> entries_;  // a heap, lowest first, then first added
+  std::uint64_t added_ = 0;
 };
 
 }  // namespace sc
