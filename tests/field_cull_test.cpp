@@ -32,10 +32,12 @@ class FieldCullTest : public testing::WorldFixture {
  protected:
   void SetUp() override { MakeWorld(); }
 
-  Marker& Watch(float height) {
+  Marker& Watch(float height) { return WatchLabelled(height, height); }
+  // Watched at `height`, logging `label` when woken.
+  Marker& WatchLabelled(float height, float label) {
     auto& m = world().CreateObject("Part").AddComponent<Marker>();
     m.log = &woken_;
-    m.height = height;
+    m.height = label;
     cull_.Add(m, height, &LogWake);
     return m;
   }
@@ -68,6 +70,18 @@ TEST_F(FieldCullTest, WakesWhatTheHeadLeftBehindLowestFirstAndOnce) {
       {200, {}},
   };
   for (const auto& s : steps) EXPECT_EQ(WakeAt(s.head), s.woken) << "head at " << s.head;
+}
+
+// A row of blocks shares one height: they wake in the order they were added, whatever order
+// the standard library's heap keeps equal keys in (libstdc++ and libc++ differ).
+TEST_F(FieldCullTest, ARowAtOneHeightWakesInTheOrderItWasAdded) {
+  for (int i = 0; i < 40; ++i) {
+    WatchLabelled(4, static_cast<float>(i));
+    if (i % 3 == 0) WatchLabelled(static_cast<float>(i), 100.0f + static_cast<float>(i));  // others between
+  }
+  // The row and what stands at 0 and 3 below it.
+  EXPECT_EQ(WakeAt(7), (Heights{100, 103, 0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                19,  20,  21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}));
 }
 
 // A part gone before the head comes near is forgotten without a wake.
