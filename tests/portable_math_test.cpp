@@ -1,6 +1,7 @@
 // The portable maths: the same bits as the other platforms (goldens and sweep hashes shared
 // with the wasm check), within 1 ULP of the C library over the ranges the game uses, and the
-// C library's answers at zeros, infinities and NaN.
+// C library's answers at zeros, infinities and NaN. And Box2D's own trigonometry (b2Rot calls
+// the C library's sinf and cosf) only ever sees the angle 0, which every library gets exact.
 #include "platform/core/portable_math.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "bot/bot.h"
+#include "game_fixture.h"
+#include "platform/physics/physics.h"
 #include "portable/math_cases.h"
 
 namespace {
@@ -111,6 +115,32 @@ TEST(PortableMath, AnswersTheSpecialCasesAsC) {
       EXPECT_TRUE(agrees(exactly, sc::portable::Hypot(a, b), std::hypot(a, b))) << "hypot " << a << ", " << b;
     }
   }
+}
+
+// Box2D turns a body through sinf and cosf of its angle (b2Rot::Set, in its solver and in
+// SetTransform): those are the C library's, and would differ between platforms for any angle
+// but 0. The game's bodies never turn: every dynamic one keeps a fixed rotation and nothing
+// places a body turned. A bot's game holds that throughout.
+class BodiesNeverTurnTest : public sc::testing::GameFixture {};
+
+TEST_F(BodiesNeverTurnTest, NoBodyOfAPlayedGameHasAnAngle) {
+  Start();
+  sc::Bot bot;
+  int bodiesSeen = 0;
+  for (int frame = 0; frame < 60 * 20 && !HasFailure(); ++frame) {
+    bot.Step(world(), world().input());
+    Frame();
+    for (const auto& o : world().objects()) {
+      const auto* body = o->GetComponent<sc::RigidBody2D>();
+      if (!body || !o->activeInHierarchy()) continue;
+      ++bodiesSeen;
+      EXPECT_TRUE(body->bodyType.get() != sc::RigidBody2D::BodyType::Dynamic || body->fixedRotation.get())
+          << o->name << " is a dynamic body free to turn";
+      EXPECT_EQ(o->rotation(), 0.0f) << o->name << " at frame " << frame;
+    }
+  }
+  EXPECT_GT(sc::GameController::SCORE, 0) << "the bot played";
+  EXPECT_GT(bodiesSeen, 1000);
 }
 
 }  // namespace
