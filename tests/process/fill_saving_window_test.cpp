@@ -106,6 +106,15 @@ TEST_F(FillSavingWindowTest, SavingKeepsTheMenuAndThePlay) {
     FramesFor(0.5);  // the light glows at full strength
     ExpectTheSameFrame("the menu, skin " + std::to_string(skin));
     if (skin == 0) {
+      // The menu's dim over the field is drawn into the world's colours: it adds no fill.
+      UiImage* dim = world_->Find("Menu")->GetComponent<UiImage>();
+      ASSERT_NE(dim, nullptr);
+      renderer_->Draw(*world_);
+      const double dimmed = renderer_->overdraw();
+      dim->enabled = false;
+      renderer_->Draw(*world_);
+      dim->enabled = true;
+      EXPECT_NEAR(dimmed, renderer_->overdraw(), 0.01) << "the dim is blended over the frame";
       FramesFor(3);  // the light has faded
       ExpectTheSameFrame("the idle menu");
     }

@@ -251,7 +251,12 @@ void SdlRenderer::Draw(const World& world) {
       clear = GroundSplit::Over(*ground, clear);
       groundFolded_ = true;
     }
-  SDL_SetRenderDrawColor(r, clear[0], clear[1], clear[2], 255);
+  UiSystem::DrawOrder(world, uiOrder_);  // open modal panels last, over everything else
+  worldKeep_ = 255;
+  foldedDim_ = Saving() ? DimOverAll(world, worldKeep_) : nullptr;
+  if (!foldedDim_) worldKeep_ = 255;
+  const SDL_Color shownClear = Dimmed({clear[0], clear[1], clear[2], 255});
+  SDL_SetRenderDrawColor(r, shownClear.r, shownClear.g, shownClear.b, 255);
   SDL_RenderClear(r);
 
   const std::size_t callsBefore = batch_.calls();
@@ -266,7 +271,6 @@ void SdlRenderer::Draw(const World& world) {
     }
     ShadeBands(world, *camera);
   }
-  UiSystem::DrawOrder(world, uiOrder_);  // open modal panels last, over everything else
   for (const UiSystem::DrawRoot& root : uiOrder_) DrawUi(world, *root.object, root.alpha);
   if (world.focus().ringShown()) DrawFocusRing(world, *world.focus().focused());
   if (showProfile) DrawProfile(world);
@@ -278,6 +282,66 @@ void SdlRenderer::Draw(const World& world) {
   std::erase_if(texts_, [&](const auto& entry) {
     return crowded ? entry.second.lastUsed != frame_ : entry.second.lastUsed + kTextKeepFrames < frame_;
   });
+}
+
+namespace {
+
+// What a UI subtree draws first, as DrawUi walks it.
+struct FirstDrawn {
+  enum class Kind { Nothing, Image, Other } kind = Kind::Nothing;
+  const UiImage* image = nullptr;
+  float alpha = 0;
+  bool masked = false;  // clipped by a mask above it
+};
+
+FirstDrawn FirstDrawnIn(const World& world, const GameObject& object, float alpha, bool masked) {
+  if (!object.activeSelf() || object.isTemplate() || object.uiPartsInTree() == 0) return {};
+  alpha = UiSystem::DrawnAlpha(object, alpha);
+  if (alpha <= 0) return {};
+  for (const auto& c : object.components()) {
+    float x, y, w, h;
+    if (auto* image = ComponentCast<UiImage>(c.get()); image && image->enabled) {
+      if (UiSystem::ScreenRect(world, object, image->size, x, y, w, h))
+        return {FirstDrawn::Kind::Image, image, alpha, masked};
+    } else if (auto* raw = ComponentCast<UiRawImage>(c.get()); raw && raw->enabled) {
+      if (UiSystem::ScreenRect(world, object, raw->size, x, y, w, h)) return {FirstDrawn::Kind::Other};
+    } else if (auto* text = ComponentCast<UiText>(c.get()); text && text->enabled && !text->text.empty()) {
+      if (UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) return {FirstDrawn::Kind::Other};
+    }
+  }
+  if (const auto* mask = object.GetComponent<UiRectMask>(); mask && mask->enabled) masked = true;
+  for (const GameObject* child : object.children()) {
+    if (UiSystem::DrawnApart(*child)) continue;
+    if (FirstDrawn first = FirstDrawnIn(world, *child, alpha, masked); first.kind != FirstDrawn::Kind::Nothing)
+      return first;
+  }
+  return {};
+}
+
+}  // namespace
+
+const UiImage* SdlRenderer::DimOverAll(const World& world, std::uint8_t& keep) const {
+  for (const UiSystem::DrawRoot& root : uiOrder_) {
+    const FirstDrawn first = FirstDrawnIn(world, *root.object, root.alpha, false);
+    if (first.kind == FirstDrawn::Kind::Nothing) continue;
+    if (first.kind != FirstDrawn::Kind::Image || first.masked) return nullptr;
+    const UiImage& image = *first.image;
+    const SDL_Color c = ToSdl(image.color, first.alpha);
+    if (image.shownSprite() || image.radialFill || c.r != 0 || c.g != 0 || c.b != 0 || c.a == 0) return nullptr;
+    float x, y, w, h;
+    if (!UiSystem::ScreenRect(world, image.gameObject(), image.size, x, y, w, h) || x > 0 || y > 0 ||
+        x + w < static_cast<float>(frameWidth_) || y + h < static_cast<float>(frameHeight_))
+      return nullptr;
+    keep = static_cast<std::uint8_t>(255 - c.a);
+    return &image;
+  }
+  return nullptr;
+}
+
+SDL_Color SdlRenderer::Dimmed(SDL_Color c) const {
+  if (worldKeep_ == 255) return c;
+  const auto scale = [this](Uint8 v) { return static_cast<Uint8>((v * worldKeep_ + 127) / 255); };
+  return {scale(c.r), scale(c.g), scale(c.b), c.a};
 }
 
 // Only what reaches into the view is drawn (and its text rendered): a field keeps many
@@ -442,6 +506,7 @@ void SdlRenderer::DrawTextMesh(const Camera& camera, const TextMesh& t, float up
 // shifted by `offset` (wrapping) and repeated `tiling` times.
 void SdlRenderer::WorldQuad(const Camera& camera, SDL_Texture* texture, Vec2 centre, float w, float h, float degrees,
                             SDL_Color colour, Vec2 offset, Vec2 tiling) {
+  colour = Dimmed(colour);
   const float rad = degrees * kPi / 180;
   const float cs = std::cos(rad), sn = std::sin(rad);
   auto at = [&](float u, float v) {  // u right, v up, 0..1 over the quad
@@ -672,7 +737,7 @@ void SdlRenderer::AddCovers(SDL_Texture* texture, const SDL_FPoint (&at)[4], std
 // and stay clear.
 void SdlRenderer::ShadeBands(const World& world, const Camera& camera) {
   const PlayArea area = world.playArea();
-  const SDL_Color c = ToSdl(camera.bandShade);
+  const SDL_Color c = Dimmed(ToSdl(camera.bandShade));
   if (c.a == 0 || area.width <= 0 || area.width >= world.screenWidth()) return;
   batch_.Flush();  // the bands go over the field's quads still waiting in the batch
   SDL_Renderer* r = renderer_.get();
@@ -708,6 +773,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
   for (const auto& c : object.components()) {
     float x, y, w, h;
     if (auto* image = ComponentCast<UiImage>(c.get()); image && image->enabled) {
+      if (image == foldedDim_) continue;  // drawn into the world's colours
       if (!UiSystem::ScreenRect(world, object, image->size, x, y, w, h)) continue;
       SDL_Texture* texture = SpriteTexture(image->shownSprite());
       const SDL_Color colour = ToSdl(image->color, alpha);
