@@ -1,7 +1,8 @@
 // A GL renderer's fill savings keep the frame: the game's menu (each skin) and a game in
 // play drawn in a real window under Xvfb with the savings off and on, compared pixel by
-// pixel. The savings (the skin's ground in the clear, pictures cut to the parts that show,
-// solid parts unblended, what opaque pictures hide left out) exist only on a GL renderer,
+// pixel. The savings (the skin's ground in the clear, the menu's dim in the world's colours,
+// pictures cut to the parts that show, solid parts unblended, what opaque pictures hide left
+// out) exist only on a GL renderer,
 // so the test runs itself again inside xvfb-run.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
