@@ -46,6 +46,14 @@ void BuildMenu(UiBuilder& ui, const Settings& s, GameController& gc, UIManager& 
   CanvasGroup& menu = ui.Screen("Menu");
   GameObject& root = menu.gameObject();
   gc.MENU_CG = &menu;
+  // The field's first pellets and the backdrop show through under the menu dimmed, as under
+  // a panel, so they never read as part of it; the dim goes with the menu when a game starts.
+  // It is the screen's own picture, drawn before everything on it: no object of its own, so
+  // the scene keeps its objects.
+  auto& dim = root.AddComponent<UiImage>();
+  dim.size = kCoverSize;
+  dim.color = s.ui.dim;
+  dim.raycastTarget = false;  // presses pass on as they would without it
   // Logo and best score above the carousel's band, PLAY and the icon row below it.
   ui.Image("Logo", &root, {0, 290}, {360, 180}, "logo", Color{});
   ui.Text("Best Label", &root, {0, 165}, "BEST", s.ui.textSize * 0.8f, s.ui.accent, {200, 40});

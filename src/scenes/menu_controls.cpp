@@ -88,8 +88,11 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
                           UiAnchor::kTopRight);
 
   // The icon row below the start control, on a panel of its own: each round control with its
-  // label under it.
-  UiAnchor::Pin(ui.Image("Icon Row Back", &root, {0, -343}, {520, 136}, "panel", s.ui.panel).gameObject(),
+  // label under it. Opaque: over the dimmed field a see-through panel would look the same,
+  // and an opaque one hides the field under it from the renderer.
+  Color rowBack = s.ui.panel;
+  rowBack.a = 1;
+  UiAnchor::Pin(ui.Image("Icon Row Back", &root, {0, -343}, {520, 136}, "panel", rowBack).gameObject(),
                 UiAnchor::kBottom);
   struct Entry {
     const char* name;

@@ -1,7 +1,8 @@
 // A GL renderer's fill savings keep the frame: the game's menu (each skin) and a game in
 // play drawn in a real window under Xvfb with the savings off and on, compared pixel by
-// pixel. The savings (the skin's ground in the clear, pictures cut to the parts that show,
-// solid parts unblended, what opaque pictures hide left out) exist only on a GL renderer,
+// pixel. The savings (the skin's ground in the clear, the menu's dim in the world's colours,
+// pictures cut to the parts that show, solid parts unblended, what opaque pictures hide left
+// out) exist only on a GL renderer,
 // so the test runs itself again inside xvfb-run.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -106,6 +107,15 @@ TEST_F(FillSavingWindowTest, SavingKeepsTheMenuAndThePlay) {
     FramesFor(0.5);  // the light glows at full strength
     ExpectTheSameFrame("the menu, skin " + std::to_string(skin));
     if (skin == 0) {
+      // The menu's dim over the field is drawn into the world's colours: it adds no fill.
+      UiImage* dim = world_->Find("Menu")->GetComponent<UiImage>();
+      ASSERT_NE(dim, nullptr);
+      renderer_->Draw(*world_);
+      const double dimmed = renderer_->overdraw();
+      dim->enabled = false;
+      renderer_->Draw(*world_);
+      dim->enabled = true;
+      EXPECT_NEAR(dimmed, renderer_->overdraw(), 0.01) << "the dim is blended over the frame";
       FramesFor(3);  // the light has faded
       ExpectTheSameFrame("the idle menu");
     }

@@ -34,11 +34,13 @@ TEST(SkinMenuTest, TheMenuShowsTheChosenSkin) {
       [](int r, int g, int b) { return r > 190 && g > 90 && g < 170 && b < 80; },    // orange
       [](int r, int g, int b) { return b > 170 && r > 100 && r < 190 && g < 130; },  // violet
   };
-  // The marks of each skin's background: green dots, rust stripes, a violet lattice.
+  // The marks of each skin's background: green dots, rust stripes, a violet lattice, as the
+  // menu's dim shows them (it lets 80 of 255 parts of the field's light through).
+  constexpr float kShown = 80.0f / 255.0f;
   const ColourTest field[3] = {
-      [](int r, int g, int b) { return g > r + 25 && g > b + 10; },
-      [](int r, int g, int b) { return r > g + 20 && r > b + 20; },
-      [](int r, int g, int b) { return b > g + 30 && r > g + 8; },
+      [](int r, int g, int b) { return g > r + 25 * kShown && g > b + 10 * kShown; },
+      [](int r, int g, int b) { return r > g + 20 * kShown && r > b + 20 * kShown; },
+      [](int r, int g, int b) { return b > g + 30 * kShown && r > g + 8 * kShown; },
   };
   for (int skin = 0; skin < 3; ++skin) {
     SCOPED_TRACE("skin " + std::to_string(skin));

@@ -169,6 +169,13 @@ class SdlRenderer final : public Renderer {
   // The ground of the first world item when it is a picture over a ground laid over the
   // whole frame, untinted and upright (the skin's background): the clear gives it.
   const std::array<std::uint8_t, 4>* GroundUnderAll(const Camera& camera);
+  // A black dim laid over the whole frame before any other UI (the menu's, over the field):
+  // returns it with the share of the world's light it lets through, 0..255, or null. Saving,
+  // the world is drawn that much darker instead (blending is linear in both colours, so a
+  // black layer over it is the same as its colours scaled), and the dim is not drawn.
+  const UiImage* DimOverAll(const World& world, std::uint8_t& keep) const;
+  // A world colour with the folded dim's darkening.
+  SDL_Color Dimmed(SDL_Color c) const;
   void Init();
   void PrepareTarget(int width, int height);
   // The world's drawables in view, into items_ in the order they are drawn; then drawing them.
@@ -231,7 +238,9 @@ class SdlRenderer final : public Renderer {
     TexturePtr pattern;
   };
   std::unordered_map<const SDL_Texture*, Grounded> grounds_;
-  bool groundFolded_ = false;  // this frame's clear gives the first world item's ground
+  bool groundFolded_ = false;           // this frame's clear gives the first world item's ground
+  const UiImage* foldedDim_ = nullptr;  // this frame's dim drawn into the world's colours
+  std::uint8_t worldKeep_ = 255;        // the share of the world's light it lets through
   bool fillSaving_ = true;
   bool accelerated_ = false;  // a GL renderer, not SDL's software one
   std::map<int, FontPtr> fonts_;
