@@ -823,10 +823,10 @@ TEST_F(PhysicsTest, ReshapingATouchingColliderKeepsTheContact) {
 
 // ---- parked bodies -----------------------------------------------------------------------
 
-// A parkable body that sleeps untouched loses its Box2D body; whatever then reaches it, or
-// whatever the game does to it, gives the same contacts in the same frames as a body that
-// was never parked (a static block sliding onto a sleeping body meets it in neither), and
-// it ends where that one ends.
+// A parkable body that rests untouched (made at rest, or asleep) loses its Box2D body;
+// whatever then reaches it, or whatever the game does to it, gives the same contacts in the
+// same frames as a body that was never parked (a static block sliding onto a
+// sleeping body meets it in neither), and it ends where that one ends.
 TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
   struct Case {
     const char* name;
@@ -877,14 +877,16 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
     std::vector<std::string> events;
     Vec3 end;
   };
-  const auto run = [&](const Case& c, bool parkable) {
+  // The tail rests `wait` frames first: parked after one (made at rest), still awake after
+  // ten, asleep after sixty.
+  const auto run = [&](const Case& c, int wait, bool parkable) {
     Reset();
     GameObject& tail = Ball("tail", {0, 0});
     Rb(tail).SetParkable(parkable);
-    Frame(60);  // asleep after half a second, then parked
-    EXPECT_EQ(Rb(tail).parked(), parkable) << c.name;
+    Frame(wait);
+    EXPECT_EQ(Rb(tail).parked(), parkable);
     if (parkable) {
-      EXPECT_EQ(Rb(tail).box2dBody(), nullptr) << c.name;
+      EXPECT_EQ(Rb(tail).box2dBody(), nullptr);
     }
     c.approach(tail);
     Frame(90);
@@ -897,12 +899,55 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
     r.end = tail.position();
     return r;
   };
-  for (const Case& c : cases) {
-    const Run asleep = run(c, false), parked = run(c, true);
-    EXPECT_FALSE(asleep.events.empty() && std::string(c.name).find("slides") == std::string::npos) << c.name;
-    EXPECT_EQ(parked.events, asleep.events) << c.name;
-    EXPECT_NEAR(parked.end.x, asleep.end.x, 1e-5f) << c.name;
-    EXPECT_NEAR(parked.end.y, asleep.end.y, 1e-5f) << c.name;
+  for (const Case& c : cases)
+    for (const int wait : {1, 10, 60}) {
+      SCOPED_TRACE(::testing::Message() << c.name << ", after " << wait << " frames");
+      const Run kept = run(c, wait, false), parked = run(c, wait, true);
+      EXPECT_FALSE(kept.events.empty() && std::string(c.name).find("slides") == std::string::npos);
+      EXPECT_EQ(parked.events, kept.events);
+      EXPECT_NEAR(parked.end.x, kept.end.x, 1e-5f);
+      EXPECT_NEAR(parked.end.y, kept.end.y, 1e-5f);
+    }
+}
+
+// Only a body that its first step left lying still is parked at rest; one that moves, is
+// pushed or falls stays. Gravity switched on later brings back a body parked before it
+// slept (it falls as a body that never left would), not one that would be asleep by then.
+// Each ends where a body that was never parkable ends.
+TEST_F(PhysicsTest, OnlyABodyLyingStillIsParkedAtRestAndGravityBringsItBack) {
+  const struct {
+    const char* name;
+    std::function<void(PhysicsTest&, GameObject& tail)> start;
+    int gravityAt;  // the frame gravity comes on at (0: from the start, -1: never)
+    bool parked;    // after its first frame
+  } cases[] = {
+      {"made moving", [](PhysicsTest& t, GameObject& tail) { t.Rb(tail).SetVelocity({1, 0}); }, -1, false},
+      {"pushed", [](PhysicsTest& t, GameObject& tail) { t.Rb(tail).AddForce({30, 0}); }, -1, false},
+      {"falling", [](PhysicsTest&, GameObject&) {}, 0, false},
+      {"lying still, then gravity before it sleeps", [](PhysicsTest&, GameObject&) {}, 10, true},
+      {"lying still, then gravity once it sleeps", [](PhysicsTest&, GameObject&) {}, 60, true},
+  };
+  const auto run = [&](const auto& c, bool parkable, bool& parkedAfterOne) {
+    Reset();
+    if (c.gravityAt == 0) physics().gravity = {0, -10};
+    GameObject& tail = Ball("tail", {0, 0});
+    Rb(tail).SetParkable(parkable);
+    c.start(*this, tail);
+    for (int f = 1; f <= 90; ++f) {
+      if (f == c.gravityAt) physics().gravity = {0, -10};
+      Frame();
+      if (f == 1) parkedAfterOne = Rb(tail).parked();
+    }
+    return tail.position();
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool keptParked = false, parked = false;
+    const Vec3 kept = run(c, false, keptParked), end = run(c, true, parked);
+    EXPECT_FALSE(keptParked);
+    EXPECT_EQ(parked, c.parked);
+    EXPECT_NEAR(end.x, kept.x, 1e-5f);
+    EXPECT_NEAR(end.y, kept.y, 1e-5f);
   }
 }
 

@@ -175,6 +175,7 @@ void Physics2D::BodySync::MakeBody(RigidBody2D& rb) {
   b2BodyDef def = BodyDef(rb, {Finite(p.x), Finite(p.y)}, Finite(r) * kDegToRad);
   if (rb.hasPendingVelocity_) def.linearVelocity.Set(rb.pendingVelocity_.x, rb.pendingVelocity_.y);
   rb.body_ = b2_.CreateBody(&def);  // its rest not copied yet: the user data's bit is clear
+  rb.young_ = true;
   rb.hasPendingVelocity_ = false;
   rb.syncedPosition_ = p;
   rb.syncedRotation_ = r;
@@ -182,14 +183,16 @@ void Physics2D::BodySync::MakeBody(RigidBody2D& rb) {
   rb.syncedBodyAngle_ = def.angle;
 }
 
-// A parked body back as it was left: asleep where it slept, so what follows (the game's
-// writes, forces, contacts) wakes it as it would have woken the sleeping body.
+// A parked body back as it was left: where it rested, asleep if it would be asleep by now,
+// so what follows (the game's writes, forces, contacts) wakes it as it would have woken
+// the body that never left.
 void Physics2D::BodySync::Remake(RigidBody2D& rb) {
   b2BodyDef def = BodyDef(rb, rb.syncedBodyPosition_, rb.syncedBodyAngle_);
-  def.awake = false;
+  def.awake = !parking_.WouldSleep(rb);
   rb.body_ = b2_.CreateBody(&def);
   rb.unparked_ = false;
-  rb.body_->GetUserData().pointer |= kRestCopied;
+  rb.young_ = false;
+  if (!def.awake) rb.body_->GetUserData().pointer |= kRestCopied;
   if (rb.hasPendingVelocity_) rb.body_->SetLinearVelocity(b2Vec2(rb.pendingVelocity_.x, rb.pendingVelocity_.y));
   rb.hasPendingVelocity_ = false;
 }
@@ -320,7 +323,12 @@ void Physics2D::BodySync::CopyBack() {
     } else {
       data &= ~kRestCopied;
     }
-    WriteBack(*BodyOf(*b), *b);
+    RigidBody2D& rb = *BodyOf(*b);
+    WriteBack(rb, *b);
+    if (rb.young_) {
+      rb.young_ = false;
+      if (parking_.anyParkable()) parking_.ParkIfMadeAtRest(*b);
+    }
   }
 }
 

@@ -23,11 +23,36 @@ Physics2D::Parking::Parking(Physics2D& physics, b2World& b2, const CollisionFilt
 
 void Physics2D::Parking::ParkIfUntouched(b2Body& b) {
   RigidBody2D& rb = *BodyOf(b);
-  if (rb.parkable_ && !b.GetContactList() && !b.GetJointList()) Park(rb);
+  if (rb.parkable_ && !b.GetContactList() && !b.GetJointList()) Park(rb, false);
 }
 
-// It sleeps with no contact: nothing it touches ends.
-void Physics2D::Parking::Park(RigidBody2D& rb) {
+// Still after a step with nothing touching it: no force or gravity acts on it, and nothing
+// will move it before something reaches it (which brings it back) or the game writes to it.
+void Physics2D::Parking::ParkIfMadeAtRest(b2Body& b) {
+  RigidBody2D& rb = *BodyOf(b);
+  if (rb.parkable_ && b.GetLinearVelocity() == b2Vec2(0, 0) && b.GetAngularVelocity() == 0 && !b.GetContactList() &&
+      !b.GetJointList())
+    Park(rb, true);
+}
+
+// Box2D puts a body that lies still to sleep once its still time, a step's time added per
+// step (in floats, as it adds them), reaches b2_timeToSleep; it lay still from its first step.
+bool Physics2D::Parking::WouldSleep(const RigidBody2D& rb) const {
+  if (!rb.parkedAwake_) return true;
+  // The steps it would have lain still before this one: from its first to the last.
+  const std::uint64_t still = step_ - rb.parkedStep_;
+  float t = 0;
+  for (std::uint64_t i = 0; i < still; ++i) {
+    const float next = t + dt_;
+    if (next >= b2_timeToSleep) return true;
+    if (next <= t) return false;  // no longer growing (no time passes): nor would Box2D's
+    t = next;
+  }
+  return false;
+}
+
+// It rests with no contact: nothing it touches ends.
+void Physics2D::Parking::Park(RigidBody2D& rb, bool awake) {
   b2Body& b = *rb.body_;
   b2AABB box;
   box.lowerBound = box.upperBound = b.GetPosition();
@@ -42,7 +67,9 @@ void Physics2D::Parking::Park(RigidBody2D& rb) {
   b2_.DestroyBody(&b);
   rb.body_ = nullptr;
   rb.parked_ = true;
-  rb.pendingVelocity_ = {};  // it slept: at rest
+  rb.parkedAwake_ = awake;
+  rb.parkedStep_ = step_;
+  rb.pendingVelocity_ = {};  // at rest
   rb.hasPendingVelocity_ = false;
   rb.parkedProxy_ = tree_.CreateProxy(box, &rb);
   ++parkedCount_;

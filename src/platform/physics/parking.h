@@ -1,8 +1,9 @@
 #pragma once
-// Parked bodies: a parkable body that sleeps with no contact at all has its Box2D body
-// taken away (nothing it touches ends) and sits in no per-step list, its bounds kept in a
-// tree of its own. It is put back, asleep where it slept, before the step in which a moving
-// or placed collider whose layer meets it reaches those bounds, or once the game writes to it.
+// Parked bodies: a parkable body that rests with no contact at all (asleep, or made at rest
+// and left there by its first step) has its Box2D body taken away (nothing it touches ends)
+// and sits in no per-step list, its bounds kept in a tree of its own. It is put back where
+// it rests (asleep once it would have slept by then) before the step in which a moving or
+// placed collider whose layer meets it reaches those bounds, or once the game writes to it.
 #include <box2d/box2d.h>
 
 #include <cstddef>
@@ -28,9 +29,19 @@ class Physics2D::Parking {
   }
   // Whether any registered body may be parked: the copy back looks for none otherwise.
   bool anyParkable() const { return parkableCount_ > 0; }
+  bool anyParked() const { return parkedCount_ > 0; }
 
+  // A step begins, `dt` seconds long.
+  void StepBegins(float dt) {
+    ++step_;
+    dt_ = dt;
+  }
   // A body whose rest has been copied is parked if it may be and touches nothing.
   void ParkIfUntouched(b2Body& b);
+  // A body through its first step is parked if it may be, touches nothing and lies still.
+  void ParkIfMadeAtRest(b2Body& b);
+  // Whether a parked body would be asleep by now, had it stayed in Box2D.
+  bool WouldSleep(const RigidBody2D& rb) const;
   // Its body and colliders are made again at the next visit; not parked: nothing.
   void Unpark(RigidBody2D& rb);
 
@@ -47,7 +58,7 @@ class Physics2D::Parking {
   bool QueryCallback(std::int32_t proxy);
 
  private:
-  void Park(RigidBody2D& rb);
+  void Park(RigidBody2D& rb, bool awake);
   void Reach(b2Body& b);
 
   Physics2D& physics_;
@@ -57,6 +68,8 @@ class Physics2D::Parking {
   std::uint32_t layers_ = 0;  // the layers parked colliders are on
   std::size_t parkedCount_ = 0;
   std::size_t parkableCount_ = 0;  // registered bodies that may be parked
+  std::uint64_t step_ = 0;
+  float dt_ = 0;
   std::vector<b2Body*> placed_;
   std::vector<RigidBody2D*> toUnpark_;
 };

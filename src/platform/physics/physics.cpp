@@ -66,10 +66,18 @@ struct Physics2D::Impl {
     dirty = false;
   }
 
-  void BeforeStep(Vec2 gravity) {
+  void BeforeStep(Vec2 gravity, float dt) {
     Compact(bodies, bodiesDirty);
     Compact(colliders, collidersDirty);
-    b2.SetGravity(b2Vec2(gravity.x, gravity.y));
+    parking.StepBegins(dt);
+    if (b2.GetGravity() != b2Vec2(gravity.x, gravity.y)) {
+      b2.SetGravity(b2Vec2(gravity.x, gravity.y));
+      // A body parked at rest before it slept would fall now: it comes back.
+      if (parking.anyParked())
+        for (RigidBody2D* rb : bodies)
+          if (rb && rb->parked_ && rb->parkedAwake_ && rb->gravityScale != 0 && !parking.WouldSleep(*rb))
+            parking.Unpark(*rb);
+    }
     parking.ForgetPlaced();
     sync.VisitDirty();
     // Parked bodies that something now reaches come back, before Box2D looks for contacts.
@@ -102,7 +110,7 @@ Physics2D::StepTimes Physics2D::Step(float dt) {
     return std::chrono::duration<double, std::micro>(to - from).count();
   };
   const auto t0 = now();
-  m.BeforeStep(gravity);
+  m.BeforeStep(gravity, dt > 0 ? dt : 0);
   m.contacts.EnterStep();
   // Box2D's own timers read no clock (clockless_b2_timer.cpp): its step is timed here.
   const auto b0 = now();

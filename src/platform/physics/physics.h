@@ -26,11 +26,14 @@
 // no event; the surviving side of such a contact gets its Exit with a null gameObject and
 // collider (the other object no longer exists).
 //
-// A parkable body (SetParkable) that sleeps with no contact at all is parked: its Box2D
+// A parkable body (SetParkable) that rests with no contact at all is parked: one that
+// sleeps, and one made at rest that its first step left where it was (no velocity, so no
+// force or gravity on it: it would only lie there until something reaches it). Its Box2D
 // body goes (no event: it touches nothing) and it sits in no per-step list, keeping its
-// place. It gets its body again, asleep where it slept, before the step in which a collider
-// whose layer meets it reaches its bounds, and at the next step once the game writes its
-// transform or settings, pushes it, sets its velocity or makes it unparkable.
+// place. It gets its body again where it rests, asleep once it would have fallen asleep by
+// then, before the step in which a collider whose layer meets it reaches its bounds, and at
+// the next step once the game writes its transform or settings, pushes it, sets its
+// velocity or makes it unparkable (or changes the gravity, for one that was still awake).
 //
 // The layer matrix and each collider's on/off switch are kept in its fixture's Box2D filter
 // data (the physics layer owns it), so Box2D's pair filter rejects most pairs cheaply.
@@ -39,6 +42,7 @@
 // Resting bodies sleep; their touching contacts stay listed, so Stay events keep coming, and
 // a body the game moves or pushes is woken before the step.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -151,8 +155,11 @@ class RigidBody2D final : public ComponentOf<RigidBody2D>, private ChangeListene
   bool settingsChanged_ = true;  // a setting was written since the body last took them
   bool parkable_ = false;
   bool parked_ = false;
-  bool unparked_ = false;  // parked until now: its body is made again as it was left
-  int parkedProxy_ = -1;   // its bounds among the parked bodies
+  bool unparked_ = false;         // parked until now: its body is made again as it was left
+  bool young_ = false;            // made, and not yet through a step
+  bool parkedAwake_ = false;      // parked at rest before it ever slept
+  std::uint64_t parkedStep_ = 0;  // the step it was parked after
+  int parkedProxy_ = -1;          // its bounds among the parked bodies
   Vec2 pendingForce_;
   Vec2 pendingVelocity_;
   bool hasPendingVelocity_ = false;
