@@ -831,6 +831,7 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
   struct Case {
     const char* name;
     std::function<void(GameObject& tail)> approach;
+    std::function<void()> prepare = {};  // with the tail, before it rests
   };
   const Case cases[] = {
       {"a ball rolls into it",
@@ -867,6 +868,13 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
          Block("wall", {2, 0});
          Rb(tail).SetVelocity({3, 0});
        }},
+      {"a resting ball is sent into it",
+       [this](GameObject&) {
+         Rb(*world().Find("mover")).SetVelocity({-4, 0});
+       },
+       [this] {
+         Ball("mover", {2.2f, 0});
+       }},
       {"its collider grows into a ball",
        [this](GameObject& tail) {
          Ball("resting", {1.6f, 0}, BodyType::Kinematic);
@@ -883,6 +891,7 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
     Reset();
     GameObject& tail = Ball("tail", {0, 0});
     Rb(tail).SetParkable(parkable);
+    if (c.prepare) c.prepare();
     Frame(wait);
     EXPECT_EQ(Rb(tail).parked(), parkable);
     if (parkable) {
@@ -921,8 +930,16 @@ TEST_F(PhysicsTest, OnlyABodyLyingStillIsParkedAtRestAndGravityBringsItBack) {
     int gravityAt;  // the frame gravity comes on at (0: from the start, -1: never)
     bool parked;    // after its first frame
   } cases[] = {
-      {"made moving", [](PhysicsTest& t, GameObject& tail) { t.Rb(tail).SetVelocity({1, 0}); }, -1, false},
-      {"pushed", [](PhysicsTest& t, GameObject& tail) { t.Rb(tail).AddForce({30, 0}); }, -1, false},
+      {"made moving",
+       [](PhysicsTest& t, GameObject& tail) {
+         t.Rb(tail).SetVelocity({1, 0});
+       },
+       -1, false},
+      {"pushed",
+       [](PhysicsTest& t, GameObject& tail) {
+         t.Rb(tail).AddForce({30, 0});
+       },
+       -1, false},
       {"falling", [](PhysicsTest&, GameObject&) {}, 0, false},
       {"lying still, then gravity before it sleeps", [](PhysicsTest&, GameObject&) {}, 10, true},
       {"lying still, then gravity once it sleeps", [](PhysicsTest&, GameObject&) {}, 60, true},
@@ -948,6 +965,82 @@ TEST_F(PhysicsTest, OnlyABodyLyingStillIsParkedAtRestAndGravityBringsItBack) {
     EXPECT_EQ(parked, c.parked);
     EXPECT_NEAR(end.x, kept.x, 1e-5f);
     EXPECT_NEAR(end.y, kept.y, 1e-5f);
+  }
+}
+
+// A parkable body made at rest is parked at once when nothing that may meet it is near
+// (Box2D would pair nothing with it), else it is made and stays while it has a contact.
+// Whatever is made beside it, in the same frame or later, meets it as it would meet a
+// body that was never parkable, in the same frames.
+TEST_F(PhysicsTest, AParkableBodyMadeAtRestIsParkedAtOnceOnlyWithNothingNear) {
+  const struct {
+    const char* name;
+    std::function<void()> before, after;  // made before the tail, then a frame later
+    bool parked;                          // the tail, after its first frame
+  } cases[] = {
+      {"nothing near", {}, {}, true},
+      {"a block near, not touching",
+       [this] {
+         Block("block", {1.05f, 0});
+       },
+       {},
+       false},
+      {"a block touching",
+       [this] {
+         Block("block", {0.9f, 0});
+       },
+       {},
+       false},
+      {"a block near on a layer it never meets",
+       [this] {
+         physics().SetLayerCollision(0, 5, false);
+         Block("block", {1.05f, 0}).layer = 5;
+       },
+       {},
+       true},
+      {"another one made on it in the same frame",
+       [this] {
+         Rb(Ball("other", {0.8f, 0})).SetParkable(true);
+       },
+       {},
+       false},
+      {"another one made on it a frame later",
+       {},
+       [this] {
+         Rb(Ball("other", {0.8f, 0})).SetParkable(true);
+       },
+       true},
+      {"another one made on it a frame later, on a layer it never meets",
+       {},
+       [this] {
+         physics().SetLayerCollision(0, 5, false);
+         GameObject& other = Ball("other", {0.8f, 0});
+         other.layer = 5;
+         Rb(other).SetParkable(true);
+       },
+       true},
+  };
+  const auto run = [&](const auto& c, bool parkable, bool& parkedAfterOne) {
+    Reset();
+    if (c.before) c.before();
+    GameObject& tail = Ball("tail", {0, 0});
+    Rb(tail).SetParkable(parkable);
+    Frame();
+    parkedAfterOne = Rb(tail).parked();
+    if (c.after) c.after();
+    Frame(60);
+    std::vector<std::string> events;
+    for (const Hit& h : hits_) events.push_back(h.who + " " + h.what + " " + h.other + " @" + std::to_string(h.frame));
+    std::sort(events.begin(), events.end());  // the sides of a contact may come in either order
+    return events;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool keptParked = false, parked = false;
+    const auto kept = run(c, false, keptParked);
+    const auto events = run(c, true, parked);
+    EXPECT_EQ(parked, c.parked);
+    EXPECT_EQ(events, kept);
   }
 }
 

@@ -15,6 +15,7 @@ namespace sc {
 using physics_detail::BodyOf;
 using physics_detail::Finite;
 using physics_detail::kDegToRad;
+using physics_detail::kParkable;
 using physics_detail::kRadToDeg;
 using physics_detail::kRestCopied;
 
@@ -124,6 +125,7 @@ void Physics2D::BodySync::VisitBody(RigidBody2D& rb) {
   if (!rb.body_ && !rb.parked_ && rb.unparked_ && o.activeInHierarchy()) Remake(rb);
   if (!rb.body_) {
     if (rb.parked_ || !o.activeInHierarchy()) return;
+    if (rb.parkable_ && force.x == 0 && force.y == 0 && ParkAtBirth(rb)) return;
     MakeBody(rb);
   } else {
     if (!rb.body_->IsEnabled()) return;
@@ -164,7 +166,7 @@ b2BodyDef Physics2D::BodySync::BodyDef(const RigidBody2D& rb, Vec2 position, flo
   def.angularDamping = rb.angularDamping;
   def.fixedRotation = rb.fixedRotation;
   def.bullet = rb.bullet;
-  def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb);
+  def.userData.pointer = reinterpret_cast<std::uintptr_t>(&rb) | (rb.parkable_ ? kParkable : 0);
   return def;
 }
 
@@ -181,6 +183,42 @@ void Physics2D::BodySync::MakeBody(RigidBody2D& rb) {
   rb.syncedRotation_ = r;
   rb.syncedBodyPosition_ = {def.position.x, def.position.y};
   rb.syncedBodyAngle_ = def.angle;
+}
+
+// A parkable body made at rest, with nothing near enough to meet it, is parked instead of
+// made: its body would only lie there and be parked after its first step.
+bool Physics2D::BodySync::ParkAtBirth(RigidBody2D& rb) {
+  if (rb.bodyType == RigidBody2D::BodyType::Static) return false;
+  if (rb.hasPendingVelocity_ && (rb.pendingVelocity_.x != 0 || rb.pendingVelocity_.y != 0)) return false;
+  const b2Vec2 g = b2_.GetGravity();
+  if (rb.bodyType == RigidBody2D::BodyType::Dynamic && rb.gravityScale != 0 && (g.x != 0 || g.y != 0)) return false;
+  const GameObject& o = rb.gameObject();
+  const Vec3 p = o.position();
+  const float r = o.rotation();
+  const b2Transform xf(b2Vec2(Finite(p.x), Finite(p.y)), b2Rot(Finite(r) * kDegToRad));
+  b2AABB box;
+  box.lowerBound = box.upperBound = xf.p;
+  std::uint32_t layers = 0, meets = 0;
+  std::uint16_t categories = 0;
+  for (const auto& comp : o.components())
+    if (auto* c = ComponentCast<Collider2D>(comp.get()); c && c->physics_) {
+      b2CircleShape circle;
+      b2PolygonShape polygon;
+      b2AABB bounds;
+      ShapeOf(Measure(*c, o.lossyScale()), circle, polygon).ComputeAABB(&bounds, xf, 0);
+      box.Combine(bounds);
+      layers |= Parking::LayerBit(o.layer);
+      meets |= o.layer >= 0 && o.layer < physics_detail::kLayers ? filter_.LayersMet(o.layer) : ~0u;
+      categories |= filter_.FilterFor(o.layer, true).categoryBits;
+    }
+  if (!parking_.ParkAtBirth(rb, box, layers, categories, meets)) return false;
+  // Where MakeBody would have put it: a body made again later starts there.
+  rb.syncedPosition_ = p;
+  rb.syncedRotation_ = r;
+  rb.syncedBodyPosition_ = {xf.p.x, xf.p.y};
+  rb.syncedBodyAngle_ = Finite(r) * kDegToRad;
+  rb.young_ = false;
+  return true;
 }
 
 // A parked body back as it was left: where it rested, asleep if it would be asleep by now,
@@ -229,18 +267,22 @@ void Physics2D::BodySync::MakeFixture(Collider2D& c) {
   AttachFixture(c, *body, Measure(c, o.lossyScale()));
 }
 
+// The Box2D shape of a geometry, built in one of the two given.
+const b2Shape& Physics2D::BodySync::ShapeOf(const Geometry& g, b2CircleShape& circle, b2PolygonShape& box) {
+  if (g.shape == Collider2D::Shape::Circle) {
+    circle.m_radius = g.radius;
+    circle.m_p.Set(g.center.x, g.center.y);
+    return circle;
+  }
+  box.SetAsBox(g.half.x, g.half.y, b2Vec2(g.center.x, g.center.y), 0);
+  return box;
+}
+
 void Physics2D::BodySync::AttachFixture(Collider2D& c, b2Body& body, const Geometry& g) const {
   b2CircleShape circle;
   b2PolygonShape box;
   b2FixtureDef fd;
-  if (g.shape == Collider2D::Shape::Circle) {
-    circle.m_radius = g.radius;
-    circle.m_p.Set(g.center.x, g.center.y);
-    fd.shape = &circle;
-  } else {
-    box.SetAsBox(g.half.x, g.half.y, b2Vec2(g.center.x, g.center.y), 0);
-    fd.shape = &box;
-  }
+  fd.shape = &ShapeOf(g, circle, box);
   fd.density = std::max(0.0f, Finite(c.density));
   fd.friction = c.friction;
   fd.restitution = c.restitution;
@@ -316,7 +358,7 @@ void Physics2D::BodySync::CopyBack() {
     // A sleeping body does not move: once the step it fell asleep in is copied, skip it.
     if (!b->IsAwake()) {
       if (data & kRestCopied) {
-        if (parking_.anyParkable()) parking_.ParkIfUntouched(*b);
+        if (data & kParkable) parking_.ParkIfUntouched(*b);
         continue;
       }
       data |= kRestCopied;
@@ -327,9 +369,11 @@ void Physics2D::BodySync::CopyBack() {
     WriteBack(rb, *b);
     if (rb.young_) {
       rb.young_ = false;
-      if (parking_.anyParkable()) parking_.ParkIfMadeAtRest(*b);
+      if ((data & kParkable) && parking_.ParkIfMadeAtRest(*b)) continue;
     }
+    if (b->IsAwake()) parking_.NoteAwake(b);
   }
+  parking_.WakeReachedByAwake();
 }
 
 // Body motion back to the transform; z and unchanged values are left alone.

@@ -43,6 +43,7 @@ class Physics2D::BodySync {
   };
   static Geometry Measure(const Collider2D& c, Vec3 scale);
   static bool SameGeometry(const Collider2D& c, const Geometry& g);
+  static const b2Shape& ShapeOf(const Geometry& g, b2CircleShape& circle, b2PolygonShape& box);
 
   template <class T>
   static void TakeInOrder(std::vector<T*>& list);
@@ -51,6 +52,7 @@ class Physics2D::BodySync {
 
   static b2BodyDef BodyDef(const RigidBody2D& rb, Vec2 position, float angle);
   void MakeBody(RigidBody2D& rb);
+  bool ParkAtBirth(RigidBody2D& rb);
   void Remake(RigidBody2D& rb);
   static void ApplySettings(const RigidBody2D& rb, b2Body& b);
 

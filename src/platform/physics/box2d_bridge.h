@@ -27,10 +27,13 @@ inline bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 // A fixture's user data is its Collider2D.
 inline Collider2D* ColliderOf(b2Fixture* f) { return reinterpret_cast<Collider2D*>(f->GetUserData().pointer); }
 // A body's user data is its RigidBody2D, with the lowest bit set while the body sleeps and
-// its resting place has been copied: the copy back after a step passes such a body by
-// from Box2D's own list, without reaching the component (a long resting tail is most bodies).
-constexpr std::uintptr_t kRestCopied = 1;
-inline RigidBody2D* BodyOf(b2Body& b) { return reinterpret_cast<RigidBody2D*>(b.GetUserData().pointer & ~kRestCopied); }
+// its resting place has been copied, and the next one while it may be parked: the copy back
+// after a step passes a resting body by from Box2D's own list, without reaching the
+// component (most bodies of a field rest).
+constexpr std::uintptr_t kRestCopied = 1, kParkable = 2;
+inline RigidBody2D* BodyOf(b2Body& b) {
+  return reinterpret_cast<RigidBody2D*>(b.GetUserData().pointer & ~(kRestCopied | kParkable));
+}
 
 }  // namespace physics_detail
 }  // namespace sc

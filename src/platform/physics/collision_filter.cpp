@@ -77,6 +77,17 @@ b2Filter Physics2D::CollisionFilter::FilterFor(int layer, bool enabled) const {
   return f;
 }
 
+bool Physics2D::CollisionFilter::MayMeet(b2Fixture& f, std::uint16_t categories, std::uint32_t layers) const {
+  const b2Filter& bits = f.GetFilterData();
+  // Switched on and on an own-bit layer: its mask is the matrix's row for the own-bit layers.
+  if (bits.categoryBits != 0 && (bits.categoryBits & kSharedLayerBit) == 0) {
+    if (bits.maskBits & categories & ~kSharedLayerBit) return true;
+    if ((categories & kSharedLayerBit) == 0) return false;
+  }
+  const int layer = ColliderOf(&f)->syncedLayer_;
+  return layer < 0 || layer >= kLayers || (LayersMet(layer) & layers) != 0;
+}
+
 b2Filter Physics2D::CollisionFilter::FilterFor(const Collider2D& c) const {
   return FilterFor(c.syncedLayer_, c.syncedEnabled_);
 }

@@ -31,6 +31,11 @@ class Physics2D::CollisionFilter final : public b2ContactFilter {
   // Pairs naming a collider that goes, go with it.
   void Forget(const Collider2D& c);
 
+  // Whether fixture `f` may meet a collider on one of `layers` (a bit per layer 0..31, all
+  // bits for a layer outside them), whose filter categories (FilterFor(layer, true)) are
+  // `categories`: the fixture's filter bits answer where they can, without its collider.
+  bool MayMeet(b2Fixture& f, std::uint16_t categories, std::uint32_t layers) const;
+
   // The filter bits of a fixture on `layer`, or of the collider's fixture as last synced.
   b2Filter FilterFor(int layer, bool enabled) const;
   b2Filter FilterFor(const Collider2D& c) const;

@@ -80,8 +80,9 @@ struct Physics2D::Impl {
     }
     parking.ForgetPlaced();
     sync.VisitDirty();
-    // Parked bodies that something now reaches come back, before Box2D looks for contacts.
-    if (parking.WakeReached()) sync.VisitDirty();
+    // Parked bodies that something placed now reaches come back, before Box2D looks for
+    // contacts (those that awake bodies reach came back with the visit).
+    if (parking.WakeReachedByPlaced()) sync.VisitDirty();
   }
 
   b2World b2;  // first: the parts point into it
@@ -168,7 +169,6 @@ void Physics2D::Register(RigidBody2D& rb) {
   rb.physics_ = this;
   rb.physicsSlot_ = impl_->bodies.size();
   impl_->bodies.push_back(&rb);
-  if (rb.parkable_) impl_->parking.ParkableChanged(true);
   rb.gameObject().CountPhysics(1);
   MarkDirty(rb);
   // Colliders that stood on their own static body move onto this one at the next step.
@@ -180,8 +180,6 @@ void Physics2D::Register(RigidBody2D& rb) {
       MarkDirty(*c);
     }
 }
-
-void Physics2D::ParkableChanged(bool parkable) { impl_->parking.ParkableChanged(parkable); }
 
 void Physics2D::Register(Collider2D& c) {
   if (c.physics_ || c.gameObject().isTemplate()) return;
@@ -224,7 +222,6 @@ void Physics2D::Unregister(RigidBody2D& rb) {
   }
   m.sync.Delist(rb);
   rb.gameObject().CountPhysics(-1);
-  if (rb.parkable_) m.parking.ParkableChanged(false);
   m.bodies[rb.physicsSlot_] = nullptr;
   m.bodiesDirty = true;
   rb.physics_ = nullptr;
@@ -286,7 +283,10 @@ Vec2 RigidBody2D::velocity() const {
 void RigidBody2D::SetVelocity(Vec2 v) {
   if (!Finite(v)) return;
   if (body_) {
+    const bool asleep = !body_->IsAwake();
     body_->SetLinearVelocity(b2Vec2(v.x, v.y));
+    // Woken: it may reach parked bodies before the next step, as a placed body.
+    if (asleep && body_->IsAwake() && physics_) physics_->MarkDirty(*this);
   } else {
     pendingVelocity_ = v;
     hasPendingVelocity_ = true;
@@ -297,9 +297,11 @@ void RigidBody2D::SetVelocity(Vec2 v) {
 void RigidBody2D::SetParkable(bool parkable) {
   if (parkable_ == parkable) return;
   parkable_ = parkable;
-  if (!physics_) return;
-  physics_->ParkableChanged(parkable);
-  if (!parkable) physics_->MarkDirty(*this);  // back at the next step
+  if (body_) {
+    std::uintptr_t& data = body_->GetUserData().pointer;
+    data = parkable ? data | physics_detail::kParkable : data & ~physics_detail::kParkable;
+  }
+  if (!parkable && physics_) physics_->MarkDirty(*this);  // back at the next step
 }
 
 void RigidBody2D::AddForce(Vec2 f) {

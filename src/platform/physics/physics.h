@@ -28,9 +28,10 @@
 //
 // A parkable body (SetParkable) that rests with no contact at all is parked: one that
 // sleeps, and one made at rest that its first step left where it was (no velocity, so no
-// force or gravity on it: it would only lie there until something reaches it). Its Box2D
-// body goes (no event: it touches nothing) and it sits in no per-step list, keeping its
-// place. It gets its body again where it rests, asleep once it would have fallen asleep by
+// force or gravity on it: it would only lie there until something reaches it); such a body
+// is parked as it is made when nothing that may meet it is near enough for Box2D to pair
+// them. Its Box2D body goes (no event: it touches nothing) and it sits in no per-step list,
+// keeping its place. It gets its body again where it rests, asleep once it would have fallen asleep by
 // then, before the step in which a collider whose layer meets it reaches its bounds, and at
 // the next step once the game writes its transform or settings, pushes it, sets its
 // velocity or makes it unparkable (or changes the gravity, for one that was still awake).
@@ -100,7 +101,6 @@ class Physics2D {
   void Unregister(Collider2D& collider);
   void ActiveChanged(RigidBody2D& body, bool active);
   void ActiveChanged(Collider2D& collider, bool active);
-  void ParkableChanged(bool parkable);  // a registered body's SetParkable
 
  private:
   // The Box2D layer behind it, a part per concept, each in a private header of this folder.
@@ -155,11 +155,12 @@ class RigidBody2D final : public ComponentOf<RigidBody2D>, private ChangeListene
   bool settingsChanged_ = true;  // a setting was written since the body last took them
   bool parkable_ = false;
   bool parked_ = false;
-  bool unparked_ = false;         // parked until now: its body is made again as it was left
-  bool young_ = false;            // made, and not yet through a step
-  bool parkedAwake_ = false;      // parked at rest before it ever slept
-  std::uint64_t parkedStep_ = 0;  // the step it was parked after
-  int parkedProxy_ = -1;          // its bounds among the parked bodies
+  bool unparked_ = false;           // parked until now: its body is made again as it was left
+  bool young_ = false;              // made, and not yet through a step
+  bool parkedAwake_ = false;        // parked at rest before it ever slept
+  std::uint64_t parkedStep_ = 0;    // the step it was parked after
+  std::uint32_t parkedLayers_ = 0;  // the layers its colliders were on when parked
+  int parkedProxy_ = -1;            // its bounds among the parked bodies
   Vec2 pendingForce_;
   Vec2 pendingVelocity_;
   bool hasPendingVelocity_ = false;
