@@ -235,6 +235,108 @@ TEST_F(PhysicsTest, SeveralStepsInOneFrameEachDispatch) {
   EXPECT_EQ(Count("ball", "CollisionStay"), 2);
 }
 
+// Two blocks that a ball touches in the same step: the Enters come nearest pair first, by
+// the colliders' centres, and equally near pairs in the blocks' creation order, whichever
+// of the three was made first and whatever order Box2D found the pairs in. Each pair is
+// told to the side made first, then to the other.
+TEST_F(PhysicsTest, ContactsBegunInOneStepComeNearestFirstThenInCreationOrder) {
+  enum Place { Left, Right, Above };
+  const struct {
+    const char* name;
+    Place a, b;
+    float gapA, gapB;  // centre distance from the ball: touching below 1
+    bool triggerA = false;
+  } cases[] = {
+      {"left and right, equally near", Left, Right, 0.95f, 0.95f},
+      {"left and right, left nearer", Left, Right, 0.9f, 0.95f},
+      {"left and right, right nearer", Left, Right, 0.95f, 0.9f},
+      {"left and above, equally near", Left, Above, 0.95f, 0.95f},
+      {"left and above, above nearer", Left, Above, 0.95f, 0.9f},
+      {"right and above, equally near", Right, Above, 0.95f, 0.95f},
+      {"right and above, right nearer", Right, Above, 0.9f, 0.95f},
+      {"a trigger and a solid block, equally near", Left, Right, 0.95f, 0.95f, true},
+      {"a trigger and a solid block, the solid one nearer", Left, Above, 0.95f, 0.9f, true},
+  };
+  const auto at = [](Place p, float gap) {
+    return p == Left ? Vec2{-gap, 0} : p == Right ? Vec2{gap, 0} : Vec2{0, gap};
+  };
+  for (const auto& c : cases)
+    for (const bool aFirst : {true, false})
+      for (const int ballMadeAt : {0, 1, 2}) {  // before both blocks, between them, after both
+        SCOPED_TRACE(::testing::Message() << c.name << (aFirst ? ", a made first" : ", b made first") << ", ball made "
+                                          << ballMadeAt << "th");
+        Reset();
+        std::vector<GameObject*> made;
+        const auto block = [&](const char* name, Place p, float gap, bool trigger) {
+          GameObject& o = Block(name, at(p, gap));
+          Col(o).isTrigger = trigger;
+          made.push_back(&o);
+        };
+        const auto ball = [&] { made.push_back(&Ball("ball", {0, 0})); };
+        const auto a = [&] { block("a", c.a, c.gapA, c.triggerA); };
+        const auto b = [&] { block("b", c.b, c.gapB, false); };
+        if (ballMadeAt == 0) ball();
+        aFirst ? a() : b();
+        if (ballMadeAt == 1) ball();
+        aFirst ? b() : a();
+        if (ballMadeAt == 2) ball();
+        Frame();
+
+        std::vector<std::string> told;
+        for (const Hit& h : hits_) told.push_back(h.who + "<" + h.other);
+        const bool aNearer = c.gapA < c.gapB || (c.gapA == c.gapB && aFirst);
+        const std::string near = aNearer ? "a" : "b", far = aNearer ? "b" : "a";
+        // Each pair to the side made first, then to the other.
+        const auto madeBefore = [&](const std::string& x, const std::string& y) {
+          for (const GameObject* o : made)
+            if (o->name == x || o->name == y) return o->name == x;
+          return false;
+        };
+        const auto pair = [&](const std::string& blk) {
+          return madeBefore("ball", blk) ? std::vector<std::string>{"ball<" + blk, blk + "<ball"}
+                                         : std::vector<std::string>{blk + "<ball", "ball<" + blk};
+        };
+        std::vector<std::string> want = pair(near);
+        for (const std::string& s : pair(far)) want.push_back(s);
+        EXPECT_EQ(told, want);
+        EXPECT_EQ(Count("ball", c.triggerA ? "TriggerEnter" : "CollisionEnter", "a"), 1);
+        EXPECT_EQ(Count("ball", "CollisionEnter", "b"), 1);
+      }
+}
+
+// Contacts of the same two objects at one distance (a block's solid box and the trigger
+// inside it) come in the order of the block's colliders, also when the first one's fixture
+// was made again later (Box2D then meets it later).
+TEST_F(PhysicsTest, ContactsOfTheSameTwoObjectsComeInTheirCollidersOrder) {
+  for (const bool triggerFirst : {true, false})
+    for (const bool remadeFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (triggerFirst ? "trigger first" : "solid first")
+                                        << (remadeFirst ? ", the first remade" : ""));
+      Reset();
+      GameObject& block = world().CreateObject("block");
+      block.localPosition = {0, 0.8f, 0};
+      std::vector<Collider2D*> cols;
+      for (const bool trigger : {triggerFirst, !triggerFirst}) {
+        Collider2D& col = block.AddComponent<Collider2D>();
+        col.isTrigger = trigger;
+        col.size = trigger ? Vec2{0.8f, 0.8f} : Vec2{1, 1};
+        cols.push_back(&col);
+      }
+      block.AddComponent<Recorder>(&hits_);
+      if (remadeFirst) {
+        cols[0]->shape = Shape::Circle;
+        Frame();
+        cols[0]->shape = Shape::Box;  // another fixture, made after the second one's
+        Frame();
+      }
+      Ball("ball", {0, 0});
+      Frame();
+      EXPECT_EQ(Sequence("ball"),
+                (triggerFirst ? std::vector<std::string>{"TriggerEnter:block", "CollisionEnter:block"}
+                              : std::vector<std::string>{"CollisionEnter:block", "TriggerEnter:block"}));
+    }
+}
+
 // ---- filters ---------------------------------------------------------------------------
 
 TEST_F(PhysicsTest, IgnoredPairsNeverMeetAndMeetAgainWhenAllowed) {
@@ -825,7 +927,7 @@ TEST_F(PhysicsTest, ReshapingATouchingColliderKeepsTheContact) {
 
 // A parkable body that rests untouched (made at rest, or asleep) loses its Box2D body;
 // whatever then reaches it, or whatever the game does to it, gives the same contacts in the
-// same frames as a body that was never parked (a static block sliding onto a
+// same order and frames as a body that was never parked (a static block sliding onto a
 // sleeping body meets it in neither), and it ends where that one ends.
 TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
   struct Case {
@@ -900,11 +1002,9 @@ TEST_F(PhysicsTest, AParkedBodyMeetsEverythingAsASleepingOneWould) {
     c.approach(tail);
     Frame(90);
     Run r;
+    // The same events in the same order and frames.
     for (const Hit& h : hits_)
       r.events.push_back(h.who + " " + h.what + " " + h.other + " @" + std::to_string(h.frame));
-    // The same events in the same frames; the two sides of one contact may be told in the
-    // other order (Box2D orders a pair by its bodies' broad-phase entries, new after parking).
-    std::sort(r.events.begin(), r.events.end());
     r.end = tail.position();
     return r;
   };
@@ -1031,7 +1131,6 @@ TEST_F(PhysicsTest, AParkableBodyMadeAtRestIsParkedAtOnceOnlyWithNothingNear) {
     Frame(60);
     std::vector<std::string> events;
     for (const Hit& h : hits_) events.push_back(h.who + " " + h.what + " " + h.other + " @" + std::to_string(h.frame));
-    std::sort(events.begin(), events.end());  // the sides of a contact may come in either order
     return events;
   };
   for (const auto& c : cases) {

@@ -9,6 +9,7 @@ namespace sc {
 // 1: the rules as they stood when the number was introduced
 // 2: a full-screen ad card suspends the game (its clock, routines and sound) while it shows
 // 3: portable maths, the same numbers on every platform
-inline constexpr int kRulesVersion = 3;
+// 4: contacts of one step in a defined order, the tail parked
+inline constexpr int kRulesVersion = 4;
 
 }  // namespace sc

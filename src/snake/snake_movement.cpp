@@ -125,6 +125,8 @@ void SnakeMovement::AddBodyPart() {
     if (auto* sr = overlay->GetComponent<SpriteRenderer>()) sr->enabled = false;
   segment->SetParent(&gameObject(), true);
   BodyParts.emplace_back(segment);
+  // Beyond the follow window nothing moves it: it may leave Box2D while it rests untouched.
+  if (auto* body = segment->GetComponent<RigidBody2D>()) body->SetParkable(BodyParts.size() > kFollowCap + 1u);
 
   // The first four segments made while the menu shows wait hidden for the start.
   if (GameController::gameState == GameController::GameState::MENU && v <= 3) {

@@ -1,7 +1,9 @@
 #include "platform/physics/contact_dispatch.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <utility>
 
 #include "platform/core/game_object.h"
 #include "platform/physics/box2d_bridge.h"
@@ -38,11 +40,48 @@ Vec2 Physics2D::ContactDispatch::FirstPoint(b2Contact* c, bool trigger) {
   return {(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f};
 }
 
+namespace {
+
+// A collider's centre in the world: its shape's centre (offset included) on its body.
+b2Vec2 Centre(const b2Fixture& f) {
+  const b2Transform& xf = f.GetBody()->GetTransform();
+  switch (f.GetType()) {
+    case b2Shape::e_circle:
+      return b2Mul(xf, static_cast<const b2CircleShape*>(f.GetShape())->m_p);
+    case b2Shape::e_polygon:
+      return b2Mul(xf, static_cast<const b2PolygonShape*>(f.GetShape())->m_centroid);
+    default:
+      return xf.p;
+  }
+}
+
+// A collider's place among its object's components.
+std::size_t PlaceOf(const Collider2D* c) {
+  if (!c) return 0;
+  const auto& comps = c->gameObject().components();
+  std::size_t i = 0;
+  while (i < comps.size() && comps[i].get() != c) ++i;
+  return i;
+}
+
+}  // namespace
+
+float Physics2D::ContactDispatch::CentreDistance(const b2Contact* c) {
+  return b2Distance(Centre(*c->GetFixtureA()), Centre(*c->GetFixtureB()));
+}
+
 Physics2D::ContactDispatch::Event Physics2D::ContactDispatch::MakeEvent(Kind kind, bool trigger, b2Contact* c,
                                                                         Vec2 point) {
   Collider2D* a = ColliderOf(c->GetFixtureA());
   Collider2D* b = ColliderOf(c->GetFixtureB());
-  return Event{kind, trigger, kind == Kind::Stay ? c : nullptr, {a, b}, {&a->gameObject(), &b->gameObject()}, point};
+  GameObject* oa = &a->gameObject();
+  GameObject* ob = &b->gameObject();
+  if (ob->serial_ < oa->serial_) {  // the side created first hears first
+    std::swap(a, b);
+    std::swap(oa, ob);
+  }
+  return Event{kind,  trigger, kind == Kind::Stay ? c : nullptr, {a, b}, {oa, ob},
+               point, 0,       {oa->serial_, ob->serial_},       0};
 }
 
 void Physics2D::ContactDispatch::BeginContact(b2Contact* c) {
@@ -53,7 +92,24 @@ void Physics2D::ContactDispatch::BeginContact(b2Contact* c) {
     *it = Touch{c, point, trigger, stepIndex_};
   else
     touches_.insert(it, Touch{c, point, trigger, stepIndex_});
-  Buffer().push_back(MakeEvent(Kind::Enter, trigger, c, point));
+  std::vector<Event>& buffer = Buffer();
+  Event e = MakeEvent(Kind::Enter, trigger, c, point);
+  e.distance = CentreDistance(c);
+  e.recorded = static_cast<std::uint32_t>(buffer.size());
+  buffer.push_back(e);
+}
+
+// The Enters' order (see Dispatch): a total one, so sorting needs no stable sort.
+bool Physics2D::ContactDispatch::EntersBefore(const Event& a, const Event& b) {
+  if (a.distance != b.distance) return a.distance < b.distance;
+  if (a.created[0] != b.created[0]) return a.created[0] < b.created[0];
+  if (a.created[1] != b.created[1]) return a.created[1] < b.created[1];
+  for (int s = 0; s < 2; ++s)
+    if (a.colliders[s] != b.colliders[s]) {
+      const std::size_t pa = PlaceOf(a.colliders[s]), pb = PlaceOf(b.colliders[s]);
+      if (pa != pb) return pa < pb;
+    }
+  return a.recorded < b.recorded;
 }
 
 void Physics2D::ContactDispatch::EndContact(b2Contact* c) {
@@ -83,8 +139,10 @@ void Physics2D::ContactDispatch::Scrub(const Collider2D& c) {
 void Physics2D::ContactDispatch::GatherBatch() {
   dispatch_.clear();
   dispatch_.swap(pending_);
+  const std::size_t enters = dispatch_.size();
   for (const Event& e : stepEvents_)
     if (e.kind == Kind::Enter) dispatch_.push_back(e);
+  std::sort(dispatch_.begin() + static_cast<std::ptrdiff_t>(enters), dispatch_.end(), EntersBefore);
   for (b2Contact* c = b2_.GetContactList(); c; c = c->GetNext()) {
     if (!c->IsTouching()) continue;
     auto it = FindTouch(c);

@@ -21,6 +21,17 @@
 // disabled or destroyed in between) first, then this step's Enters, the Stays of contacts
 // that began before this step, and this step's Exits. Exits caused by handlers themselves
 // (an object deactivated in a handler) are delivered in the same dispatch, after the rest.
+// Each event reaches the side whose object was created first, then the other side.
+//
+// Which contact comes first is a rule of the game, not an accident of Box2D's pair order
+// (which follows its proxy ids and tree places, so anything made or remade earlier would
+// move it): the Enters of one step are delivered nearest pair first, by the distance
+// between the two colliders' centres (shape centre, offset included) when the contact
+// began. Equally near pairs go by their objects' creation order, compared as pairs: the
+// object created first of each, then the other, so one object's contacts with several
+// others at one distance come in the others' creation order. Two contacts of the same two
+// objects go by their colliders' places among the components. The order is total.
+//
 // A contact is a trigger contact (OnTrigger*) when either collider is a sensor; its kind
 // and first contact point are fixed when it begins. An object that has been flushed gets
 // no event; the surviving side of such a contact gets its Exit with a null gameObject and
@@ -31,10 +42,13 @@
 // force or gravity on it: it would only lie there until something reaches it); such a body
 // is parked as it is made when nothing that may meet it is near enough for Box2D to pair
 // them. Its Box2D body goes (no event: it touches nothing) and it sits in no per-step list,
-// keeping its place. It gets its body again where it rests, asleep once it would have fallen asleep by
-// then, before the step in which a collider whose layer meets it reaches its bounds, and at
-// the next step once the game writes its transform or settings, pushes it, sets its
-// velocity or makes it unparkable (or changes the gravity, for one that was still awake).
+// keeping its place. It gets its body again where it rests, asleep once it would have
+// fallen asleep by then, before the step in which a collider whose layer meets it reaches
+// its bounds, and at the next step once the game writes its transform or settings, pushes
+// it, sets its velocity or makes it unparkable (or changes the gravity, for one that was
+// still awake). Box2D's own float results may differ by a rounding from a body that never
+// left (its proxies and pair order are new), never its contacts: a parked body costs a
+// step nothing, as no Box2D body of it is left to walk.
 //
 // The layer matrix and each collider's on/off switch are kept in its fixture's Box2D filter
 // data (the physics layer owns it), so Box2D's pair filter rejects most pairs cheaply.
