@@ -68,6 +68,7 @@
 #include "platform/backend/sdl/sdl_window.h"
 #include "platform/core/world.h"
 #include "platform/io/prefs_store.h"
+#include "platform/physics/physics.h"
 #include "platform/render/camera.h"
 #include "platform/ui/virtual_finger.h"
 #include "scenes/game_scene.h"
@@ -388,9 +389,12 @@ class PlayingGame {
 // "stuck_games": games started over early for being stuck; "box2d_us": Box2D's own step
 // (the b2World::Step calls) per frame in the very same frames, and "per_box2d" the
 // frame's time over it: the ratio to BM_PlayPhysicsFloor taken in one run (a busy machine
-// moves two separate runs apart). The timed frames read no clock, so Box2D's step is
-// timed in a replay of them once they are over: a second game, profiling, plays the same
-// frames again (the bot's game is deterministic; a replay that climbs otherwise is an error).
+// moves two separate runs apart); "sync_us": the rest of the physics phase in those
+// frames (the bodies kept in step with the transforms before each step, the game's moves
+// passed to Box2D's broad phase among them, and the copy back after it). The timed frames
+// read no clock, so these are timed in a replay of them once they are over: a second
+// game, profiling, plays the same frames again (the bot's game is deterministic; a replay
+// that climbs otherwise is an error). "parked": segments out of Box2D at the end.
 void BM_PlayFrame(benchmark::State& state) {
   const int segments = static_cast<int>(state.range(0));
   auto game = std::make_unique<PlayingGame>(segments);
@@ -409,6 +413,11 @@ void BM_PlayFrame(benchmark::State& state) {
   ReportPhases(state, game->world(), [&] { game->Step(state, /*mayRestart=*/false); });
   state.counters["bodies"] = static_cast<double>(game->world().physics().bodyCount());
   state.counters["updating"] = static_cast<double>(game->world().updatingObjects());
+  std::size_t parked = 0;
+  for (const auto& segment : sc::GameController::_instance->SM->BodyParts)
+    if (const auto* body = segment ? segment->GetComponent<sc::RigidBody2D>() : nullptr)
+      parked += body->parked() ? 1 : 0;
+  state.counters["parked"] = static_cast<double>(parked);
   if (sc::GameController::gameState != sc::GameController::GameState::GAME) {
     state.SkipWithError("the game ended");
     return;
@@ -416,10 +425,11 @@ void BM_PlayFrame(benchmark::State& state) {
   game.reset();  // one game at a time: the game's class-wide state is shared
 
   PlayingGame replay(segments, /*profiling=*/true);
-  double box2dMicros = 0;
+  double box2dMicros = 0, physicsMicros = 0;
   for (benchmark::IterationCount i = 0; i < state.iterations(); ++i) {
     replay.Replay();
     box2dMicros += replay.world().profile().box2d;
+    physicsMicros += replay.world().profile().physics;
   }
   if (replay.climbed() != climbed) {
     state.SkipWithError("the replay of the timed frames went another way");
@@ -427,6 +437,7 @@ void BM_PlayFrame(benchmark::State& state) {
   }
   const double box2d = box2dMicros / frames;
   state.counters["box2d_us"] = box2d;
+  state.counters["sync_us"] = (physicsMicros - box2dMicros) / frames;
   state.counters["per_box2d"] = box2d > 0 ? seconds * 1e6 / frames / box2d : 0;
 }
 BENCHMARK(BM_PlayFrame)->Arg(10)->Arg(1000)->Unit(benchmark::kMicrosecond);
