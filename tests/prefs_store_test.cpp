@@ -141,6 +141,31 @@ TEST_P(PrefsRulesTest, EntriesSetAfterDeletionsReadAsNew) {
   EXPECT_EQ(store->GetFloat("Best", 7.0f), 7.0f);
 }
 
+// Room kept for a key leaves it unset, whatever is set or deleted around it, until the
+// key itself is set; a key already set keeps its value.
+TEST_P(PrefsRulesTest, AKeyKeptRoomForStaysUnsetUntilSet) {
+  auto store = Make();
+  store->SetInt("Sound", 1);
+  const std::uint64_t revision = store->revision();
+  store->KeepRoomFor("currentValue");
+  store->KeepRoomFor("currentValue");  // twice: one entry's room
+  store->KeepRoomFor("Sound");
+  EXPECT_EQ(store->revision(), revision);
+  EXPECT_FALSE(store->HasKey("currentValue"));
+  EXPECT_EQ(store->GetFloat("currentValue", 1.0f), 1.0f);
+  EXPECT_EQ(store->GetInt("Sound"), 1);
+  store->SetInt("otherValue12", 3);  // a new key as long: not in the kept room
+  store->DeleteKey("otherValue12");
+  EXPECT_FALSE(store->HasKey("currentValue"));
+  store->SetFloat("currentValue", 4.5f);
+  EXPECT_EQ(store->GetFloat("currentValue"), 4.5f);
+  EXPECT_FALSE(store->HasKey("otherValue12"));
+  store->DeleteKey("currentValue");
+  store->KeepRoomFor("currentValue");  // its deleted entry is the room
+  store->SetInt("currentValue", 2);
+  EXPECT_EQ(store->GetInt("currentValue"), 2);
+}
+
 TEST_P(PrefsRulesTest, AKeyHoldsOneTypeAndTheOtherReadsDefault) {
   auto store = Make();
   store->SetInt("K", 5);

@@ -25,6 +25,12 @@ constexpr float kFingerY = 0.8f;    // the finger rests at 80 % of the play area
 constexpr float kMaxSideSpeed = 5;  // world units a second the finger moves at most
 }  // namespace
 
+// The look-up lists at more than the field ever shows, so a crowded frame does not grow them.
+Bot::Bot() {
+  for (auto* list : {&boxes_, &food_, &bars_}) list->reserve(128);
+  barsBeside_.reserve(32);
+}
+
 void Bot::Step(const World& world, Input& input) {
   // The clock as of the frame before this step: the time this step's input will follow.
   clock_ += world.time().unscaledDeltaTime;

@@ -20,6 +20,8 @@ class World;
 
 class Bot {
  public:
+  Bot();
+
   // Writes this frame's pointer input; call after the frame's other input was applied.
   void Step(const World& world, Input& input);
 

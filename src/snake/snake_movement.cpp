@@ -75,7 +75,11 @@ Vec2 SnakeMovement::SteeringForce(float rotationSpeed, float previousX, float cu
   return {rotationSpeed * std::fabs(d) * -sign, 0};
 }
 
-void SnakeMovement::Start() { SpawnBodyParts(); }
+void SnakeMovement::Start() {
+  // A heavy hit stores its carry the first time one happens, well into play.
+  world().prefs().KeepRoomFor(keys::CurrentValue);
+  SpawnBodyParts();
+}
 
 void SnakeMovement::SpawnBodyParts() {
   firstPart = true;

@@ -108,6 +108,47 @@ TEST(FrameAllocations, AKeySetAgainAfterItsDeletionAllocatesNothing) {
   EXPECT_EQ(sc::testing::AllocationCount() - before, 0u);
 }
 
+// More copies of a recycled part than it had spares (made fresh, in their frame) all come
+// back to its spares without an allocation when they are flushed together later, and the
+// next copies take them.
+TEST(FrameAllocations, RecycledCopiesBeyondTheSparesComeBackWithoutAllocating) {
+  WorldServices services;
+  services.prefs = std::make_unique<MemoryPrefsStore>();
+  World world(std::move(services));
+  GameObject& pellet = world.CreateTemplate("Pellet");
+  pellet.tag = "Food";
+  world.CreateObject("Glow", &pellet);
+  world.RecycleCopiesOf(pellet, 1);
+  std::vector<GameObject*> copies;
+  for (int i = 0; i < 6; ++i) copies.push_back(&world.Instantiate(pellet, {static_cast<float>(i), 0, 0}, 0));
+  world.Frame(kDt);
+  for (GameObject* copy : copies) world.Destroy(*copy);
+  const std::size_t before = sc::testing::AllocationCount();
+  world.Frame(kDt);
+  EXPECT_EQ(sc::testing::AllocationCount() - before, 0u) << "flushing the copies";
+  const std::size_t remade = sc::testing::AllocationCount();
+  for (int i = 0; i < 6; ++i) world.Instantiate(pellet, {static_cast<float>(i), 1, 0}, 0);
+  EXPECT_EQ(sc::testing::AllocationCount() - remade, 0u) << "copies from the spares";
+  std::vector<GameObject*> found;
+  found.reserve(8);
+  world.FindAllWithTag("Food", found);
+  EXPECT_EQ(found.size(), 6u);
+}
+
+// A key the game first sets well into play (a heavy hit's carry) has its room kept at the
+// start: its first set allocates nothing, even after other new keys took the spare entries.
+TEST(FrameAllocations, AKeyKeptRoomForIsSetTheFirstTimeWithoutAllocating) {
+  MemoryPrefsStore prefs;
+  prefs.KeepRoomFor("currentValue");
+  prefs.SetInt("SpeedPowerCount", 1);
+  prefs.DeleteKey("SpeedPowerCount");
+  prefs.SetInt("MagnetPower", 1);  // a new key that fits the deleted entry's room
+  const std::size_t before = sc::testing::AllocationCount();
+  prefs.SetFloat("currentValue", 12);
+  EXPECT_EQ(sc::testing::AllocationCount() - before, 0u);
+  EXPECT_EQ(prefs.GetFloat("currentValue"), 12.0f);
+}
+
 // A whole headless bot game allocates nothing per frame once warm: segments, rows, pellets
 // and pickups are recycled, routine frames pooled, the lists keep their capacity. Three
 // kinds of frame are named exceptions, counted and reported but not asserted: a frame whose

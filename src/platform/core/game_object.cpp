@@ -24,8 +24,12 @@ GameObject::GameObject(World& world, std::string objectName, bool isTemplate)
 
 GameObject::~GameObject() = default;
 
+// A template is not filed, but its tag gets its list now, so its copies never make one in play.
 void GameObject::TagListener::FieldChanged() {
-  if (!owner->template_) owner->world_->Retag(*owner);
+  if (owner->template_)
+    owner->world_->PrepareTag(owner->tag);
+  else
+    owner->world_->Retag(*owner);
 }
 
 // A transform write moves this object and everything under it: their physics parts note it.

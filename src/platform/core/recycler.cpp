@@ -1,5 +1,6 @@
 #include "platform/core/recycler.h"
 
+#include <algorithm>
 #include <typeinfo>
 #include <utility>
 
@@ -20,7 +21,7 @@ void Recycler::Return(Spares& spares, GameObject* object) {
   if (!object) return;  // a control block made ahead of need
   std::unique_ptr<GameObject> owned(object);
   const auto it = spares.byPart.find(object->origin_);
-  if (it != spares.byPart.end()) it->second.push_back(std::move(owned));
+  if (it != spares.byPart.end()) it->second.objects.push_back(std::move(owned));  // within the room kept for it
 }
 
 std::size_t Recycler::Recycle(const GameObject& templ, std::size_t spares) {
@@ -37,8 +38,10 @@ std::size_t Recycler::Recycle(const GameObject& templ, std::size_t spares) {
 // Copies of the part's components (as Clone makes them: nothing registered) in spare
 // objects, for it and each child part; returns how many objects were made.
 std::size_t Recycler::MakeSpares(const GameObject& part, std::size_t spares) {
-  auto& list = spares_->byPart[&part];
-  list.reserve(list.size() + 2 * spares);
+  auto& partSpares = spares_->byPart[&part];
+  partSpares.made += spares;
+  auto& list = partSpares.objects;
+  list.reserve(std::max(list.size() + 2 * spares, partSpares.made));
   for (std::size_t i = 0; i < spares; ++i) {
     auto spare = std::make_unique<GameObject>(world_, part.name, false);
     spare->children_.reserve(part.children_.size());
@@ -57,14 +60,19 @@ std::size_t Recycler::MakeSpares(const GameObject& part, std::size_t spares) {
 std::shared_ptr<GameObject> Recycler::NewCopy(const GameObject& original) {
   const auto found = spares_->byPart.find(&original);
   if (found == spares_->byPart.end()) return nullptr;
-  auto& spares = found->second;
+  auto& spares = found->second.objects;
   std::unique_ptr<GameObject> object;
   while (!spares.empty() && !object) {
     std::unique_ptr<GameObject> spare = std::move(spares.back());
     spares.pop_back();
     if (Refit(*spare, original)) object = std::move(spare);
   }
-  if (!object) object = std::make_unique<GameObject>(world_, original.name, false);
+  if (!object) {
+    object = std::make_unique<GameObject>(world_, original.name, false);
+    // Room for every copy to come back: the list grows with the copies made, not when they
+    // return in a later frame.
+    if (++found->second.made > spares.capacity()) spares.reserve(2 * found->second.made);
+  }
   object->origin_ = &original;
   return std::shared_ptr<GameObject>(object.release(), ReturnToSpares{spares_}, PoolAllocator<GameObject>(blocks_));
 }
@@ -92,7 +100,7 @@ bool Recycler::Refit(GameObject& spare, const GameObject& original) {
 }
 
 void Recycler::Clear() {
-  for (auto& [part, spares] : spares_->byPart) spares.clear();
+  for (auto& [part, spares] : spares_->byPart) spares.objects.clear();
   spares_->byPart.clear();
 }
 

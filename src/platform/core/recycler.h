@@ -37,8 +37,12 @@ class Recycler {
  private:
   // Shared with the owners of recycled copies, whose control blocks live as long as a Ref
   // to the copy does, so past the scene and the world.
+  struct PartSpares {
+    std::vector<std::unique_ptr<GameObject>> objects;
+    std::size_t made = 0;  // copies of the part ever made: at most this many come back
+  };
   struct Spares {
-    std::unordered_map<const GameObject*, std::vector<std::unique_ptr<GameObject>>> byPart;
+    std::unordered_map<const GameObject*, PartSpares> byPart;
   };
   struct ReturnToSpares {
     std::shared_ptr<Spares> spares;

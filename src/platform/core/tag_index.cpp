@@ -37,12 +37,24 @@ void TagIndex::Untag(GameObject& o) {
     }
 }
 
+std::vector<GameObject*>& TagIndex::ListOf(std::string_view tag) {
+  auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == tag; });
+  if (list != tags_.end()) return list->objects;
+  tags_.push_back(TagList{std::string(tag), {}});
+  // Room for more objects of one tag than the field holds (but a long snake's segments),
+  // so a tag's count passing an earlier high in play does not grow its list.
+  tags_.back().objects.reserve(kListRoom);
+  return tags_.back().objects;
+}
+
+void TagIndex::Prepare(std::string_view tag) {
+  if (tag != kUntagged) ListOf(tag);
+}
+
 void TagIndex::Retag(GameObject& o) {
   Untag(o);
   if (o.tag == kUntagged) return;
-  auto list = std::find_if(tags_.begin(), tags_.end(), [&](const TagList& l) { return l.tag == o.tag; });
-  if (list == tags_.end()) list = tags_.insert(tags_.end(), TagList{o.tag, {}});
-  auto& objects = list->objects;
+  auto& objects = ListOf(o.tag);
   if (objects.empty() || objects.back()->serial_ < o.serial_)
     objects.push_back(&o);
   else

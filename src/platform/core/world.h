@@ -244,6 +244,7 @@ class World {
   void DropFlushedObjects(const std::vector<GameObject*>& gone);
   void MarkTree(GameObject& object, std::vector<GameObject*>& out);
   void Retag(GameObject& object) { tags_.Retag(object); }
+  void PrepareTag(std::string_view tag) { tags_.Prepare(tag); }
   void UnloadScene();
   void DoPendingSceneLoad();
 

@@ -307,6 +307,14 @@ bool PrefsTable::Delete(std::string_view key) {
 }
 
 void PrefsTable::Insert(std::string_view key, Value value) {
+  const auto kept = std::find_if(kept_.begin(), kept_.end(), [&](const Map::node_type& n) { return n.key() == key; });
+  if (kept != kept_.end()) {
+    Map::node_type node = std::move(*kept);
+    kept_.erase(kept);
+    node.mapped() = value;
+    entries_.insert(std::move(node));
+    return;
+  }
   if (spare_.empty()) {
     entries_.emplace(std::string(key), value);
     return;
@@ -326,6 +334,14 @@ void PrefsTable::Insert(std::string_view key, Value value) {
 
 bool PrefsTable::Has(std::string_view key) const { return entries_.find(key) != entries_.end(); }
 
+void PrefsTable::KeepRoomFor(std::string_view key) {
+  const auto hasKey = [&](const Map::node_type& n) { return n.key() == key; };
+  if (Has(key) || std::any_of(kept_.begin(), kept_.end(), hasKey) || std::any_of(spare_.begin(), spare_.end(), hasKey))
+    return;
+  Map made;
+  kept_.push_back(made.extract(made.emplace(std::string(key), Value{}).first));
+}
+
 }  // namespace detail
 
 // ---- MemoryPrefsStore ----
@@ -344,6 +360,7 @@ void MemoryPrefsStore::DeleteKey(std::string_view key) {
   if (table_.Delete(key)) Changed();
 }
 bool MemoryPrefsStore::HasKey(std::string_view key) const { return table_.Has(key); }
+void MemoryPrefsStore::KeepRoomFor(std::string_view key) { table_.KeepRoomFor(key); }
 
 // ---- JsonPrefsStore ----
 
@@ -492,6 +509,7 @@ void JsonPrefsStore::Mark() {
   Changed();
 }
 bool JsonPrefsStore::HasKey(std::string_view key) const { return table_.Has(key); }
+void JsonPrefsStore::KeepRoomFor(std::string_view key) { table_.KeepRoomFor(key); }
 
 void JsonPrefsStore::EndFrame() {
   if (dirty_) HandOver();

@@ -41,6 +41,9 @@ class PrefsStore {
   virtual void SetFloat(std::string_view key, float value) = 0;
   virtual void DeleteKey(std::string_view key) = 0;
   virtual bool HasKey(std::string_view key) const = 0;
+  // A key the game may set for the first time in play: the memory of its entry is made now,
+  // so that first set allocates nothing. The key stays unset (reads give their defaults).
+  virtual void KeepRoomFor(std::string_view /*key*/) {}
   virtual void EndFrame() {}  // called once at the end of every frame
   virtual void Flush() {}     // blocks until everything written has reached the disk
   // Goes up with every change of a value (never for a set that changes nothing), so a
@@ -88,6 +91,7 @@ class PrefsTable {
   bool SetFloat(std::string_view key, float value);
   bool Delete(std::string_view key);
   bool Has(std::string_view key) const;
+  void KeepRoomFor(std::string_view key);
 
   const Map& entries() const { return entries_; }
   // Puts a value read from a file; the caller has already checked key and value.
@@ -101,6 +105,8 @@ class PrefsTable {
   // of a deleted one back instead of a new allocation each time.
   static constexpr std::size_t kSpareEntries = 8;
   std::vector<Map::node_type> spare_;
+  // Nodes made ahead for keys not yet set (KeepRoomFor), each taken only by its own key.
+  std::vector<Map::node_type> kept_;
   Map entries_;
   // Keys already warned about for a non-finite float, so a value set every frame does not
   // flood the log.
@@ -118,6 +124,7 @@ class MemoryPrefsStore final : public PrefsStore {
   void SetFloat(std::string_view key, float value) override;
   void DeleteKey(std::string_view key) override;
   bool HasKey(std::string_view key) const override;
+  void KeepRoomFor(std::string_view key) override;
 
  private:
   detail::PrefsTable table_;
@@ -169,6 +176,7 @@ class JsonPrefsStore final : public PrefsStore {
   void SetFloat(std::string_view key, float value) override;
   void DeleteKey(std::string_view key) override;
   bool HasKey(std::string_view key) const override;
+  void KeepRoomFor(std::string_view key) override;
   void EndFrame() override;
   // Hands over unsaved changes (even without an EndFrame) and waits until they were written
   // or the write failed.
