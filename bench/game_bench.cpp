@@ -26,6 +26,18 @@
 //                              --benchmark_filter=BM_RenderFrame. "frame_share" is the
 //                              time as a share of a 60 Hz frame (16.7 ms).
 //   BM_RenderFrame/NoScenery   the same with the scenery switched off: its floor
+//   BM_GameOverFrames          a bot game played to its first game over with the desktop's
+//                              preference file and leaderboard, frame by frame: the longest
+//                              frame from kGameOverLead frames before the snake's end until
+//                              kGameOverTail frames after play resumes (the revive offer, the
+//                              end screens, the new game's start), against the median frame
+//                              of the play before it. One iteration per game; the counters
+//                              are medians over the games: "longest_us", "median_us",
+//                              "ratio" (longest over median), the worst "max_ratio", and
+//                              "longest_at", frames from the snake's end to the longest.
+//   BM_GameOverFrames/Window   the same game drawn and shown in a 540x960 window, from
+//                              kGameOverPlay frames before the snake's end (the frames before
+//                              them played undrawn); needs a display
 //   BM_RenderFloor             clearing and presenting the same window, nothing drawn:
 //                              the floor of any window frame. Compare BM_RenderFrame with
 //                              it in one run: xvfb-run -a snake-climb-bench
@@ -43,14 +55,18 @@
 // 300 frames run with profiling on after the timed ones (the timed frames read no clock).
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -74,6 +90,7 @@
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "services/local_ad_service.h"
+#include "services/sqlite_leaderboard.h"
 #include "snake/snake_movement.h"
 
 namespace {
@@ -589,6 +606,165 @@ void BM_MenuFrameWindow(benchmark::State& state) {
   ReportFrame(state, w);
 }
 BENCHMARK(BM_MenuFrameWindow)->Name("BM_MenuFrame/Window")->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// ---- a game over's frames ----
+
+// A bot game as `snake-climb --headless --bot` plays it, with the desktop's preference file
+// and leaderboard in a folder of its own: a game over stores, records and shows what a
+// player's does.
+class BotRun {
+ public:
+  BotRun() : dir_(std::filesystem::temp_directory_path() / ("sc-game-over-bench-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    sc::ResetClassWideState();
+    sc::WorldServices services;
+    services.prefs = std::make_unique<sc::JsonPrefsStore>(dir_ / "prefs.json");
+    services.assets = std::make_shared<sc::Assets>(SNAKE_SOURCE_DIR "/assets");
+    services.ads = std::make_unique<sc::LocalAdService>();
+    world_ = std::make_unique<sc::World>(std::move(services));
+    sc::RegisterScenes(*world_, sc::LoadSettings(SNAKE_SOURCE_DIR "/assets/settings.json"));
+    world_->LoadScene(sc::kGameScene);
+    world_->external().Set(
+        std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(dir_ / "lb.db", 0)));
+  }
+  ~BotRun() {
+    world_.reset();
+    sc::ResetClassWideState();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  BotRun(const BotRun&) = delete;
+  BotRun& operator=(const BotRun&) = delete;
+
+  void Frame() {
+    bot_.Step(*world_, world_->input());
+    finger_.Step(*world_, world_->input(), kDt);
+    world_->Frame(kDt);
+  }
+  sc::World& world() { return *world_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<sc::World> world_;
+  sc::Bot bot_;
+  sc::VirtualFinger finger_;
+};
+
+constexpr int kGameOverPlay = 600;     // frames of play before the snake's end: the median's
+constexpr int kGameOverLead = 60;      // of them, in the window around the game over
+constexpr int kGameOverTail = 120;     // frames after play resumes, in the window
+constexpr int kGameOverShowWarm = 30;  // frames shown before the timed ones: textures in
+constexpr int kGameOverFrameCap = 60000;
+
+using GameState = sc::GameController::GameState;
+
+// Frames of a bot game until its first game over: the first frame that leaves play.
+int FramesToGameOver() {
+  BotRun run;
+  bool played = false;
+  for (int i = 0; i < kGameOverFrameCap; ++i) {
+    run.Frame();
+    const bool inGame = sc::GameController::gameState == GameState::GAME;
+    if (played && !inGame) return i;
+    played = played || inGame;
+  }
+  return -1;
+}
+
+struct GameOverFrames {
+  double longest = 0, median = 0;
+  int longestAt = 0;  // frames after the snake's end
+};
+
+// Plays a fresh bot game to `end` (its first frame out of play), timing the frames from
+// kGameOverPlay before it until kGameOverTail frames after play resumes, each with
+// `show(world, first)` (drawing it, or nothing; `first` for the game's first shown frame,
+// kGameOverShowWarm before the timed ones). Empty when the game went another way.
+template <class Show>
+std::optional<GameOverFrames> TimeGameOver(int end, Show show) {
+  BotRun run;
+  std::vector<double> play;
+  GameOverFrames result;
+  int resumedAt = -1;
+  for (int i = 0; i < kGameOverFrameCap && (resumedAt < 0 || i < resumedAt + kGameOverTail); ++i) {
+    const int firstShown = end - kGameOverPlay - kGameOverShowWarm;
+    const bool timed = i >= end - kGameOverPlay;
+    const auto start = std::chrono::steady_clock::now();
+    run.Frame();
+    if (i >= firstShown) show(run.world(), i == firstShown);
+    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const bool inGame = sc::GameController::gameState == GameState::GAME;
+    if (i == end && inGame) return std::nullopt;
+    if (i > end && resumedAt < 0 && inGame) resumedAt = i;
+    if (!timed) continue;
+    if (i < end) play.push_back(micros);
+    if (i >= end - kGameOverLead && micros > result.longest) {
+      result.longest = micros;
+      result.longestAt = i - end;
+    }
+  }
+  if (resumedAt < 0 || play.empty()) return std::nullopt;
+  std::nth_element(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(play.size() / 2), play.end());
+  result.median = play[play.size() / 2];
+  return result;
+}
+
+double Median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+template <class Show>
+void RunGameOverFrames(benchmark::State& state, Show show) {
+  const int end = FramesToGameOver();
+  if (end < kGameOverPlay + kGameOverShowWarm) {
+    state.SkipWithError("the bot's game had no game over after enough play");
+    return;
+  }
+  std::vector<double> longest, median, ratio, at;
+  for (auto _ : state) {
+    const std::optional<GameOverFrames> frames = TimeGameOver(end, show);
+    if (!frames) {
+      state.SkipWithError("a replay of the bot's game went another way");
+      return;
+    }
+    state.SetIterationTime(frames->longest * 1e-6);
+    longest.push_back(frames->longest);
+    median.push_back(frames->median);
+    ratio.push_back(frames->longest / frames->median);
+    at.push_back(frames->longestAt);
+  }
+  state.counters["longest_us"] = Median(longest);
+  state.counters["median_us"] = Median(median);
+  state.counters["ratio"] = Median(ratio);
+  state.counters["max_ratio"] = *std::max_element(ratio.begin(), ratio.end());
+  state.counters["longest_at"] = Median(at);
+  state.counters["game_over_frame"] = end;
+}
+
+void BM_GameOverFrames(benchmark::State& state) {
+  RunGameOverFrames(state, [](sc::World&, bool) {});
+}
+BENCHMARK(BM_GameOverFrames)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GameOverFramesWindow(benchmark::State& state) {
+  if (!HaveDisplay(state)) return;
+  std::unique_ptr<BenchWindow> window;
+  RunGameOverFrames(state, [&](sc::World& world, bool first) {
+    if (first) {  // each game's world in a window of its own
+      window.reset();
+      window = std::make_unique<BenchWindow>();
+      if (!window->Open(state, world)) throw std::runtime_error("no window");
+    }
+    window->Frame(world);
+  });
+}
+BENCHMARK(BM_GameOverFramesWindow)
+    ->Name("BM_GameOverFrames/Window")
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
