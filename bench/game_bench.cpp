@@ -33,8 +33,12 @@
 //                              end screens, the new game's start), against the median frame
 //                              of the play before it. One iteration per game; the counters
 //                              are medians over the games: "longest_us", "median_us",
-//                              "ratio" (longest over median), the worst "max_ratio", and
-//                              "longest_at", frames from the snake's end to the longest.
+//                              "ratio" (longest over median), the worst "max_ratio",
+//                              "longest_at" (frames from the snake's end to the longest),
+//                              "end_ratio" (the frame that leaves play over the median), and
+//                              the same two ratios in the process's CPU time over every
+//                              thread, "cpu_ratio" and "cpu_end_ratio" (steadier on a busy
+//                              machine).
 //   BM_GameOverFrames/Window   the same game drawn and shown in a 540x960 window, from
 //                              kGameOverPlay frames before the snake's end (the frames before
 //                              them played undrawn); needs a display
@@ -672,9 +676,28 @@ int FramesToGameOver() {
   return -1;
 }
 
-struct GameOverFrames {
-  double longest = 0, median = 0;
+// One clock's view of the frames around a game over: the longest of them, the frame that
+// left play, and the median frame of the play before.
+struct GameOverTimes {
+  double longest = 0, atEnd = 0, median = 0;
   int longestAt = 0;  // frames after the snake's end
+  std::vector<double> play;
+
+  void Add(int sinceEnd, double micros) {
+    if (sinceEnd < 0) play.push_back(micros);
+    if (sinceEnd == 0) atEnd = micros;
+    if (sinceEnd >= -kGameOverLead && micros > longest) {
+      longest = micros;
+      longestAt = sinceEnd;
+    }
+  }
+  void Finish() {
+    std::nth_element(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(play.size() / 2), play.end());
+    median = play[play.size() / 2];
+  }
+};
+struct GameOverFrames {
+  GameOverTimes real, cpu;  // the wall clock; the process's CPU time over every thread
 };
 
 // Plays a fresh bot game to `end` (its first frame out of play), timing the frames from
@@ -684,29 +707,26 @@ struct GameOverFrames {
 template <class Show>
 std::optional<GameOverFrames> TimeGameOver(int end, Show show) {
   BotRun run;
-  std::vector<double> play;
   GameOverFrames result;
   int resumedAt = -1;
   for (int i = 0; i < kGameOverFrameCap && (resumedAt < 0 || i < resumedAt + kGameOverTail); ++i) {
     const int firstShown = end - kGameOverPlay - kGameOverShowWarm;
-    const bool timed = i >= end - kGameOverPlay;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuSeconds();
     run.Frame();
     if (i >= firstShown) show(run.world(), i == firstShown);
-    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double cpu = (ProcessCpuSeconds() - cpuStart) * 1e6;
+    const double real = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     const bool inGame = sc::GameController::gameState == GameState::GAME;
     if (i == end && inGame) return std::nullopt;
     if (i > end && resumedAt < 0 && inGame) resumedAt = i;
-    if (!timed) continue;
-    if (i < end) play.push_back(micros);
-    if (i >= end - kGameOverLead && micros > result.longest) {
-      result.longest = micros;
-      result.longestAt = i - end;
-    }
+    if (i < end - kGameOverPlay) continue;
+    result.real.Add(i - end, real);
+    result.cpu.Add(i - end, cpu);
   }
-  if (resumedAt < 0 || play.empty()) return std::nullopt;
-  std::nth_element(play.begin(), play.begin() + static_cast<std::ptrdiff_t>(play.size() / 2), play.end());
-  result.median = play[play.size() / 2];
+  if (resumedAt < 0) return std::nullopt;
+  result.real.Finish();
+  result.cpu.Finish();
   return result;
 }
 
@@ -722,24 +742,32 @@ void RunGameOverFrames(benchmark::State& state, Show show) {
     state.SkipWithError("the bot's game had no game over after enough play");
     return;
   }
-  std::vector<double> longest, median, ratio, at;
+  std::vector<double> longest, median, ratio, at, endRatio, cpuRatio, cpuEndRatio;
   for (auto _ : state) {
     const std::optional<GameOverFrames> frames = TimeGameOver(end, show);
     if (!frames) {
       state.SkipWithError("a replay of the bot's game went another way");
       return;
     }
-    state.SetIterationTime(frames->longest * 1e-6);
-    longest.push_back(frames->longest);
-    median.push_back(frames->median);
-    ratio.push_back(frames->longest / frames->median);
-    at.push_back(frames->longestAt);
+    const GameOverTimes& real = frames->real;
+    const GameOverTimes& cpu = frames->cpu;
+    state.SetIterationTime(real.longest * 1e-6);
+    longest.push_back(real.longest);
+    median.push_back(real.median);
+    ratio.push_back(real.longest / real.median);
+    at.push_back(real.longestAt);
+    endRatio.push_back(real.atEnd / real.median);
+    cpuRatio.push_back(cpu.longest / cpu.median);
+    cpuEndRatio.push_back(cpu.atEnd / cpu.median);
   }
   state.counters["longest_us"] = Median(longest);
   state.counters["median_us"] = Median(median);
   state.counters["ratio"] = Median(ratio);
   state.counters["max_ratio"] = *std::max_element(ratio.begin(), ratio.end());
   state.counters["longest_at"] = Median(at);
+  state.counters["end_ratio"] = Median(endRatio);
+  state.counters["cpu_ratio"] = Median(cpuRatio);
+  state.counters["cpu_end_ratio"] = Median(cpuEndRatio);
   state.counters["game_over_frame"] = end;
 }
 
