@@ -97,6 +97,7 @@ World::World(WorldServices services)
   for (auto* list : {&toFlush_, &flushBatch_, &flushGone_, &updatables_, &pendingStarts_, &startsLater_})
     list->reserve(256);
   flushSlots_.reserve(256);
+  flushParents_.reserve(64);
   lateUpdaters_.reserve(64);
 }
 
@@ -608,11 +609,20 @@ void World::Flush() {
     for (GameObject* o : batch) MarkTree(*o, gone);
     for (std::size_t i = first; i < gone.size(); ++i) RunOnDestroy(*gone[i]);
   }
+  // Each staying parent is rid of its gone children in one pass: a long snake's parent loses
+  // many of its thousand segments at once.
+  std::vector<GameObject*>& pruned = flushParents_;
+  pruned.clear();
   for (GameObject* o : gone) {
     o->listed_ = false;
-    if (o->parent_ && !o->parent_->flushed_) std::erase(o->parent_->children_, o);
+    GameObject* parent = o->parent_;
+    if (parent && !parent->flushed_ && std::find(pruned.begin(), pruned.end(), parent) == pruned.end()) {
+      std::erase_if(parent->children_, [](const GameObject* c) { return c->flushed_; });
+      pruned.push_back(parent);
+    }
     tags_.Untag(*o);
   }
+  pruned.clear();
   std::erase_if(updatables_, [](const GameObject* o) { return !o || o->flushed_; });
   if (std::erase_if(pendingStarts_, [](const GameObject* o) { return o->flushed_; }) > 0)
     std::make_heap(pendingStarts_.begin(), pendingStarts_.end(), CreatedLater);

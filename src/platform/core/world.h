@@ -264,9 +264,9 @@ class World {
   Recycler recycler_;                                 // flushed copies kept for reuse, by template part
   std::vector<std::shared_ptr<GameObject>> objects_;  // creation order
   std::vector<GameObject*> toFlush_;
-  std::vector<GameObject*> flushBatch_, flushGone_;  // Flush's lists, kept for their capacity
-  std::vector<std::size_t> flushSlots_;              // where the gone objects stand in objects_
-  const GameObject* destroying_ = nullptr;           // the object whose OnDestroy runs
+  std::vector<GameObject*> flushBatch_, flushGone_, flushParents_;  // Flush's lists, kept for their capacity
+  std::vector<std::size_t> flushSlots_;                             // where the gone objects stand in objects_
+  const GameObject* destroying_ = nullptr;                          // the object whose OnDestroy runs
   // Objects with a frame routine, creation order; an entry is nulled when its last routine
   // sleeps and the list is compacted after the pass.
   std::vector<GameObject*> updatables_;
