@@ -9,7 +9,7 @@
 #   W_SRC     the unpacked Debian sources (scripts/fetch-sources --cache-only)
 #   W_PREFIX  where everything is installed: include/, lib/*.a
 #   W_WORK    build folders and one log per library
-#   W_HERE    this folder (the SDL2 check answers live beside this file)
+#   W_SDL2_CHECKS  "-C FILE" with SDL2's check answers, or empty
 
 SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -ec
@@ -18,7 +18,6 @@ SHELL := /bin/bash
 W_SRC ?= $(error SRC is not set)
 W_PREFIX ?= $(error PREFIX is not set)
 W_WORK ?= $(error WORK is not set)
-W_HERE ?= $(error HERE is not set)
 STAMP = $(W_WORK)/done
 
 # Every CMake project: static, release, found in and installed into the one prefix.
@@ -35,11 +34,11 @@ run = mkdir -p $(W_WORK)/$(1) $(STAMP) && echo "build-web-deps: building $(1)" &
 
 all: $(STAMP)/sdl2 $(STAMP)/sdl2-image $(STAMP)/sdl2-ttf $(STAMP)/sdl2-mixer $(STAMP)/ffmpeg $(STAMP)/sqlite
 
-# SDL2: its configure checks each link a wasm program, minutes in all; sdl2-checks.cmake
-# answers them as emscripten 3.1.6 does, so only what is not answered there is tried.
+# SDL2: its configure checks each link a wasm program, minutes in all; W_SDL2_CHECKS (-C of
+# sdl2-checks.cmake, for the emscripten it was read off) answers them.
 $(STAMP)/sdl2:
 	+@$(call run,sdl2,cd $(W_WORK)/sdl2 && \
-	  emcmake cmake $(W_SRC)/libsdl2-2.26.5+dfsg $(CMAKE_COMMON) -C $(W_HERE)/sdl2-checks.cmake \
+	  emcmake cmake $(W_SRC)/libsdl2-2.26.5+dfsg $(CMAKE_COMMON) $(W_SDL2_CHECKS) \
 	    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF && \
 	  $(MAKE) install)
 
