@@ -60,13 +60,15 @@ function(snake_web_links)
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
   set_target_properties(snake-climb PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SNAKE_WEB_OUTPUT}")
   set_property(TARGET snake-climb APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets/settings.json")
-  # The page: web/index.html, or a plain one until that exists.
-  set(page "${CMAKE_SOURCE_DIR}/web/index.html")
-  if(NOT EXISTS "${page}")
-    set(page "${CMAKE_SOURCE_DIR}/cmake/web/index.html")
+  # The page: web/page.cmake's (the page's files and the link options it needs), or a plain
+  # one until that exists.
+  if(EXISTS "${CMAKE_SOURCE_DIR}/web/page.cmake")
+    include("${CMAKE_SOURCE_DIR}/web/page.cmake")
+    snake_web_page(snake-climb)
+  else()
+    add_custom_command(TARGET snake-climb POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different
+      "${CMAKE_SOURCE_DIR}/cmake/web/index.html" "${SNAKE_WEB_OUTPUT}/index.html")
   endif()
-  add_custom_command(TARGET snake-climb POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different "${page}" "${SNAKE_WEB_OUTPUT}/index.html")
 
   # Node, for comparing runs with the desktop build: one .js with the wasm inside, and the
   # machine's own files (NODERAWFS), so --prefs, --leaderboard and the assets are real paths.
