@@ -29,7 +29,8 @@ CMAKE_COMMON = -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIB
 # says which library failed and where its log is.
 run = mkdir -p $(W_WORK)/$(1) $(STAMP) && echo "build-web-deps: building $(1)" && \
   { ( set -e; $(2) ) >$(W_WORK)/$(1).log 2>&1 || \
-    { echo "build-web-deps: $(1) failed to build for wasm; see $(W_WORK)/$(1).log" >&2; exit 1; }; } && \
+    { echo "build-web-deps: $(1) failed to build for wasm; see $(W_WORK)/$(1).log" | tee -a $(W_WORK)/failed >&2; \
+      exit 1; }; } && \
   touch $(STAMP)/$(1)
 
 all: $(STAMP)/sdl2 $(STAMP)/sdl2-image $(STAMP)/sdl2-ttf $(STAMP)/sdl2-mixer $(STAMP)/ffmpeg $(STAMP)/sqlite
