@@ -33,7 +33,7 @@ test: deps
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
 
 web: deps
-	@bash scripts/build-web-deps
+	@bash scripts/build-web-deps >/dev/null  # progress on stderr; stdout is the prefix
 	cmake --preset web
 	cmake --build --preset web
 

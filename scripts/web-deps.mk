@@ -27,7 +27,7 @@ CMAKE_COMMON = -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIB
 
 # $(call run,NAME,COMMANDS): runs COMMANDS with their output in NAME's log; on failure one line
 # says which library failed and where its log is.
-run = mkdir -p $(W_WORK)/$(1) $(STAMP) && echo "build-web-deps: building $(1)" && \
+run = mkdir -p $(W_WORK)/$(1) $(STAMP) && echo "build-web-deps: building $(1)" >&2 && \
   { ( set -e; $(2) ) >$(W_WORK)/$(1).log 2>&1 || \
     { echo "build-web-deps: $(1) failed to build for wasm; see $(W_WORK)/$(1).log" | tee -a $(W_WORK)/failed >&2; \
       exit 1; }; } && \
