@@ -1,10 +1,10 @@
 # The web build's libraries, compiled for wasm from Debian's source packages by emscripten.
-# Run by scripts/build-web-deps (which sets the variables below, in the environment so the
-# projects' own makefiles never see them, and the emscripten environment); each library is one target, so `make -jN` builds the independent ones at once
-# and every build below runs under the same job server (CMake's projects are generated as
-# Makefiles for that reason, not Ninja). Configure scripts run under emconfigure, the makes
-# they write run plain: they name emcc already, and emmake's Python would close the job
-# server's pipes.
+# Run by scripts/build-web-deps, which sets the emscripten environment and the variables
+# below (in the environment, so the projects' own makefiles never see them). Each library is
+# one target, so `make -jN` builds the independent ones at once, and every build below runs
+# under the same job server (CMake's projects are generated as Makefiles for that reason, not
+# Ninja). Configure scripts run under emconfigure, the makes they write run plain: they name
+# emcc already, and emmake's Python would close the job server's pipes.
 #
 #   W_SRC     the unpacked Debian sources (scripts/fetch-sources --cache-only)
 #   W_PREFIX  where everything is installed: include/, lib/*.a
@@ -15,9 +15,9 @@ SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -ec
 .DELETE_ON_ERROR:
 
-W_SRC ?= $(error SRC is not set)
-W_PREFIX ?= $(error PREFIX is not set)
-W_WORK ?= $(error WORK is not set)
+W_SRC ?= $(error W_SRC is not set)
+W_PREFIX ?= $(error W_PREFIX is not set)
+W_WORK ?= $(error W_WORK is not set)
 STAMP = $(W_WORK)/done
 
 # Every CMake project: static, release, found in and installed into the one prefix.
