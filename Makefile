@@ -2,9 +2,13 @@
 #   make run    install what is missing, build the release game and start it in a window
 #   make test   install what is missing, build debug and asan, run every test under both;
 #               build release too (its tests included) and run each benchmark once, briefly
+# And for the browser:
+#   make web    the same, then the web libraries (scripts/build-web-deps, once per machine) and
+#               the wasm build: build/web/ (index.html, snake-climb.js/.wasm/.data), and
+#               build/web-node/snake-climb.js, the same game as one node program
 # Extra arguments for the game: make run ARGS="--bot"
 #   make format        format every C++ source as .clang-format says; format-check only looks
-.PHONY: run test bench deps assets format format-check
+.PHONY: run test bench web deps assets format format-check
 
 ARGS ?=
 
@@ -27,6 +31,11 @@ test: deps
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
+
+web: deps
+	@bash scripts/build-web-deps >/dev/null  # progress on stderr; stdout is the prefix
+	cmake --preset web
+	cmake --build --preset web
 
 bench: deps
 	cmake --preset release
