@@ -1,7 +1,7 @@
 # Two entry points for a fresh Debian machine:
 #   make run    install what is missing, build the release game and start it in a window
 #   make test   install what is missing, build debug and asan, run every test under both;
-#               build release too (its tests included) and run each benchmark once, briefly
+#               build the release game and benchmarks and run each benchmark once, briefly
 # And for the browser:
 #   make web    the same, then the web libraries (scripts/build-web-deps, once per machine) and
 #               the wasm build: build/web/ (index.html, snake-climb.js/.wasm/.data), and
@@ -9,8 +9,12 @@
 # Extra arguments for the game: make run ARGS="--bot"
 #   make format        format every C++ source as .clang-format says; format-check only looks
 .PHONY: run test bench web deps assets format format-check
+.PHONY: test-steps build-asan test-asan build-debug test-debug build-release test-bench
 
 ARGS ?=
+# ctest's parallel jobs in `make test`: every core, and at least the presets' 8, since the
+# window tests mostly wait on their paced frames.
+TEST_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && echo $$n || echo 8)
 
 deps:
 	@bash scripts/install-deps
@@ -21,15 +25,31 @@ run: deps
 	cmake --build --preset release --target snake-climb
 	./build/release/snake-climb $(ARGS)
 
+# The builds run one after another, each on every core; each preset's tests run while the
+# next preset builds. asan goes first, its tests being the longest. -Otarget prints each
+# step's output whole when the step ends, so the parallel steps don't interleave.
 test: deps
-	cmake --preset debug
-	cmake --build --preset debug
-	ctest --preset debug
+	@$(MAKE) --no-print-directory -j4 -Otarget test-steps
+
+test-steps: test-asan test-debug test-bench
+
+build-asan:
 	cmake --preset asan
 	cmake --build --preset asan
-	ctest --preset asan
+test-asan: build-asan
+	ctest --preset asan -j $(TEST_JOBS)
+
+build-debug: build-asan
+	cmake --preset debug
+	cmake --build --preset debug
+test-debug: build-debug
+	ctest --preset debug -j $(TEST_JOBS)
+
+# Release builds what it runs: the game and the benchmarks (the tests run in debug and asan).
+build-release: build-debug
 	cmake --preset release
-	cmake --build --preset release
+	cmake --build --preset release --target snake-climb snake-climb-bench
+test-bench: build-release
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
 
 web: deps

@@ -3,6 +3,7 @@
 // services know nothing of the game; and the engine outside its backend includes no SDL,
 // FFmpeg or SQLite header, so a port replaces the backend alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -66,7 +67,7 @@ TEST(IncludeRules, NoFolderIncludesWhatItsLayerMayNot) {
 
 // The check itself: a planted include is found, and the backend's own are let through.
 TEST(IncludeRules, TheReaderFindsIncludesOfEitherForm) {
-  const fs::path file = fs::temp_directory_path() / "include_rules_probe.cpp";
+  const fs::path file = fs::temp_directory_path() / ("include_rules_probe-" + std::to_string(::getpid()) + ".cpp");
   std::ofstream(file) << "#include <SDL2/SDL.h>\n  #  include \"scenes/settings.h\"\n// #include x\nint x;\n";
   EXPECT_EQ(IncludesOf(file), (std::vector<std::string>{"SDL2/SDL.h", "scenes/settings.h"}));
   fs::remove(file);

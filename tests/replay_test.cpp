@@ -171,7 +171,8 @@ TEST(RecordedRunHeader, AnotherSplashChoiceOrRulesNumberWarns) {
 
 // What the recorder writes is what the reader reads.
 TEST(RecordedRunHeader, TheRecorderWritesWhatTheReaderReads) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / "recorded_run_header.txt";
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("recorded_run_header-" + std::to_string(::getpid()) + ".txt");
   const RecordedRunHeader run{.seed = 77, .settingsHash = "f00d", .splashSkipped = false, .rules = 3};
   {
     InputRecorder recorder(file, run, /*window=*/false);

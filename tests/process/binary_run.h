@@ -47,9 +47,13 @@ class BinaryRunTest : public ::testing::Test {
   }
 
   // Runs the game with `args` (shell words; paths here have no spaces) and `env` prefixed.
-  RunResult Run(const std::string& args, const std::string& env = "") { return RunBinary(SNAKE_BINARY, args, env); }
-  RunResult RunBinary(const std::string& binary, const std::string& args, const std::string& env = "") {
-    const std::filesystem::path out = dir_ / "stdout", err = dir_ / "stderr";
+  // Runs at once from several threads give each its own `tag` for its output files.
+  RunResult Run(const std::string& args, const std::string& env = "", const std::string& tag = "") {
+    return RunBinary(SNAKE_BINARY, args, env, tag);
+  }
+  RunResult RunBinary(const std::string& binary, const std::string& args, const std::string& env = "",
+                      const std::string& tag = "") const {
+    const std::filesystem::path out = dir_ / (tag + "stdout"), err = dir_ / (tag + "stderr");
     const std::string cmd = env + " " + binary + " " + args + " >" + out.string() + " 2>" + err.string();
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(out), Slurp(err)};

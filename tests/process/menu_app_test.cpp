@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -102,18 +103,27 @@ TEST_F(MenuAppTest, RealAudioFollowsTheSwitches) {
       {"contact-sounds-food", 1, 0, &withFood, true},
       {"music-and-contact-sounds", 1, 1, &withFood, true},
   };
-  std::vector<int> loud;
+  // Paced, each run lasts its four seconds of audio whatever the machine: the cases run at
+  // once, each in a window of its own.
+  std::vector<std::future<Result>> runs;
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
     const fs::path prefs =
         Write(std::string(c.name) + ".json", "{\"ints\":{\"Sound\":" + std::to_string(c.sound) +
                                                  ",\"SFX\":" + std::to_string(c.sfx) + "},\"floats\":{}}");
     const fs::path raw = dir_ / (std::string(c.name) + ".raw");
     const std::string env = WindowEnv("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + raw.string(), /*paced=*/true);
-    const Result r = Run("--skip-splash --frames 240 --dt 0.0166667 --state --settings " + c.settings->string() +
+    const std::string args = "--skip-splash --frames 240 --dt 0.0166667 --state --settings " + c.settings->string() +
                              " --prefs " + prefs.string() + (c.play ? " --events " + start.string() : "") +
-                             " --leaderboard " + (dir_ / (std::string(c.name) + ".db")).string(),
-                         env);
+                             " --leaderboard " + (dir_ / (std::string(c.name) + ".db")).string();
+    runs.push_back(std::async(std::launch::async,
+                              [this, args, env, tag = std::string(c.name) + "."] { return Run(args, env, tag); }));
+  }
+  std::vector<int> loud;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const fs::path raw = dir_ / (std::string(c.name) + ".raw");
+    const Result r = runs[i].get();
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_GT(fs::file_size(raw), 44100u) << "the disk driver wrote well under a second";
     const std::vector<float> samples = Samples(raw);
