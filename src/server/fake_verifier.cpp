@@ -1,5 +1,8 @@
 #include "server/fake_verifier.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <sstream>
 
 #include "server/submission_checks.h"
@@ -13,6 +16,10 @@ Verdict FakeVerify(const std::string& record, const ReplayLimits& limits) {
   Verdict v;
   v.accepted = true;
   while (words >> word) {
+    // The child's failures, for the tests of its supervision: a hang and a crash.
+    if (word == "hang")
+      for (;;) ::pause();
+    if (word == "crash") std::abort();
     const std::size_t eq = word.find('=');
     if (eq == std::string::npos) continue;
     const std::string key = word.substr(0, eq), value = word.substr(eq + 1);

@@ -17,9 +17,10 @@ ReplayPool::~ReplayPool() {
     stopping_ = true;
     left.swap(jobs_);
   }
+  // The waiting ones are answered first: their requests need not wait for the running.
+  for (Job& job : left) job.verdict.set_value({.reason = "the server is shutting down"});
   wake_.notify_all();
   for (std::thread& t : threads_) t.join();
-  for (Job& job : left) job.verdict.set_value({.reason = "the server is shutting down"});
 }
 
 std::optional<std::future<Verdict>> ReplayPool::Submit(std::string record) {
