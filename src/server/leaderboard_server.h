@@ -63,6 +63,7 @@ class LeaderboardServer {
   void Stop();
 
   ScoreStore& store() { return *store_; }
+  std::size_t queuedReplays() const { return pool_.queued(); }
 
  private:
   void Routes();
