@@ -69,6 +69,13 @@ struct GameRecord {
   std::optional<std::int64_t> leaderboardBest;  // the player's best as the leaderboard answered it
   std::string adMode = "chance";                // the ad stand-in's mode (chance, fill, nofill, fail, skip)
   bool window = false;                          // ad cards waited for a player's close
+  // The input as the load left it: a finger or key held down through the load stays down.
+  struct HeldInput {
+    bool pointerHeld = false;
+    bool virtualPointer = false;  // the keyboard's virtual finger holds it
+    float x = 0, y = 0;           // the pointer's screen position
+    std::vector<std::string> keys;
+  } heldAtLoad;
   // The events script from the load on (frame 0 is the first frame after the load); the
   // record's last frame is the one on which the proved game ended.
   std::string events;
@@ -81,6 +88,11 @@ struct GameRecord {
 std::string SerializeGameRecord(const GameRecord& record);
 // Refuses (nothing, with `why` set when given) a damaged, cut, oversized or unknown form.
 std::optional<GameRecord> ParseGameRecord(std::string_view text, std::string* why);
+
+struct InputEvent;
+// The record's events as a replay plays them; throws EventScriptError when they are not a
+// script that can follow the input held at the load.
+std::vector<InputEvent> RecordedEvents(const GameRecord& record);
 
 // A stable id of the record: SHA-256 of its serialized form, 64 lower-case hex digits.
 std::string GameRecordHash(const GameRecord& record);
@@ -100,6 +112,9 @@ ReplayGround LoadReplayGround(const std::filesystem::path& assetsFolder, const s
 struct VerifyLimits {
   long long maxFrames = 60LL * 60 * 60;  // an hour at 60 frames a second
   double maxCpuSeconds = 30;             // CPU time of the verifying thread
+  // Ad outcomes forced from the command line (--ads fill, ...) make revives certain: such
+  // records are refused unless this allows them.
+  bool allowForcedAds = false;
 };
 
 struct VerifyResult {
