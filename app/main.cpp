@@ -39,6 +39,7 @@
 #include "platform/io/window_memory.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/virtual_finger.h"
+#include "record/game_recorder.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "scenes/splash_scene.h"
@@ -396,8 +397,11 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
 
 // The world's services on the desktop, seeded and sized as the command line says.
 sc::WorldServices MakeServices(const sc::Options& options, const RunFiles& files, const sc::Settings& settings,
-                               bool recordedInWindow) {
+                               bool recordedInWindow, sc::GameRecorder& recorder) {
   sc::WorldServices services;
+  services.hooks.gameOver = [&recorder](std::int64_t score, std::int32_t length) {
+    return recorder.GameOver(score, length);
+  };
   services.prefs = std::make_unique<sc::JsonPrefsStore>(files.prefs);
   services.assets = std::make_shared<sc::Assets>(files.assets);
   services.videoDecoders = sc::FfmpegVideoDecoder::Factory();
@@ -501,8 +505,8 @@ class FrameClock {
 class FrameLoop {
  public:
   FrameLoop(const sc::Options& options, sc::World& world, sc::SdlWindow* window, Screen& screen,
-            std::vector<sc::InputEvent> script, std::string_view settingsHash)
-      : world_(world), window_(window), screen_(screen), events_(std::move(script)) {
+            std::vector<sc::InputEvent> script, std::string_view settingsHash, sc::GameRecorder& games)
+      : world_(world), window_(window), screen_(screen), events_(std::move(script)), games_(games) {
     if (options.bot) bot_.emplace();
     if (options.record)
       recorder_.emplace(*options.record, ThisRun(options, std::string(settingsHash)), !options.headless);
@@ -514,6 +518,7 @@ class FrameLoop {
   bool ProcessInput(long long frame) {
     // The last frame cleared its input edges.
     if (recorder_) recorder_->BeginFrame(world_.input());
+    games_.BeginFrame(world_.input());
     if (window_ && !window_->Pump(world_)) return false;
     scriptDt_.reset();  // a replayed frame runs the time step it was recorded with
     for (const sc::InputEvent& e : events_.EventsFor(frame)) {
@@ -538,6 +543,7 @@ class FrameLoop {
   void Update(long long frame) {
     const float dt = sc::FrameStep(clock_->Step(scriptDt_));  // what the world runs, and records
     if (recorder_) recorder_->Record(frame, world_.input(), dt, world_.screenWidth(), world_.screenHeight());
+    games_.Record(world_.input(), dt, world_.screenWidth(), world_.screenHeight());
     finger_.Step(world_, world_.input(), dt);
     world_.Frame(dt);
     count_.Observe(sc::GameController::gameState);
@@ -569,6 +575,7 @@ class FrameLoop {
   sc::SdlWindow* window_;  // null when headless
   Screen& screen_;
   sc::EventPlayer events_;
+  sc::GameRecorder& games_;  // the record of each game, kept with its leaderboard row
   PlayCount count_;
   std::optional<sc::Bot> bot_;
   sc::VirtualFinger finger_;
@@ -622,14 +629,18 @@ int Run(const sc::Options& options) {
   const std::unique_ptr<sc::SdlVideo> video = options.headless ? nullptr : OpenVideo();  // outlives the window
 
   std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
-  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow);
+  sc::GameRecorder games({.settingsHash = replay.settingsHash,
+                          .adMode = options.ads && sc::ParseAdMode(*options.ads) ? *options.ads : "chance",
+                          .window = !options.headless || replay.recordedInWindow});
+  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow, games);
   const std::shared_ptr<sc::Assets> assets = services.assets;
   sc::World world(std::move(services));
+  games.Attach(world);
   StartWorldHeld(world, assets, options, settings, files.leaderboard);
   const fs::path windowFile = sc::WindowMemoryPath(files.prefs);
   if (!options.headless) window = OpenWindow(options, settings, windowFile, world);
   Screen screen = OpenScreen(options, world, window.get());
-  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash);
+  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash, games);
 
   for (long long frame = 0; !replay.frames || frame < *replay.frames; ++frame) {
     if (!loop.ProcessInput(frame)) break;  // the window was closed

@@ -15,8 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "scenes/settings.h"
 #include "server/child_verifier.h"
 #include "server/fake_verifier.h"
+#include "server/game_verifier.h"
 #include "server/leaderboard_server.h"
 #include "server/submission_checks.h"
 
@@ -146,13 +148,19 @@ std::vector<std::string> WorkerCommand(const Options& o) {
   return cmd;
 }
 
-// The replay of one record, as the worker (thread or child process) runs it.
+// The replay of one record, as the worker (thread or child process) runs it; the game's
+// settings are read once, here.
 std::function<Verdict(const std::string&)> ReplayFunction(const Options& o) {
   const ReplayLimits limits = o.limits;
-  return [limits](const std::string& record) { return FakeVerify(record, limits); };
+  if (o.fake) return [limits](const std::string& record) { return FakeVerify(record, limits); };
+  std::shared_ptr<const sc::ReplayGround> ground = LoadGround(o.assets.value_or(DefaultAssetsFolder()));
+  return [limits, ground](const std::string& record) { return VerifyRecordText(record, limits, *ground); };
 }
 
-RecordHasher Hasher(const Options&) { return FakeRecordHash; }
+RecordHasher Hasher(const Options& o) {
+  if (o.fake) return FakeRecordHash;
+  return GameRecordTextHash;
+}
 
 int RunVerifyWorker(const Options& o) {
   return ServeVerifyRequests(stdin, stdout, ReplayFunction(o), o.config.maxBodyBytes);
@@ -178,6 +186,8 @@ int RunServer(const Options& o) {
     const auto wall = std::chrono::milliseconds(static_cast<long long>(o.limits.maxCpuSeconds * 3000) + 5000);
     factory = [cmd = WorkerCommand(o), wall] { return std::make_unique<ChildProcessVerifier>(cmd, wall); };
   }
+  // A wrong settings file is found now, not at the first submission.
+  if (!o.fake && !o.threads) LoadGround(o.assets.value_or(DefaultAssetsFolder()));
   LeaderboardServer server(o.config, OpenScoreStore(o.db), factory, Hasher(o));
   const int port = server.Bind();
   std::cout << "listening on " << o.config.host << ":" << port << std::endl;
@@ -206,6 +216,9 @@ int main(int argc, char** argv) {
   }
   try {
     return options.verifyWorker ? RunVerifyWorker(options) : RunServer(options);
+  } catch (const sc::SettingsError& e) {
+    std::cerr << "snake-climb-server: " << e.what() << "\n";
+    return kBadInput;
   } catch (const StoreError& e) {
     std::cerr << "snake-climb-server: " << e.what() << "\n";
     return 1;

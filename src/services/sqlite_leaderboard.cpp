@@ -346,7 +346,8 @@ bool SqliteLeaderboard::SetAside(const std::string& why) {
   return true;
 }
 
-bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) {
+bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt,
+                                   std::string /*record*/) {
   if (score < 0 || length < 0) {
     log::Warning("leaderboard: refused a game with a negative score or length (score " + std::to_string(score) +
                  ", length " + std::to_string(length) + ")");

@@ -82,7 +82,9 @@ class SqliteLeaderboard final : public Leaderboard {
   const std::string& name() const override { return options_.name; }
   // Kept at once (the answers include it) and handed to the writer; false with a warning
   // for a negative score or length, which the table refuses.
-  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) override;
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt,
+                  std::string record) override;
+  using Leaderboard::RecordGame;
   std::optional<LeaderboardEntry> LocalUserScore() override;  // Top(1)
   std::vector<LeaderboardEntry> Top(int count) override;      // at most 1000 entries
   // Blocks until the writer has tried every game handed over so far (written, or kept for

@@ -55,7 +55,8 @@ class TempPostgres {
     }
     // No TCP port: only the socket in the folder, so parallel tests never meet.
     if (Shell(as + bin + "/pg_ctl -D " + data + " -w -t 60 -l " + serverLog + " -o \"-k " + dir_.string() +
-              " -c listen_addresses='' -c fsync=" + (durable ? "on" : "off") + " -c max_connections=200\" start >>" + log + " 2>&1") != 0) {
+              " -c listen_addresses='' -c fsync=" + (durable ? "on" : "off") + " -c max_connections=200\" start >>" +
+              log + " 2>&1") != 0) {
       problem_ = "pg_ctl start failed: " + Slurp(log) + Slurp(serverLog);
       return;
     }
