@@ -27,11 +27,13 @@ test: deps
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
+	./build/release/snake-climb-server-bench --benchmark_min_time=0.01
 
 bench: deps
 	cmake --preset release
-	cmake --build --preset release --target snake-climb-bench
+	cmake --build --preset release --target snake-climb-bench snake-climb-server-bench
 	./build/release/snake-climb-bench $(ARGS)
+	./build/release/snake-climb-server-bench $(ARGS)
 
 # Redraws the sprites and resynthesises the sounds into assets/.
 assets: deps

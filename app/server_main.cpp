@@ -197,8 +197,9 @@ int RunServer(const Options& o) {
     server.Stop();
   });
   server.Serve();
-  // Stopped by a signal, or the listener failed: the watcher is woken either way.
-  pthread_kill(watcher.native_handle(), SIGTERM);
+  // Stopped by a signal, or the listener failed: the watcher is woken either way (a signal
+  // to the process stays pending, harmless, if the watcher has taken one already).
+  ::kill(::getpid(), SIGTERM);
   watcher.join();
   std::cerr << "snake-climb-server: stopped\n";
   return 0;

@@ -249,8 +249,7 @@ void BM_SubmitGames(benchmark::State& state, bool postgres) {
     const std::vector<std::string> worker = {SERVER_BINARY, "--verify-worker", "--assets", SNAKE_SOURCE_DIR "/assets"};
     auto server = std::make_unique<LeaderboardServer>(
         config, std::move(store),
-        [&] { return std::make_unique<ChildProcessVerifier>(worker, std::chrono::seconds(120)); },
-        GameRecordTextHash);
+        [&] { return std::make_unique<ChildProcessVerifier>(worker, std::chrono::seconds(120)); }, GameRecordTextHash);
     const int port = server->Bind();
     std::thread serving([&] { server->Serve(); });
     std::atomic<std::size_t> next{0};
@@ -262,9 +261,10 @@ void BM_SubmitGames(benchmark::State& state, bool postgres) {
         httplib::Client http("127.0.0.1", port);
         http.set_read_timeout(300);
         for (std::size_t i; (i = next++) < records.size();) {
-          const std::string body =
-              nlohmann::json{{"install", "install-" + std::to_string(100000 + i)}, {"name", "P"}, {"record", records[i]}}
-                  .dump();
+          const std::string body = nlohmann::json{
+              {"install", "install-" + std::to_string(100000 + i)},
+              {"name", "P"},
+              {"record", records[i]}}.dump();
           const auto r = http.Post("/v1/games", body, "application/json");
           if (!r || r->status != 201) ++bad;
         }
