@@ -46,9 +46,13 @@ bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 bool IsInvisible(char32_t c) {
   return c == 0x00AD || c == 0x034F || c == 0x061C || c == 0x115F || c == 0x1160 || c == 0x17B4 || c == 0x17B5 ||
          c == 0x180E || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
-         (c >= 0xFFF0 && c <= 0xFFFB) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
+         (c >= 0x2060 && c <= 0x206F) || c == 0x3164 || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFFB) ||
+         (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
+
+// Variation selectors pick how the character before them is drawn (an emoji's colour
+// form): allowed after one, invisible on their own.
+bool IsVariationSelector(char32_t c) { return c >= 0xFE00 && c <= 0xFE0F; }
 
 bool IsSpace(char32_t c) { return c == ' ' || c == 0x00A0 || (c >= 0x2000 && c <= 0x200A) || c == 0x3000; }
 
@@ -57,16 +61,18 @@ bool IsSpace(char32_t c) { return c == ' ' || c == 0x00A0 || (c >= 0x2000 && c <
 std::string NameProblem(std::string_view name) {
   if (name.empty()) return "the name is empty";
   std::size_t chars = 0;
-  bool onlySpaces = true;
+  char32_t first = 0, last = 0;
   for (std::size_t i = 0; i < name.size();) {
     const std::optional<char32_t> c = NextCodePoint(name, i);
     if (!c) return "the name is not UTF-8";
     if (IsControl(*c)) return "the name has a control character";
-    if (IsInvisible(*c)) return "the name has an invisible character";
-    if (!IsSpace(*c)) onlySpaces = false;
+    if (IsInvisible(*c) || (chars == 0 && IsVariationSelector(*c))) return "the name has an invisible character";
+    if (chars == 0) first = *c;
+    last = *c;
     if (++chars > kMaxNameChars) return "the name is longer than 16 characters";
   }
-  if (onlySpaces) return "the name is blank";
+  // As the game checks a name before it keeps it: no space at either end (nor only spaces).
+  if (IsSpace(first) || IsSpace(last)) return "the name begins or ends with a space";
   return {};
 }
 

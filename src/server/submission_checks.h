@@ -10,8 +10,9 @@ inline constexpr std::size_t kMaxNameChars = 16;
 
 // Empty when `name` may be shown on the list, else why not: it must be UTF-8, 1 to 16
 // characters, with no control characters (C0, DEL, C1), no invisible ones (format
-// characters such as zero-width spaces, bidirectional controls, soft hyphens, variation
-// selectors, tags) and no line or paragraph separators, and not only spaces.
+// characters such as zero-width spaces, bidirectional controls, soft hyphens, tags, fillers,
+// a variation selector with no character before it), no line or paragraph separators, and
+// no space at either end.
 std::string NameProblem(std::string_view name);
 
 // Empty when `id` is a plausible install id: 8 to 64 characters of [A-Za-z0-9_-].

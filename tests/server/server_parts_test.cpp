@@ -27,6 +27,11 @@ TEST(PlayerName, ShownOnlyWhenPrintableAndShort) {
       {"日本語の名前は十六文字までです", true},  // 15 characters, 45 bytes
       {"", false},
       {"   ", false},
+      {" Ann", false},
+      {"Ann\xe3\x80\x80", false},              // an ideographic space at the end
+      {"I \xe2\x9d\xa4\xef\xb8\x8f U", true},  // an emoji's colour form (U+FE0F after U+2764)
+      {"\xef\xb8\x8f", false},                 // the selector alone
+      {"\xe3\x85\xa4", false},                 // U+3164, a Hangul filler that draws nothing
       {"tab\there", false},
       {"new\nline", false},
       {std::string("nul\0x", 5), false},
