@@ -33,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/sha256.h"  // Sha256Hex
+
 namespace sc {
 
 struct Settings;
@@ -96,8 +98,6 @@ std::vector<InputEvent> RecordedEvents(const GameRecord& record);
 
 // A stable id of the record: SHA-256 of its serialized form, 64 lower-case hex digits.
 std::string GameRecordHash(const GameRecord& record);
-// SHA-256 of any bytes, 64 lower-case hex digits.
-std::string Sha256Hex(std::string_view bytes);
 
 // What a verifier replays against: the game's settings and assets folder, read once and
 // shared (read only) by every verification.
