@@ -42,7 +42,7 @@ const char* const kUsage =
     "  --queue N            submissions waiting for a replay before 503 (4 per worker)\n"
     "  --max-frames N       longest record replayed, in frames (108000: 30 minutes)\n"
     "  --max-cpu-seconds S  CPU time one replay may take (20)\n"
-    "  --max-body BYTES     largest request body (4194304)\n"
+    "  --max-body BYTES     largest request body (8388608: a record of 30 minutes fits)\n"
     "  --install-rate N     submissions a minute per install id (6, bursts of 20)\n"
     "  --address-rate N     submissions a minute per address (120, bursts of twice that)\n"
     "  --cors-origin ORIGIN the web build's origin, the only one a browser may call from\n"

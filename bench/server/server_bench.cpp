@@ -192,8 +192,9 @@ void BM_VerifyGame(benchmark::State& state) {
     if (!v.accepted) state.SkipWithError(v.reason.c_str());
     frames = v.frames;
   }
-  state.counters["frames"] = static_cast<double>(frames);
-  state.counters["record_kib"] = static_cast<double>(game.record.size()) / 1024;
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgThreads);
+  state.counters["record_kib"] =
+      benchmark::Counter(static_cast<double>(game.record.size()) / 1024, benchmark::Counter::kAvgThreads);
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_VerifyGame)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -216,8 +217,8 @@ BENCHMARK(BM_PlayGame)->Unit(benchmark::kMillisecond)->UseRealTime();
 const std::vector<std::string>& ManyRecords() {
   static const std::vector<std::string> records = [] {
     std::vector<std::string> out;
-    for (std::uint64_t seed = 1; seed <= 6; ++seed)
-      for (sc::testing::BotGame& g : sc::testing::PlayBotGames(seed, 6000)) out.push_back(std::move(g.record));
+    for (std::uint64_t seed = 1; seed <= 16; ++seed)
+      for (sc::testing::BotGame& g : sc::testing::PlayBotGames(seed, 12000)) out.push_back(std::move(g.record));
     return out;
   }();
   return records;
@@ -281,6 +282,13 @@ void BM_SubmitGames(benchmark::State& state, bool postgres) {
   }
   state.SetItemsProcessed(state.iterations() * static_cast<long long>(records.size()));
   state.counters["records"] = static_cast<double>(records.size());
+  long long frames = 0;
+  for (const std::string& r : records) {
+    std::string why;
+    if (const auto parsed = sc::ParseGameRecord(r, &why)) frames += parsed->frames;
+  }
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames * state.iterations()), benchmark::Counter::kIsRate);
   state.counters["failed"] = static_cast<double>(failed);
 }
 // One round each: a second would find every record stored (answered without a replay).

@@ -1,7 +1,5 @@
 #include "server/submission_checks.h"
 
-#include <openssl/evp.h>
-
 #include <cstdint>
 #include <optional>
 
@@ -83,19 +81,6 @@ std::string InstallIdProblem(std::string_view id) {
     if (!ok) return "the install id may hold only letters, digits, '-' and '_'";
   }
   return {};
-}
-
-std::string Sha256Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned int i = 0; i < size; ++i) {
-    out += kHex[digest[i] >> 4];
-    out += kHex[digest[i] & 15];
-  }
-  return out;
 }
 
 }  // namespace sc::server

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/core/sha256.h"
+
 namespace sc::server {
 
 inline constexpr std::size_t kMaxNameChars = 16;
@@ -17,9 +19,6 @@ std::string NameProblem(std::string_view name);
 
 // Empty when `id` is a plausible install id: 8 to 64 characters of [A-Za-z0-9_-].
 std::string InstallIdProblem(std::string_view id);
-
-// SHA-256 of the text, in lowercase hex.
-std::string Sha256Hex(std::string_view text);
 
 // What the store keeps for an install id (its SHA-256), and what the log shows of it (the
 // first 12 hex digits of that).

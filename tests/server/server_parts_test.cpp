@@ -58,7 +58,6 @@ TEST(InstallId, LettersDigitsDashUnderscore) {
   // What is kept and logged of an id is its hash, never the id.
   EXPECT_EQ(InstallHash("a1b2c3d4").size(), 64u);
   EXPECT_EQ(InstallTag("a1b2c3d4"), InstallHash("a1b2c3d4").substr(0, 12));
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
 TEST(RateLimiter, BurstThenRefillPerKey) {
