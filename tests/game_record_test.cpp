@@ -224,6 +224,11 @@ TEST_F(GameRecordTest, AFalseOrDamagedRecordIsRefusedWithAReason) {
          r.classWide.push_back({"Nobody.field", "1"});
        },
        "unknown"},
+      {"length bought beyond the offer",
+       [](GameRecord& r) {
+         r.prefs.push_back({.key = "SnakeLength", .isFloat = false, .intValue = 5000, .floatValue = 0});
+       },
+       "bought length"},
   };
   for (const Claim& c : claims) {
     GameRecord r = good;

@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 
+#include "flow/game_controller.h"
+#include "flow/pref_keys.h"
 #include "game/layers.h"
 #include "game/rules.h"
 #include "platform/core/world.h"
@@ -188,6 +190,10 @@ VerifyResult VerifyGameRecord(const GameRecord& record, const VerifyLimits& limi
     if ((f.name == "UIManager.isDpwer" || f.name == "UIManager.isSpower" || f.name == "UIManager.isMpower") &&
         f.value != "0")
       return Refused("the record starts with a power switched on (" + f.name + ")");
+  // The bought length is the offer's countdown, never more than its start.
+  for (const RecordedPref& p : record.prefs)
+    if (p.key == keys::SnakeLength.name && !p.isFloat && p.intValue > GameController::kMaxSnakeLength)
+      return Refused("the record starts with more bought length than the offer gives");
   std::vector<InputEvent> script;
   try {
     script = RecordedEvents(record);

@@ -11,9 +11,9 @@ namespace {
 class HttplibClient final : public HttpClient {
  public:
   HttplibClient(const std::string& origin, std::string prefix) : client_(origin), prefix_(std::move(prefix)) {
-    client_.set_connection_timeout(5, 0);
-    client_.set_read_timeout(15, 0);
-    client_.set_write_timeout(15, 0);
+    client_.set_connection_timeout(3, 0);
+    client_.set_read_timeout(5, 0);
+    client_.set_write_timeout(5, 0);
     client_.set_follow_location(false);
   }
   HttpResponse PostJson(const std::string& path, const std::string& body) override {

@@ -71,6 +71,16 @@ std::string PlayerNameProblem(std::string_view name) {
   return {};
 }
 
+std::optional<std::string> KeptServerAddress(const std::filesystem::path& file) {
+  try {
+    const nlohmann::json j = nlohmann::json::parse(ReadRegularFile(file, 64 * 1024).text);
+    if (j.is_object() && j.contains("server") && j["server"].is_string() && !j["server"].get<std::string>().empty())
+      return j["server"].get<std::string>();
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
 std::filesystem::path IdentityPathBeside(const std::filesystem::path& prefsFile) {
   return prefsFile.parent_path() / "player.json";
 }
@@ -82,10 +92,12 @@ PlayerIdentity LoadOrMakeIdentity(const std::filesystem::path& file, const std::
   }
   PlayerIdentity identity;
   bool changed = false;
+  nlohmann::json j = nlohmann::json::object();
   try {
     const FileText kept = ReadRegularFile(file, 64 * 1024);
-    const nlohmann::json j = nlohmann::json::parse(kept.text);
-    if (j.is_object()) {
+    j = nlohmann::json::parse(kept.text);
+    if (!j.is_object()) j = nlohmann::json::object();
+    {
       if (j.contains("install") && j["install"].is_string()) identity.install = j["install"].get<std::string>();
       if (j.contains("name") && j["name"].is_string()) identity.name = j["name"].get<std::string>();
     }
@@ -105,7 +117,10 @@ PlayerIdentity LoadOrMakeIdentity(const std::filesystem::path& file, const std::
     changed = true;
   }
   if (changed) {
-    const std::string text = nlohmann::json{{"install", identity.install}, {"name", identity.name}}.dump(2) + "\n";
+    // Anything else the player keeps there (the server's address) stays.
+    j["install"] = identity.install;
+    j["name"] = identity.name;
+    const std::string text = j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     if (const std::string error = WriteFileAtomically(file, text, {.makeFolder = true}); !error.empty())
       log::Warning("cannot keep the player's id and name in " + QuotePath(file) + ": " + error);
   }

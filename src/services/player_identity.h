@@ -23,6 +23,9 @@ std::string PlayerNameProblem(std::string_view name);
 // warning.
 PlayerIdentity LoadOrMakeIdentity(const std::filesystem::path& file, const std::optional<std::string>& name);
 
+// The world leaderboard's address the player set in `file` ("server": "https://..."), if any.
+std::optional<std::string> KeptServerAddress(const std::filesystem::path& file);
+
 // "player.json" in the folder of the preferences file.
 std::filesystem::path IdentityPathBeside(const std::filesystem::path& prefsFile);
 

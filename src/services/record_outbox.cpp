@@ -59,7 +59,7 @@ std::optional<RecordOutbox::Item> RecordOutbox::NextDue(std::int64_t now) {
   if (!Open()) return std::nullopt;
   Statement s = Prepare(db_.get(),
                         "SELECT game, hash, record, tries FROM records WHERE state = 'queued' AND next_try <= ?1 "
-                        "ORDER BY next_try, game LIMIT 1");
+                        "ORDER BY game LIMIT 1");
   if (!s) return std::nullopt;
   sqlite3_bind_int64(s.get(), 1, now);
   if (sqlite3_step(s.get()) != SQLITE_ROW) return std::nullopt;

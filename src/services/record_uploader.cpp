@@ -1,6 +1,7 @@
 #include "services/record_uploader.h"
 
 #include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/log.h"
@@ -75,11 +76,12 @@ bool RecordUploader::Send(const RecordOutbox::Item& item) {
   return false;
 }
 
-int RecordUploader::SendDue() {
+int RecordUploader::SendDue(bool all) {
   int answered = 0;
-  // Each due record once a pass: one that got no answer is not due again in this pass.
+  // A record that got no answer ends the pass, so none is sent twice in one pass.
   for (int guard = 0; guard < 10000; ++guard) {
-    const std::optional<RecordOutbox::Item> item = outbox_.NextDue(options_.now());
+    const std::optional<RecordOutbox::Item> item =
+        outbox_.NextDue(all ? std::numeric_limits<std::int64_t>::max() : options_.now());
     if (!item) break;
     if (!Send(*item)) break;  // the server is not answering: the rest wait too
     ++answered;
@@ -87,9 +89,12 @@ int RecordUploader::SendDue() {
   return answered;
 }
 
+// The first pass runs even when the stop comes at once: a short run still sends what
+// earlier runs left waiting.
 void RecordUploader::Loop(std::stop_token stop) {
-  while (!stop.stop_requested()) {
-    SendDue();
+  for (bool first = true;; first = false) {
+    SendDue(first);
+    if (stop.stop_requested()) break;
     // Sleep until the next record falls due (looked at again at least once a minute, as
     // another copy of the game may add records), or until woken.
     std::int64_t wait = 60;

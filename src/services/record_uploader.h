@@ -7,7 +7,7 @@
 //   never sent again.
 // - No answer, 408, 429 or 5xx (503 when busy): tried again later, after the server's
 //   Retry-After when it gives one, else after a backoff that doubles from firstBackoff up
-//   to maxBackoff.
+//   to maxBackoff. A new run tries again at its start, whatever the wait.
 // Every record stays in the database (services/record_outbox.h) until it is answered, so a
 // kill at any moment loses none; one answered but not yet marked is sent again, which the
 // server takes as the same record.
@@ -45,8 +45,10 @@ class RecordUploader {
 
   // Something new may wait: look now. Safe from any thread, never blocks.
   void Wake();
-  // Sends every record due now, one at a time; the number the server answered.
-  int SendDue();
+  // Sends every record due now, one at a time, until the server does not answer; the
+  // number it answered. `all`: every waiting record is due (a run's first pass: the
+  // network or the server may be back since the last run).
+  int SendDue(bool all = false);
 
   // The JSON body of one record's submission.
   static std::string Body(const std::string& install, const std::string& name, const std::string& record);
