@@ -94,3 +94,41 @@ TEST_F(RealRecordsTest, ReplaysOnThreadsToo) {
 
 }  // namespace
 }  // namespace sc::testing
+
+namespace sc::testing {
+namespace {
+
+// The game and the server together: the game's own runs with --server send their games'
+// records, the server replays and lists each once.
+TEST(GameToServer, TheGamesOfARunAreListedOnceEach) {
+  const fs::path dir = TestFolder(), log = dir / "server.log";
+  ServerProcess server({"--db", (dir / "scores.db").string(), "--port", "0", "--workers", "2"}, log);
+  const int port = server.WaitForPort();
+  ASSERT_GT(port, 0) << Slurp(log);
+  const std::string game = std::string(SNAKE_BINARY) + " --headless --skip-splash --prefs " +
+                           (dir / "prefs.json").string() + " --server http://127.0.0.1:" + std::to_string(port);
+  const fs::path out = dir / "game.out";
+  ASSERT_EQ(Shell(game + " --bot --seed 2 --frames 9000 --state --name Ada >" + out.string() + " 2>&1"), 0)
+      << Slurp(out);
+  const std::string state = Slurp(out);
+  const auto at = state.find("\"games\":");
+  ASSERT_NE(at, std::string::npos) << state;
+  const int games = std::stoi(state.substr(at + 8));
+  ASSERT_GT(games, 0) << state;
+  // A run sends whatever still waits at its start; twice, so nothing is left waiting.
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(Shell(game + " --frames 1 >>" + out.string() + " 2>&1"), 0) << Slurp(out);
+
+  const Answer top = Http(port).Get("/v1/top?n=100");
+  ASSERT_EQ(top.status, 200);
+  ASSERT_EQ(top.body.size(), 1u) << "one player: " << top.body.dump() << Slurp(log);
+  EXPECT_EQ(top.body[0]["name"], "Ada");
+  const std::string text = Slurp(log);
+  std::size_t accepted = 0;
+  for (std::size_t p = 0; (p = text.find("accepted record", p)) != std::string::npos; ++p) ++accepted;
+  EXPECT_EQ(accepted, static_cast<std::size_t>(games)) << text;
+  EXPECT_EQ(text.find("refused"), std::string::npos) << text;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace sc::testing
