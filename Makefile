@@ -51,6 +51,7 @@ build-release: build-debug
 	cmake --build --preset release --target snake-climb snake-climb-bench
 test-bench: build-release
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
+	./build/release/snake-climb-server-bench --benchmark_min_time=0.01
 
 web: deps
 	@bash scripts/build-web-deps >/dev/null  # progress on stderr; stdout is the prefix
@@ -59,8 +60,9 @@ web: deps
 
 bench: deps
 	cmake --preset release
-	cmake --build --preset release --target snake-climb-bench
+	cmake --build --preset release --target snake-climb-bench snake-climb-server-bench
 	./build/release/snake-climb-bench $(ARGS)
+	./build/release/snake-climb-server-bench $(ARGS)
 
 # Redraws the sprites and resynthesises the sounds into assets/.
 assets: deps

@@ -39,13 +39,17 @@
 #include "platform/io/window_memory.h"
 #include "platform/render/renderer.h"
 #include "platform/ui/virtual_finger.h"
+#include "record/game_recorder.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "scenes/splash_scene.h"
 #include "services/clipboard_share_sheet.h"
+#include "services/http_client.h"
 #include "services/local_ad_service.h"
 #include "services/local_banner_network.h"
 #include "services/local_social_sdk.h"
+#include "services/player_identity.h"
+#include "services/record_uploader.h"
 #include "services/sdl_link_opener.h"
 #include "services/sqlite_leaderboard.h"
 #include "snake/snake_movement.h"
@@ -259,9 +263,42 @@ void SetExternalServices(sc::WorldServices& services, bool headless) {
 // The local leaderboard, which first takes in the best score stored so far. Opened once the
 // scene has loaded (a broken install makes no database) and before the first frame, whose
 // menu start asks it for the player's entry.
-void OpenLeaderboard(sc::World& world, const fs::path& file) {
+void OpenLeaderboard(sc::World& world, const fs::path& file, sc::RecordUploader* uploader) {
   const auto storedBest = sc::TruncateToInt64(world.prefs().GetFloat(sc::keys::BestScore));
-  world.external().Set(std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(file, storedBest)));
+  sc::SqliteLeaderboard::Options options;
+  if (uploader) options.recordsWritten = [uploader] { uploader->Wake(); };
+  world.external().Set(
+      std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(file, storedBest, std::move(options))));
+}
+
+// The world leaderboard's address: --server, else the "server" kept in player.json (which
+// the player may set there); none leaves the game as it plays alone.
+std::optional<std::string> ServerAddress(const sc::Options& options, const fs::path& identityFile) {
+  if (options.server) return options.server;
+  return sc::KeptServerAddress(identityFile);
+}
+
+// The sender of records to the world leaderboard, when there is one.
+std::unique_ptr<sc::RecordUploader> StartUploader(const sc::Options& options, const fs::path& prefsFile,
+                                                  const fs::path& leaderboardFile) {
+  const fs::path identityFile = sc::IdentityPathBeside(prefsFile);
+  const std::optional<std::string> server = ServerAddress(options, identityFile);
+  if (!server && !options.name) return nullptr;  // playing alone: nothing is made or kept
+  sc::PlayerIdentity identity;
+  try {
+    identity = sc::LoadOrMakeIdentity(identityFile, options.name);
+  } catch (const std::invalid_argument& e) {
+    throw StartError(e.what());
+  }
+  if (!server) return nullptr;
+  std::string why;
+  std::unique_ptr<sc::HttpClient> http = sc::MakeHttpClient(*server, &why);
+  if (!http) throw StartError("--server " + sc::QuoteText(*server, 80) + ": " + why);
+  sc::log::Info("world leaderboard: " + sc::EscapeText(*server) + " as " + sc::QuoteText(identity.name, 40));
+  sc::RecordUploader::Options sending;
+  sending.install = identity.install;
+  sending.name = identity.name;
+  return std::make_unique<sc::RecordUploader>(leaderboardFile, std::move(http), std::move(sending));
 }
 
 // What this run is, as a recording's header says it: a replay warns where they differ.
@@ -330,6 +367,7 @@ std::vector<sc::RunFile> RunFileList(const sc::Options& options, const RunFiles&
   written(prefs, files.prefs, true);
   beside(prefs, fs::path(sc::FollowLinks(files.prefs)) += ".bad", false);  // a damaged file set aside
   beside(prefs, sc::WindowMemoryPath(files.prefs), true);
+  beside(prefs, sc::IdentityPathBeside(files.prefs), true);
   const std::string leaderboard = options.leaderboard ? "--leaderboard" : "the leaderboard file";
   written(leaderboard, files.leaderboard, false);
   // SQLite's journals, and a damaged database set aside with them.
@@ -396,8 +434,11 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
 
 // The world's services on the desktop, seeded and sized as the command line says.
 sc::WorldServices MakeServices(const sc::Options& options, const RunFiles& files, const sc::Settings& settings,
-                               bool recordedInWindow) {
+                               bool recordedInWindow, sc::GameRecorder& recorder) {
   sc::WorldServices services;
+  services.hooks.gameOver = [&recorder](std::int64_t score, std::int32_t length) {
+    return recorder.GameOver(score, length);
+  };
   services.prefs = std::make_unique<sc::JsonPrefsStore>(files.prefs);
   services.assets = std::make_shared<sc::Assets>(files.assets);
   services.videoDecoders = sc::FfmpegVideoDecoder::Factory();
@@ -411,22 +452,22 @@ sc::WorldServices MakeServices(const sc::Options& options, const RunFiles& files
 
 // The scenes, the first of them loaded, the sound and the leaderboard.
 void StartWorld(sc::World& world, const std::shared_ptr<sc::Assets>& assets, const sc::Options& options,
-                const sc::Settings& settings, const fs::path& leaderboardFile) {
+                const sc::Settings& settings, const fs::path& leaderboardFile, sc::RecordUploader* uploader) {
   sc::RegisterScenes(world, settings);
   // The app opens on the splash; a missing sprite or sound stops the start here all the same.
   if (!options.skipSplash) sc::CheckGameSceneAssets(assets, settings);
   world.LoadScene(options.skipSplash ? sc::kGameScene : sc::kSplashScene);
   world.SetAudio(sc::MakeAudio(options.headless));
-  OpenLeaderboard(world, leaderboardFile);
+  OpenLeaderboard(world, leaderboardFile, uploader);
 }
 
 // StartWorld with its log lines held until it is done: a missing asset drops them, and its
 // error is the run's one line; any other failure lets them out, as they may tell why.
 void StartWorldHeld(sc::World& world, const std::shared_ptr<sc::Assets>& assets, const sc::Options& options,
-                    const sc::Settings& settings, const fs::path& leaderboardFile) {
+                    const sc::Settings& settings, const fs::path& leaderboardFile, sc::RecordUploader* uploader) {
   HeldStderr held;
   try {
-    StartWorld(world, assets, options, settings, leaderboardFile);
+    StartWorld(world, assets, options, settings, leaderboardFile, uploader);
   } catch (const sc::AssetError&) {
     held.Drop();
     throw;
@@ -501,8 +542,8 @@ class FrameClock {
 class FrameLoop {
  public:
   FrameLoop(const sc::Options& options, sc::World& world, sc::SdlWindow* window, Screen& screen,
-            std::vector<sc::InputEvent> script, std::string_view settingsHash)
-      : world_(world), window_(window), screen_(screen), events_(std::move(script)) {
+            std::vector<sc::InputEvent> script, std::string_view settingsHash, sc::GameRecorder& games)
+      : world_(world), window_(window), screen_(screen), events_(std::move(script)), games_(games) {
     if (options.bot) bot_.emplace();
     if (options.record)
       recorder_.emplace(*options.record, ThisRun(options, std::string(settingsHash)), !options.headless);
@@ -514,6 +555,7 @@ class FrameLoop {
   bool ProcessInput(long long frame) {
     // The last frame cleared its input edges.
     if (recorder_) recorder_->BeginFrame(world_.input());
+    games_.BeginFrame(world_.input());
     if (window_ && !window_->Pump(world_)) return false;
     scriptDt_.reset();  // a replayed frame runs the time step it was recorded with
     for (const sc::InputEvent& e : events_.EventsFor(frame)) {
@@ -538,6 +580,7 @@ class FrameLoop {
   void Update(long long frame) {
     const float dt = sc::FrameStep(clock_->Step(scriptDt_));  // what the world runs, and records
     if (recorder_) recorder_->Record(frame, world_.input(), dt, world_.screenWidth(), world_.screenHeight());
+    games_.Record(world_.input(), dt, world_.screenWidth(), world_.screenHeight());
     finger_.Step(world_, world_.input(), dt);
     world_.Frame(dt);
     count_.Observe(sc::GameController::gameState);
@@ -569,6 +612,7 @@ class FrameLoop {
   sc::SdlWindow* window_;  // null when headless
   Screen& screen_;
   sc::EventPlayer events_;
+  sc::GameRecorder& games_;  // the record of each game, kept with its leaderboard row
   PlayCount count_;
   std::optional<sc::Bot> bot_;
   sc::VirtualFinger finger_;
@@ -621,15 +665,21 @@ int Run(const sc::Options& options) {
   Replay replay = LoadReplay(options, files.settings);
   const std::unique_ptr<sc::SdlVideo> video = options.headless ? nullptr : OpenVideo();  // outlives the window
 
+  // Outlives the world, whose leaderboard wakes it at each game over.
+  const std::unique_ptr<sc::RecordUploader> uploader = StartUploader(options, files.prefs, files.leaderboard);
   std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
-  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow);
+  sc::GameRecorder games({.settingsHash = replay.settingsHash,
+                          .adMode = options.ads && sc::ParseAdMode(*options.ads) ? *options.ads : "chance",
+                          .window = !options.headless || replay.recordedInWindow});
+  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow, games);
   const std::shared_ptr<sc::Assets> assets = services.assets;
   sc::World world(std::move(services));
-  StartWorldHeld(world, assets, options, settings, files.leaderboard);
+  games.Attach(world);
+  StartWorldHeld(world, assets, options, settings, files.leaderboard, uploader.get());
   const fs::path windowFile = sc::WindowMemoryPath(files.prefs);
   if (!options.headless) window = OpenWindow(options, settings, windowFile, world);
   Screen screen = OpenScreen(options, world, window.get());
-  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash);
+  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash, games);
 
   for (long long frame = 0; !replay.frames || frame < *replay.frames; ++frame) {
     if (!loop.ProcessInput(frame)) break;  // the window was closed

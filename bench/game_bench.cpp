@@ -228,7 +228,7 @@ void BM_GameFramePowersOn(benchmark::State& state) {
   for (const sc::PowerKind& kind : sc::kPowerKinds) {
     prefs.SetInt(kind.countKey, 1);
     prefs.SetInt(kind.runKey(), 1);
-    if (kind.running) *kind.running = true;
+    if (kind.running) kind.running() = true;
     if (kind.timed()) gc.*kind.timer = 1e9f;
   }
   sc::SnakeMovement& snake = *gc.SM;

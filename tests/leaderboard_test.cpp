@@ -262,7 +262,7 @@ TEST_F(LeaderboardTest, ADamagedFileIsSetAsideAndAFreshOneTakesInTheBest) {
        }},
       // Exactly one of the two marks wrong: another program's file, or another layout of ours.
       {"our application id, another schema version",
-       [](const fs::path& f) { OtherConnection(f).Exec("PRAGMA user_version = 2"); }},
+       [](const fs::path& f) { OtherConnection(f).Exec("PRAGMA user_version = 3"); }},
       {"another application id, our schema version",
        [](const fs::path& f) { OtherConnection(f).Exec("PRAGMA application_id = 1"); }},
       {"another program's empty database, marked as its own",

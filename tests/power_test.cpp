@@ -144,14 +144,14 @@ TEST(PowerKindsTest, TheKindsTableBindsEachKindsNames) {
     EXPECT_EQ(k.runKey(), r.onKey.empty() ? r.countKey : r.onKey);
     EXPECT_EQ(k.useName, r.useName);
     EXPECT_EQ(k.use != nullptr, !r.useName.empty());
-    EXPECT_EQ(k.running, r.running);
+    EXPECT_EQ(k.running ? &k.running() : nullptr, r.running);
     EXPECT_EQ(k.timer, r.timer);
     EXPECT_EQ(k.full, r.full);
     EXPECT_EQ(k.countdown, r.countdown);
     EXPECT_EQ(k.display, r.display);
     EXPECT_EQ(k.countText, r.countText);
-    EXPECT_EQ(k.pending, r.pending);
-    EXPECT_EQ(k.generated, r.generated);
+    EXPECT_EQ(k.pending ? &k.pending() : nullptr, r.pending);
+    EXPECT_EQ(&k.generated(), r.generated);
     EXPECT_EQ(k.prefab, r.prefab);
     EXPECT_EQ(PowerByTag(r.tag), &k);
   }
@@ -313,7 +313,7 @@ TEST_F(PowerTest, AUseWithNoneHeldDoesNothing) {
       ASSERT_FALSE(prefs().HasKey(kind.countKey.name));
       if (c.held != kUnset) prefs().SetInt(kind.countKey, c.held);
       (UIManager::_instace.get()->*kind.use)();
-      EXPECT_EQ(*kind.running, c.used);
+      EXPECT_EQ(kind.running(), c.used);
       EXPECT_EQ(prefs().HasKey(kind.onKey.name), c.used);
       const int after = kind.id == PowerId::Bomb && c.used ? c.held - 1 : c.held;  // only the bomb pays at once
       EXPECT_EQ(prefs().GetInt(kind.countKey.name, kUnset), after);
@@ -343,8 +343,8 @@ TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
     GC::gameState = State::GAME;
     UIManager::isDpwer = false;
     for (const Timed* k : kTimed) {
-      *k->pending = false;
-      if (k->running) *k->running = false;
+      k->pending() = false;
+      if (k->running) k->running() = false;
       prefs().DeleteKey(k->countKey);
       if (!k->onKey.name.empty()) prefs().DeleteKey(k->onKey);
     }
@@ -353,7 +353,7 @@ TEST_F(PowerTest, AKindRunsOnlyWhileItsKeysAndFlagsSayOn) {
     } else {
       prefs().SetInt(c.kind->countKey, 1);
       prefs().SetInt(c.kind->onKey, c.key);
-      *c.kind->running = c.flag;
+      c.kind->running() = c.flag;
     }
     const float before = gc().*c.kind->timer;
     Frame();
@@ -401,7 +401,7 @@ TEST_F(PowerTest, TimedKindsCountDownAndEndBelowZero) {
     EXPECT_FLOAT_EQ(Fill(k->display), gc().*k->timer / full);
 
     // Exactly zero left: an empty display, still running.
-    *k->pending = true;
+    k->pending() = true;
     gc().*k->timer = kDt;
     Frame();
     EXPECT_EQ(gc().*k->timer, 0.0f);
@@ -409,15 +409,15 @@ TEST_F(PowerTest, TimedKindsCountDownAndEndBelowZero) {
     EXPECT_TRUE(Shown(k->display));
     EXPECT_EQ(Get(prefs(), k->countKey), 1);
     if (k->running) {
-      EXPECT_TRUE(*k->running);
+      EXPECT_TRUE(k->running());
     }
 
     // Below zero: the end.
     Frame();
     EXPECT_EQ(Get(prefs(), k->countKey), 0);
-    EXPECT_FALSE(*k->pending);
+    EXPECT_FALSE(k->pending());
     if (k->running) {
-      EXPECT_FALSE(*k->running);
+      EXPECT_FALSE(k->running());
     }
     if (!k->onKey.name.empty()) {
       EXPECT_EQ(Get(prefs(), k->onKey), 1);  // stays switched on
@@ -466,12 +466,12 @@ TEST_F(PowerTest, EndingPowerLowersAnyStoredCountSafely) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(k->tag) + " " + std::to_string(c.stored));
       prefs().SetInt(k->onKey, 1);
-      *k->running = true;
+      k->running() = true;
       prefs().SetInt(k->countKey, c.stored);
       gc().*k->timer = -1;
       Frame();
       EXPECT_EQ(Get(prefs(), k->countKey), c.after);
-      EXPECT_FALSE(*k->running);
+      EXPECT_FALSE(k->running());
     }
     world_.reset();
     prefs_ = std::make_unique<MemoryPrefsStore>();

@@ -17,21 +17,21 @@ class SnakeMovement;
 
 class BlocksManager final : public ComponentOf<BlocksManager> {
  public:
-  Ref<SnakeMovement> SM;                       // the snake, set by the scene: its head is what placing follows
-  float distanceSnakeBarrier = 10;             // how far above the head (plus 2u) blocks are placed
-  Ref<GameObject> BlockPrefab;                 // the block template; without it nothing is placed
-  float minSpawnTime = 1, maxSpawnTime = 3;    // bounds of the random wait between single blocks
-  float thisTime = 0;                          // seconds waited for the next single block, in GAME only
-  float randomTime = 0;                        // the wait drawn for it
-  std::int32_t minSpawnDist = 8;               // a new row once the head has climbed more than this
-  Vec2 previousSnakePos;                       // the head's place at the last row block placed
-  static inline Ref<BlocksManager> _instance;  // the scene's spawner, set at Start
-  std::vector<Ref<GameObject>> BodyParts;      // the row blocks still standing
-  Ref<GameObject> boxInstance, boxInstance1;   // the last row block and the last single block placed
-  Vec3 spawnPos, spawnPos1;                    // the last place tried for a row block and a single block
-  std::vector<Vec3> Col4;                      // where single blocks were placed since the last row
-  float prefabColumnUnit = 0;                  // the column unit the block template was drawn for (0: as drawn)
-  FieldCull cull;                              // its blocks and their bars, lowest first
+  Ref<SnakeMovement> SM;                     // the snake, set by the scene: its head is what placing follows
+  float distanceSnakeBarrier = 10;           // how far above the head (plus 2u) blocks are placed
+  Ref<GameObject> BlockPrefab;               // the block template; without it nothing is placed
+  float minSpawnTime = 1, maxSpawnTime = 3;  // bounds of the random wait between single blocks
+  float thisTime = 0;                        // seconds waited for the next single block, in GAME only
+  float randomTime = 0;                      // the wait drawn for it
+  std::int32_t minSpawnDist = 8;             // a new row once the head has climbed more than this
+  Vec2 previousSnakePos;                     // the head's place at the last row block placed
+  static inline thread_local Ref<BlocksManager> _instance;  // the scene's spawner, set at Start
+  std::vector<Ref<GameObject>> BodyParts;                   // the row blocks still standing
+  Ref<GameObject> boxInstance, boxInstance1;                // the last row block and the last single block placed
+  Vec3 spawnPos, spawnPos1;                                 // the last place tried for a row block and a single block
+  std::vector<Vec3> Col4;                                   // where single blocks were placed since the last row
+  float prefabColumnUnit = 0;  // the column unit the block template was drawn for (0: as drawn)
+  FieldCull cull;              // its blocks and their bars, lowest first
 
   // Becomes the scene's spawner, draws the first wait and places the first row.
   void Start() override;

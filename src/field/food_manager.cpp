@@ -114,14 +114,14 @@ void FoodManager::SpawnFood() {
 void FoodManager::SpawnPickup(const PowerKind& kind, const char* logLine, Ref<GameObject>& slot, bool overlapCheck) {
   const int column = world().random().Range(-2, 3);
   const Vec3 at = Slot(column);
-  if (!*kind.generated) {
+  if (!kind.generated()) {
     log::Info(logLine);
     if (GameObject* made = Place(this->*kind.prefab, at)) {
       made->name = std::string(kind.objectName);
       slot = made;
     }
-    *kind.generated = true;
-    if (kind.pending) *kind.pending = true;
+    kind.generated() = true;
+    if (kind.pending) kind.pending() = true;
   }
   if (overlapCheck) RemoveIfOnRowBlock(slot);
 }

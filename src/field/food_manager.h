@@ -37,16 +37,17 @@ class FoodManager final : public ComponentOf<FoodManager> {
 
   // A pickup of this kind has been placed and its power has not run out yet (the bomb has
   // none); `isSpawnShield` is the destroyer's.
-  static inline bool isSpawnMegnet1 = false, isSpawnShield = false, isxSpeed = false, isxScore = false;
-  static inline float DspawnTimer = 0;  // the first pickup wait, set at Start; later waits are drawn around it
+  static inline thread_local bool isSpawnMegnet1 = false, isSpawnShield = false, isxSpeed = false, isxScore = false;
+  static inline thread_local float DspawnTimer =
+      0;  // the first pickup wait, set at Start; later waits are drawn around it
   // A pickup of this kind was placed at this draw; `generate` is the bomb's, `generateShield`
   // the destroyer's.
-  static inline bool generate = false, generateMagnet = false, generateShield = false, generateSpeedPower = false,
-                     generateScorePower = false;
-  static inline std::int32_t PickUpCount = 1;  // one more at each pickup taken
+  static inline thread_local bool generate = false, generateMagnet = false, generateShield = false,
+                                  generateSpeedPower = false, generateScorePower = false;
+  static inline thread_local std::int32_t PickUpCount = 1;  // one more at each pickup taken
   // The controller hears of each trigger contact of the snake while the count is a multiple
   // of this (0: never); it does nothing with it yet.
-  static inline std::int32_t AdsAtPickUpCount = 10;
+  static inline thread_local std::int32_t AdsAtPickUpCount = 10;
 
   // Clears the pending flags, finds the snake, records DspawnTimer and places a first row.
   void Start() override;

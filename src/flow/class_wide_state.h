@@ -17,6 +17,9 @@
 //   FacebookManager   _instance (empty)
 //   powerSoundManager _instance (empty)
 //
+// Each thread has its own copy (thread_local): a world and its game run on one thread, so
+// worlds on different threads (replays verified side by side) never share one.
+//
 // References are checked handles: they read as empty once their object has gone. A test
 // reads every header of src/ and fails on a class-wide field the full reset leaves out.
 namespace sc {

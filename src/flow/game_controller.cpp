@@ -403,7 +403,9 @@ void GameController::SetGameover() {
 // never a rule of play).
 void GameController::RecordGame() {
   const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-  world().external().leaderboard().RecordGame(SCORE, longest_, now);
+  const auto& recordOf = world().hooks().gameOver;
+  std::string record = recordOf ? recordOf(SCORE, longest_) : std::string();
+  world().external().leaderboard().RecordGame(SCORE, longest_, now, std::move(record));
 }
 
 void GameController::startGame() {

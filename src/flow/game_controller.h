@@ -30,12 +30,12 @@ class GameController final : public ComponentOf<GameController> {
  public:
   enum class GameState : std::int32_t { MENU = 0, GAME = 1, REVIVE = 2, GAMEOVER = 3 };
 
-  // Class-wide: one copy for the process, kept across scene loads.
-  static inline GameState gameState = GameState::MENU;
-  static inline std::int64_t SCORE = 0;
-  static inline std::int64_t BESTSCORE = 0;
-  static inline Ref<GameController> _instance;
-  static inline Ref<GameController> _gc;
+  // Class-wide: one copy a thread (a world runs on one), kept across scene loads.
+  static inline thread_local GameState gameState = GameState::MENU;
+  static inline thread_local std::int64_t SCORE = 0;
+  static inline thread_local std::int64_t BESTSCORE = 0;
+  static inline thread_local Ref<GameController> _instance;
+  static inline thread_local Ref<GameController> _gc;
   // SCORE += points, held at the largest (or smallest) value instead of overflowing.
   static void AddScore(std::int64_t points) {
     std::int64_t sum;

@@ -32,7 +32,8 @@ struct PowerKind {
   // The activation key the use operation writes; nameless for the double kinds, which run
   // while their count reads 1.
   IntKey onKey;
-  bool* running;                             // the menu manager's switch; null for the double kinds
+  // The class-wide flags are per thread: the table holds how to reach this thread's copy.
+  bool& (*running)();                        // the menu manager's switch; null for the double kinds
   void (UIManager::*use)();                  // the use operation; null for the double kinds
   std::string_view useName;                  // its name, for the display's button
   float GameController::*timer;              // seconds left; null for the bomb, which has no time
@@ -40,8 +41,8 @@ struct PowerKind {
   float GameController::*countdown;          // the timer the snake's countdown starts from at pickup
   Ref<GameObject> GameController::*display;  // the radial display with its button
   Ref<UiText> GameController::*countText;    // the held count on screen; null for the double kinds
-  bool* pending;                             // the spawner's "placed, not run out"; null for the bomb
-  bool* generated;                           // the spawner's "placed at this draw"
+  bool& (*pending)();                        // the spawner's "placed, not run out"; null for the bomb
+  bool& (*generated)();                      // the spawner's "placed at this draw"
   Ref<GameObject> FoodManager::*prefab;      // the pickup's template
   std::string_view templateName;             // the template object's name
   std::string_view displayName;              // the display object's name
@@ -60,7 +61,7 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .objectName = "Power",
         .countKey = keys::DPowerCount,
         .onKey = keys::Dpower,
-        .running = &UIManager::isDpwer,
+        .running = []() -> bool& { return UIManager::isDpwer; },
         .use = &UIManager::purchaseDPower,
         .useName = "purchaseDPower",
         .timer = nullptr,
@@ -69,7 +70,7 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .display = &GameController::DistroyerPowerSliderImge,
         .countText = &GameController::Dpower,
         .pending = nullptr,
-        .generated = &FoodManager::generate,
+        .generated = []() -> bool& { return FoodManager::generate; },
         .prefab = &FoodManager::PowerPrefab,
         .templateName = "Bomb Pickup",
         .displayName = "Bomb Display",
@@ -82,7 +83,7 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .objectName = "ShieldPower",
         .countKey = keys::DestroyerPowerCount,
         .onKey = keys::DestroyerPower,
-        .running = &UIManager::isSpower,
+        .running = []() -> bool& { return UIManager::isSpower; },
         .use = &UIManager::purchaseDestroyerPower,
         .useName = "purchaseDestroyerPower",
         .timer = &GameController::setDestroyerTime,
@@ -90,8 +91,8 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .countdown = &GameController::setDestroyerTime,
         .display = &GameController::ShieldPowerSliderImge,
         .countText = &GameController::SPower,
-        .pending = &FoodManager::isSpawnShield,
-        .generated = &FoodManager::generateShield,
+        .pending = []() -> bool& { return FoodManager::isSpawnShield; },
+        .generated = []() -> bool& { return FoodManager::generateShield; },
         .prefab = &FoodManager::SPowerPrefab,
         .templateName = "Destroyer Pickup",
         .displayName = "Destroyer Display",
@@ -104,7 +105,7 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .objectName = "MagnetPower",
         .countKey = keys::MagnetPowerCount,
         .onKey = keys::MagnetPower,
-        .running = &UIManager::isMpower,
+        .running = []() -> bool& { return UIManager::isMpower; },
         .use = &UIManager::purchaseMagnetPower,
         .useName = "purchaseMagnetPower",
         .timer = &GameController::setMagnetTimer,
@@ -112,8 +113,8 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .countdown = &GameController::setMagnetTimer,
         .display = &GameController::MagnetPowerSliderImge,
         .countText = &GameController::MPower,
-        .pending = &FoodManager::isSpawnMegnet1,
-        .generated = &FoodManager::generateMagnet,
+        .pending = []() -> bool& { return FoodManager::isSpawnMegnet1; },
+        .generated = []() -> bool& { return FoodManager::generateMagnet; },
         .prefab = &FoodManager::MPowerPrefab,
         .templateName = "Magnet Pickup",
         .displayName = "Magnet Display",
@@ -134,8 +135,8 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .countdown = &GameController::set2xSpeedTime,
         .display = &GameController::SpeedPowerSliderImage,
         .countText = nullptr,
-        .pending = &FoodManager::isxSpeed,
-        .generated = &FoodManager::generateSpeedPower,
+        .pending = []() -> bool& { return FoodManager::isxSpeed; },
+        .generated = []() -> bool& { return FoodManager::generateSpeedPower; },
         .prefab = &FoodManager::xSpeed,
         .templateName = "Double Speed Pickup",
         .displayName = "Speed Display",
@@ -156,8 +157,8 @@ inline constexpr std::array<PowerKind, 5> kPowerKinds = {{
         .countdown = &GameController::set2xScoreTime,
         .display = &GameController::ScorePowerSliderImge,
         .countText = nullptr,
-        .pending = &FoodManager::isxScore,
-        .generated = &FoodManager::generateScorePower,
+        .pending = []() -> bool& { return FoodManager::isxScore; },
+        .generated = []() -> bool& { return FoodManager::generateScorePower; },
         .prefab = &FoodManager::xScore,
         .templateName = "Double Score Pickup",
         .displayName = "Score Display",

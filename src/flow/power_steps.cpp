@@ -49,7 +49,7 @@ bool RanOut(GameController& gc, const PowerKind& kind) {
   if (!(gc.*kind.timer < 0)) return false;
   SetActive(gc.*kind.display, false);
   SetFill(gc.*kind.display, 1);
-  if (kind.pending) *kind.pending = false;
+  if (kind.pending) kind.pending() = false;
   gc.*kind.timer = gc.*kind.full;
   return true;
 }
@@ -66,7 +66,7 @@ bool GameController::PowerRuns(const PowerKind& kind) {
   const PrefsStore& prefs = world().prefs();
   if (runWatch_.Changed(prefs))
     for (std::size_t i = 0; i < kPowerKinds.size(); ++i) runStored_[i] = Get(prefs, kPowerKinds[i].runKey()) == 1;
-  return runStored_[static_cast<std::size_t>(kind.id)] && (!kind.running || *kind.running);
+  return runStored_[static_cast<std::size_t>(kind.id)] && (!kind.running || kind.running());
 }
 
 GameObject* GameController::PowerHead() const { return SM ? SM->head() : nullptr; }

@@ -32,7 +32,7 @@ class AdServiceManager final : public ComponentOf<AdServiceManager>, public AdSe
  public:
   // Class-wide: the manager behind Instance(), kept across scene loads (it reads as empty
   // once its scene has gone).
-  static inline Ref<AdServiceManager> _Instance;
+  static inline thread_local Ref<AdServiceManager> _Instance;
 
   // The ids are the game's account on the ad service, read from it when the manager is made.
   std::string gameId;
@@ -69,7 +69,7 @@ class AdServiceManager final : public ComponentOf<AdServiceManager>, public AdSe
   friend void ResetClassWideState();
   // A manager of the loaded scene, whose world Instance() searches; it reads as empty once
   // the last manager has gone.
-  static inline Ref<AdServiceManager> sceneManager_;
+  static inline thread_local Ref<AdServiceManager> sceneManager_;
 };
 
 }  // namespace sc

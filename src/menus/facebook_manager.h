@@ -12,7 +12,7 @@ namespace sc {
 
 class FacebookManager final : public ComponentOf<FacebookManager> {
  public:
-  static inline Ref<FacebookManager> _instance;  // the one that counts
+  static inline thread_local Ref<FacebookManager> _instance;  // the one that counts
 
   void Awake() override;
   void Start() override;

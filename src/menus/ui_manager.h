@@ -21,11 +21,11 @@ class ShareIntent;
 
 class UIManager final : public ComponentOf<UIManager> {
  public:
-  static inline Ref<UIManager> _instace;
-  static inline bool isGameoverAd = false;  // the game-over interstitial has been asked for
-  static inline bool isDpwer = false;       // a bomb was switched on and has not fired yet
-  static inline bool isSpower = false;      // the destroyer runs
-  static inline bool isMpower = false;      // the magnet runs
+  static inline thread_local Ref<UIManager> _instace;
+  static inline thread_local bool isGameoverAd = false;  // the game-over interstitial has been asked for
+  static inline thread_local bool isDpwer = false;       // a bomb was switched on and has not fired yet
+  static inline thread_local bool isSpower = false;      // the destroyer runs
+  static inline thread_local bool isMpower = false;      // the magnet runs
 
   // Sound: audSrc sounds the button clicks, BgAudioSource is the music loop.
   Ref<AudioSource> audSrc, BgAudioSource;

@@ -20,7 +20,7 @@ class WatchVideo final : public ComponentOf<WatchVideo> {
   float timeToDisapear = 0;       // the countdown value
   float baseValue = 0;            // the countdown's start value (above 0)
   Ref<UiText> remainingTime;      // shows the countdown value
-  static inline Ref<WatchVideo> _instance;
+  static inline thread_local Ref<WatchVideo> _instance;
   bool isRenew = false;    // the countdown runs
   std::int32_t count = 0;  // 1 once a countdown is armed for the button's current showing
   // What the offer gives: "+N length", N the segments the rematch gets beyond a new

@@ -17,7 +17,7 @@ class AudioSource;
 class powerSoundManager final : public ComponentOf<powerSoundManager> {
  public:
   // Class-wide: the player of the loaded scene, set when its object starts.
-  static inline Ref<powerSoundManager> _instance;
+  static inline thread_local Ref<powerSoundManager> _instance;
 
   // Designer-set clips.
   const AudioClip* bombSound = nullptr;

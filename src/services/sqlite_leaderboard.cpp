@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/core/sha256.h"
 #include "platform/core/text_escape.h"
 #include "platform/io/file_checks.h"
 
@@ -20,8 +21,22 @@ namespace {
 
 // Marks our databases ("SnCl"), so another program's SQLite file is never taken for one.
 constexpr int kApplicationId = 0x536E436C;
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr std::size_t kMaxTop = 1000;
+
+// Version 2: each game's record (the text that proves it by replay) beside its row, and
+// whether it still waits to be sent to a world leaderboard (the outbox).
+#define SC_RECORDS_TABLE                                                                    \
+  "CREATE TABLE records(\n"                                                                 \
+  "  game INTEGER PRIMARY KEY REFERENCES games(id),\n"                                      \
+  "  hash TEXT NOT NULL,\n"                                                                 \
+  "  record TEXT NOT NULL,\n"                                                               \
+  "  state TEXT NOT NULL DEFAULT 'queued' CHECK(state IN ('queued', 'sent', 'refused')),\n" \
+  "  tries INTEGER NOT NULL DEFAULT 0,\n"                                                   \
+  "  next_try INTEGER NOT NULL DEFAULT 0,\n"                                                \
+  "  answer TEXT\n"                                                                         \
+  ") STRICT;\n"                                                                             \
+  "CREATE INDEX records_waiting ON records(state, next_try);\n"
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE games(
@@ -32,10 +47,14 @@ CREATE TABLE games(
   source TEXT NOT NULL CHECK(source IN ('game', 'prefs'))
 ) STRICT;
 CREATE INDEX games_by_score ON games(score DESC, id);
+)sql" SC_RECORDS_TABLE R"sql(
 PRAGMA application_id = 1399735148;
-PRAGMA user_version = 1;
+PRAGMA user_version = 2;
 )sql";
-static_assert(kApplicationId == 1399735148 && kSchemaVersion == 1, "keep the schema text in step");
+// A version 1 database keeps every game; the records table is added beside them.
+constexpr const char* kVersion1To2 = SC_RECORDS_TABLE "PRAGMA user_version = 2;";
+#undef SC_RECORDS_TABLE
+static_assert(kApplicationId == 1399735148 && kSchemaVersion == 2, "keep the schema text in step");
 
 // What the schema above promises of a row (score, length, played_at, source in the first
 // four columns). A table under our marks that promises less (made or edited by something
@@ -144,6 +163,16 @@ int Insert(sqlite3_stmt* insert, std::int64_t score, std::optional<std::int32_t>
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+int InsertRecord(sqlite3_stmt* insert, std::int64_t game, const std::string& record) {
+  Use use(insert);
+  const std::string hash = Sha256Hex(record);
+  sqlite3_bind_int64(insert, 1, game);
+  sqlite3_bind_text(insert, 2, hash.c_str(), static_cast<int>(hash.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(insert, 3, record.data(), static_cast<int>(record.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(insert);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 // Best first; equal scores keep the order they came in.
 bool Better(const LeaderboardEntry& a, const LeaderboardEntry& b) { return a.score > b.score; }
 
@@ -194,6 +223,7 @@ SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Opt
 SqliteLeaderboard::~SqliteLeaderboard() = default;
 
 void SqliteLeaderboard::Close() {
+  insertRecord_.reset();
   insert_.reset();
   db_.reset();
 }
@@ -266,20 +296,28 @@ SqliteLeaderboard::Failure SqliteLeaderboard::Open(std::vector<LeaderboardEntry>
       return fail(rc, "cannot read it");
     *value = sqlite3_column_int(read.get(), 0);
   }
-  // Both marks must be ours; an empty file may have them unset, but not set by another program.
-  const bool ours = applicationId == kApplicationId && version == kSchemaVersion;
-  const bool unmarked =
-      (applicationId == 0 || applicationId == kApplicationId) && (version == 0 || version == kSchemaVersion);
+  // Both marks must be ours (this version or the one before, which is brought up to date);
+  // an empty file may have them unset, but not set by another program.
+  const bool knownVersion = version == kSchemaVersion || version == 1;
+  const bool ours = applicationId == kApplicationId && knownVersion;
+  const bool unmarked = (applicationId == 0 || applicationId == kApplicationId) && (version == 0 || knownVersion);
   const bool fresh = schemaObjects == 0 && unmarked;
   if (!fresh && !ours) return broken("it is not a leaderboard database of this game");
 
   Transaction transaction(db);
   if (transaction.begun() != SQLITE_OK) return fail(transaction.begun(), "cannot write it");
   if (fresh && (rc = Exec(db, kSchema)) != SQLITE_OK) return fail(rc, "cannot set it up");
+  const bool migrated = !fresh && version == 1;
+  if (migrated && (rc = Exec(db, kVersion1To2)) != SQLITE_OK) {
+    if ((rc & 0xff) == SQLITE_ERROR) return broken("its tables are not the leaderboard's: " + Why(db, rc));
+    return fail(rc, "cannot bring it up to date");
+  }
   // The best rows in one pass down the index, up to kMaxTop valid ones; rows beyond what
   // the schema promises are counted on the way and skipped.
   Statement top;
   if ((rc = Prepare(db, "INSERT INTO games(score, length, played_at, source) VALUES(?1, ?2, ?3, ?4)", insert_,
+                    SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
+      (rc = Prepare(db, "INSERT INTO records(game, hash, record) VALUES(?1, ?2, ?3)", insertRecord_,
                     SQLITE_PREPARE_PERSISTENT)) != SQLITE_OK ||
       (rc = Prepare(db, "SELECT score, length, played_at, source FROM games ORDER BY score DESC, id", top)) !=
           SQLITE_OK) {
@@ -315,7 +353,10 @@ SqliteLeaderboard::Failure SqliteLeaderboard::Open(std::vector<LeaderboardEntry>
     log::Info("leaderboard: took in the stored best score " + std::to_string(storedBest_));
   }
   if ((rc = transaction.Commit()) != SQLITE_OK) return fail(rc, "cannot write it");
-  log::Info("leaderboard: " + QuotePath(file_) + (fresh ? " (new)" : ""));
+  log::Info("leaderboard: " + QuotePath(file_) +
+            (fresh      ? " (new)"
+             : migrated ? " (its games kept, records added)"
+                        : ""));
   return {};
 }
 
@@ -346,7 +387,8 @@ bool SqliteLeaderboard::SetAside(const std::string& why) {
   return true;
 }
 
-bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) {
+bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt,
+                                   std::string record) {
   if (score < 0 || length < 0) {
     log::Warning("leaderboard: refused a game with a negative score or length (score " + std::to_string(score) +
                  ", length " + std::to_string(length) + ")");
@@ -361,7 +403,7 @@ bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std:
   if (mode() == Mode::Memory) return true;
   {
     const std::lock_guard lock(mutex_);
-    queue_.push_back(Game{score, length, playedAt.time_since_epoch().count()});
+    queue_.push_back(Game{score, length, playedAt.time_since_epoch().count(), std::move(record)});
     ++handedSeq_;
   }
   wake_.notify_one();
@@ -427,8 +469,14 @@ std::size_t SqliteLeaderboard::TryWrite(const std::vector<Game>& games) {
   sqlite3* db = db_.get();
   Transaction transaction(db);
   int rc = transaction.begun();
-  for (std::size_t i = 0; rc == SQLITE_OK && i < games.size(); ++i)
+  bool records = false;
+  for (std::size_t i = 0; rc == SQLITE_OK && i < games.size(); ++i) {
     rc = Insert(insert_.get(), games[i].score, games[i].length, games[i].playedAt, "game");
+    if (rc == SQLITE_OK && !games[i].record.empty()) {
+      rc = InsertRecord(insertRecord_.get(), sqlite3_last_insert_rowid(db), games[i].record);
+      records = true;
+    }
+  }
   if (rc == SQLITE_OK) rc = transaction.Commit();
   if (rc != SQLITE_OK) {
     const std::string why = Why(db, rc);
@@ -443,6 +491,7 @@ std::size_t SqliteLeaderboard::TryWrite(const std::vector<Game>& games) {
   lastFailure_.clear();
   try {
     if (waited) log::Info("leaderboard: wrote the " + std::to_string(games.size()) + " games that waited");
+    if (records && options_.recordsWritten) options_.recordsWritten();
   } catch (const std::exception&) {
   }
   return games.size();

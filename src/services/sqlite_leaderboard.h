@@ -26,6 +26,10 @@
 //   game runs on in every case.
 // - The destructor makes the last try and joins the writer: it waits at most about
 //   writeBusyTimeout for a lock, plus the disk's own time.
+// - Each game's record (the text that proves it by replay) is written with its row, in the
+//   same transaction, to a table of its own that is also the outbox of records waiting to
+//   be sent (services/record_outbox.h). A database of the first version keeps all its
+//   games and gets the table when it opens.
 // - Used from the frame thread only (the writer thread is internal).
 #include <atomic>
 #include <chrono>
@@ -33,6 +37,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +61,9 @@ class SqliteLeaderboard final : public Leaderboard {
     // How long the writer thread waits for another program's lock before it keeps the
     // games for the next try.
     std::chrono::milliseconds writeBusyTimeout{2000};
+    // Called on the writer thread once games with records are committed (the outbox has
+    // something new to send); it must not block.
+    std::function<void()> recordsWritten;
   };
   enum class Mode {
     File,     // the database file at path(): games are written to it
@@ -82,7 +90,9 @@ class SqliteLeaderboard final : public Leaderboard {
   const std::string& name() const override { return options_.name; }
   // Kept at once (the answers include it) and handed to the writer; false with a warning
   // for a negative score or length, which the table refuses.
-  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) override;
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt,
+                  std::string record) override;
+  using Leaderboard::RecordGame;
   std::optional<LeaderboardEntry> LocalUserScore() override;  // Top(1)
   std::vector<LeaderboardEntry> Top(int count) override;      // at most 1000 entries
   // Blocks until the writer has tried every game handed over so far (written, or kept for
@@ -107,6 +117,7 @@ class SqliteLeaderboard final : public Leaderboard {
     std::int64_t score;
     std::int32_t length;
     std::int64_t playedAt;
+    std::string record;  // kept beside the row (the records table); none when empty
   };
   using Clock = std::chrono::steady_clock;
 
@@ -129,6 +140,7 @@ class SqliteLeaderboard final : public Leaderboard {
   std::string lastFailure_;     // the write failure last warned about, so a repeat stays quiet
   std::unique_ptr<sqlite3, DbCloser> db_;
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> insert_;
+  std::unique_ptr<sqlite3_stmt, StatementFinalizer> insertRecord_;
 
   // This run's games, best first (equal scores in the order reached), at most 1000; frame thread.
   std::vector<LeaderboardEntry> runBest_;

@@ -15,6 +15,15 @@ class Random {
   // [minInclusive, maxInclusive].
   float Range(float minInclusive, float maxInclusive);
   float Value() { return Range(0.0f, 1.0f); }
+  // The generator's whole state, to carry a run's draws on elsewhere (a replay).
+  struct State {
+    std::uint64_t a = 0, b = 0;
+  };
+  State state() const { return {state_[0], state_[1]}; }
+  void SetState(State s) {
+    state_[0] = s.a;
+    state_[1] = s.b;
+  }
 
  private:
   std::uint64_t state_[2]{};

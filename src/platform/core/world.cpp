@@ -292,6 +292,10 @@ void World::UnloadScene() {
   Flush();
   recycler_.Clear();
   physicsAccumulator_ = 0;
+  // Box2D's pools and trees keep the order of what was made and destroyed: a fresh world
+  // gives the new scene the contacts, in the same order, that a fresh process would.
+  physics_ = std::make_unique<Physics2D>(*this);
+  physics_->SetTiming(profiling_);
   Resume();  // whatever covered the old scene went with it
 }
 
@@ -308,6 +312,7 @@ void World::DoPendingSceneLoad() {
     inFrame_ = true;
     UnloadScene();
     sceneIndex_ = index;
+    if (onSceneLoad_) onSceneLoad_(index);
     build(*this);
     inFrame_ = false;
     // A button wired to nothing would silently do nothing: stop at the build instead.

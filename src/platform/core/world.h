@@ -72,6 +72,9 @@ struct FrameProfile {
 struct AppHooks {
   std::function<void()> quit;           // leave the app after this frame
   std::function<void()> collectMemory;  // hint that much memory was freed
+  // A game is over with this score and longest length (called inside the frame that ends
+  // it): the app's record of that game, kept with its leaderboard row; empty when none.
+  std::function<std::string(std::int64_t score, std::int32_t length)> gameOver;
 };
 
 struct WorldServices {
@@ -133,6 +136,11 @@ class World {
   void SetSceneBuilder(int sceneIndex, SceneBuilder builder);
   void LoadScene(int sceneIndex);
   int sceneIndex() const { return sceneIndex_; }
+  // Called at each scene load once the old scene has gone and before the new one is built:
+  // what the new scene starts from (the clock, the random state, stored values) is
+  // settled there. The physics world is made anew at each load, so a scene plays the same
+  // whatever scenes ran before it. One listener, replaced by the next.
+  void SetSceneLoadListener(std::function<void(int sceneIndex)> listener) { onSceneLoad_ = std::move(listener); }
 
   // One frame of `dt` seconds (before clamping and scaling).
   void Frame(float dt);
@@ -194,6 +202,7 @@ class World {
   BlockPool& routineFrames() { return *blocks_; }
 
   // The app.
+  const AppHooks& hooks() const { return services_.hooks; }
   void Quit();
   bool quitRequested() const { return quitRequested_; }
   void CollectMemory();
@@ -257,6 +266,7 @@ class World {
   UiSystem ui_;
   Focus focus_;
   std::function<void(const UiButton&)> onButtonClick_;
+  std::function<void(int)> onSceneLoad_;
   FrameProfile profile_;
   bool profiling_ = false;
 

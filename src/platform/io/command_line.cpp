@@ -109,6 +109,8 @@ enum class Id {
   Leaderboard,
   SkipSplash,
   Record,
+  Server,
+  Name,
   Help
 };
 
@@ -137,6 +139,8 @@ constexpr OptionInfo kOptions[] = {
     {"--ads", Id::Ads, "MODE", "force every ad outcome: fill, nofill, fail or skip"},
     {"--leaderboard", Id::Leaderboard, "FILE", "keep the local leaderboard in FILE (default: beside the prefs file)"},
     {"--skip-splash", Id::SkipSplash, "", "open on the game scene instead of the splash video"},
+    {"--server", Id::Server, "URL", "send each game's record to the world leaderboard at URL (http:// or https://)"},
+    {"--name", Id::Name, "NAME", "the player's name on the world leaderboard (kept for later runs)"},
     {"--help", Id::Help, "", "show this help and exit"},
 };
 
@@ -239,6 +243,14 @@ Options ParseCommandLine(std::span<const std::string_view> args) {
         break;
       case Id::Record:
         opt.record = ParsePath(value);
+        break;
+      case Id::Server:
+        if (!value.starts_with("http://") && !value.starts_with("https://"))
+          Fail(name, "expected an address starting with http:// or https://, got " + Quote(value));
+        opt.server = std::string(value);
+        break;
+      case Id::Name:
+        opt.name = std::string(value);  // checked where it is kept
         break;
       case Id::Help:
         opt.help = true;

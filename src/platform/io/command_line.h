@@ -29,10 +29,12 @@ struct Options {
   std::optional<std::filesystem::path> record;  // --record FILE: the run's input as an events script
   std::optional<long long> atFrame;  // --at-frame N: frame index (0-based) of the screenshot; unset = last frame
   bool bot = false, state = false, help = false;
-  bool skipSplash = false;         // --skip-splash: open on the game scene, not the splash
-  int width = 540, height = 960;   // --size WxH
-  bool sizeGiven = false;          // --size was given (a window then ignores its remembered size)
-  std::optional<std::string> ads;  // --ads: "fill", "nofill", "fail" or "skip"
+  bool skipSplash = false;            // --skip-splash: open on the game scene, not the splash
+  int width = 540, height = 960;      // --size WxH
+  bool sizeGiven = false;             // --size was given (a window then ignores its remembered size)
+  std::optional<std::string> ads;     // --ads: "fill", "nofill", "fail" or "skip"
+  std::optional<std::string> server;  // --server URL: send each game's record to this world leaderboard
+  std::optional<std::string> name;    // --name NAME: the player's name there (kept for later runs)
 };
 
 // Parses the arguments after argv[0]. Each option may be given once. With --help the

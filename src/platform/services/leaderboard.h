@@ -31,9 +31,14 @@ class Leaderboard {
   virtual ~Leaderboard() = default;
   // The leaderboard's name, as its answers carry it.
   virtual const std::string& name() const = 0;
-  // Records one finished game at once; false when it was not kept (a store that fails says
+  // Records one finished game at once, with its record (the text that proves it by replay;
+  // empty when the run keeps none); false when it was not kept (a store that fails says
   // why in a warning).
-  virtual bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) = 0;
+  virtual bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt,
+                          std::string record) = 0;
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) {
+    return RecordGame(score, length, playedAt, std::string());
+  }
   // The player's best entry now, or nothing; read in the call (LoadLocalUserScore defers it).
   virtual std::optional<LeaderboardEntry> LocalUserScore() = 0;
   // The best `count` entries, best first; equal scores in the order they were reached. None
@@ -50,7 +55,8 @@ class Leaderboard {
 class NullLeaderboard final : public Leaderboard {
  public:
   const std::string& name() const override { return name_; }
-  bool RecordGame(std::int64_t, std::int32_t, std::chrono::sys_seconds) override { return false; }
+  bool RecordGame(std::int64_t, std::int32_t, std::chrono::sys_seconds, std::string) override { return false; }
+  using Leaderboard::RecordGame;
   std::optional<LeaderboardEntry> LocalUserScore() override { return std::nullopt; }
   std::vector<LeaderboardEntry> Top(int) override { return {}; }
 

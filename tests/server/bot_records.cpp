@@ -1,0 +1,85 @@
+#include "bot_records.h"
+
+#include <memory>
+
+#include "bot/bot.h"
+#include "flow/class_wide_state.h"
+#include "flow/game_controller.h"
+#include "platform/core/world.h"
+#include "platform/io/input_recorder.h"
+#include "platform/io/prefs_store.h"
+#include "platform/services/leaderboard.h"
+#include "platform/ui/virtual_finger.h"
+#include "record/game_recorder.h"
+#include "scenes/game_scene.h"
+#include "scenes/settings.h"
+#include "services/local_ad_service.h"
+
+namespace sc::testing {
+
+namespace {
+
+const char* const kAssets = SNAKE_SOURCE_DIR "/assets";
+const char* const kSettings = SNAKE_SOURCE_DIR "/assets/settings.json";
+
+// Keeps each game's row with its record.
+class KeptRows final : public Leaderboard {
+ public:
+  const std::string& name() const override { return name_; }
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds, std::string record) override {
+    games.push_back({score, length, std::move(record)});
+    return true;
+  }
+  using Leaderboard::RecordGame;
+  std::optional<LeaderboardEntry> LocalUserScore() override { return std::nullopt; }
+  std::vector<LeaderboardEntry> Top(int) override { return {}; }
+  std::vector<BotGame> games;
+
+ private:
+  std::string name_ = "kept";
+};
+
+}  // namespace
+
+std::vector<BotGame> PlayBotGames(std::uint64_t seed, long long frames) {
+  ResetClassWideState();
+  const Settings settings = LoadSettings(kSettings);
+  LocalAdService::Config c;
+  c.ids = settings.ads.ids();
+  c.readyDelay = settings.ads.readyDelay;
+  c.bannerDelay = settings.ads.bannerDelay;
+  c.cardLength = settings.ads.cardLength;
+  c.skipAfter = settings.ads.skipAfter;
+  c.fillChance = settings.ads.fillChance;
+  c.failChance = settings.ads.failChance;
+  c.mode = AdMode::Chance;
+  GameRecorder recorder({.settingsHash = FileHash(kSettings), .adMode = "chance", .window = false});
+  WorldServices services;
+  services.prefs = std::make_unique<MemoryPrefsStore>();
+  services.assets = std::make_shared<Assets>(kAssets);
+  services.ads = std::make_unique<LocalAdService>(std::move(c));
+  services.seed = seed;
+  auto kept = std::make_unique<KeptRows>();
+  KeptRows* rows = kept.get();
+  services.external.Set(std::unique_ptr<Leaderboard>(std::move(kept)));
+  services.hooks.gameOver = [&recorder](std::int64_t score, std::int32_t length) {
+    return recorder.GameOver(score, length);
+  };
+  World world(std::move(services));
+  recorder.Attach(world);
+  RegisterScenes(world, settings);
+  world.LoadScene(kGameScene);
+  Bot bot;
+  VirtualFinger finger;
+  for (long long frame = 0; frame < frames; ++frame) {
+    recorder.BeginFrame(world.input());
+    bot.Step(world, world.input());
+    const float dt = FrameStep(1.0f / 60);
+    recorder.Record(world.input(), dt, world.screenWidth(), world.screenHeight());
+    finger.Step(world, world.input(), dt);
+    world.Frame(dt);
+  }
+  return rows->games;
+}
+
+}  // namespace sc::testing
