@@ -45,6 +45,7 @@
 #include "scenes/splash_scene.h"
 #include "services/clipboard_share_sheet.h"
 #include "services/http_client.h"
+#include "services/http_world_board.h"
 #include "services/local_ad_service.h"
 #include "services/local_banner_network.h"
 #include "services/local_social_sdk.h"
@@ -280,7 +281,8 @@ std::optional<std::string> ServerAddress(const sc::Options& options, const fs::p
 
 // The sender of records to the world leaderboard, when there is one.
 std::unique_ptr<sc::RecordUploader> StartUploader(const sc::Options& options, const fs::path& prefsFile,
-                                                  const fs::path& leaderboardFile) {
+                                                  const fs::path& leaderboardFile,
+                                                  std::unique_ptr<sc::WorldBoard>& board) {
   const fs::path identityFile = sc::IdentityPathBeside(prefsFile);
   const std::optional<std::string> server = ServerAddress(options, identityFile);
   if (!server && !options.name) return nullptr;  // playing alone: nothing is made or kept
@@ -295,6 +297,8 @@ std::unique_ptr<sc::RecordUploader> StartUploader(const sc::Options& options, co
   std::unique_ptr<sc::HttpClient> http = sc::MakeHttpClient(*server, &why);
   if (!http) throw StartError("--server " + sc::QuoteText(*server, 80) + ": " + why);
   sc::log::Info("world leaderboard: " + sc::EscapeText(*server) + " as " + sc::QuoteText(identity.name, 40));
+  if (std::unique_ptr<sc::HttpClient> asking = sc::MakeHttpClient(*server, &why))
+    board = std::make_unique<sc::HttpWorldBoard>(std::move(asking), identity.install);
   sc::RecordUploader::Options sending;
   sending.install = identity.install;
   sending.name = identity.name;
@@ -666,12 +670,15 @@ int Run(const sc::Options& options) {
   const std::unique_ptr<sc::SdlVideo> video = options.headless ? nullptr : OpenVideo();  // outlives the window
 
   // Outlives the world, whose leaderboard wakes it at each game over.
-  const std::unique_ptr<sc::RecordUploader> uploader = StartUploader(options, files.prefs, files.leaderboard);
+  std::unique_ptr<sc::WorldBoard> worldBoard;
+  const std::unique_ptr<sc::RecordUploader> uploader =
+      StartUploader(options, files.prefs, files.leaderboard, worldBoard);
   std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
   sc::GameRecorder games({.settingsHash = replay.settingsHash,
                           .adMode = options.ads && sc::ParseAdMode(*options.ads) ? *options.ads : "chance",
                           .window = !options.headless || replay.recordedInWindow});
   sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow, games);
+  services.external.Set(std::move(worldBoard));  // the TOP 10 panel's world page
   const std::shared_ptr<sc::Assets> assets = services.assets;
   sc::World world(std::move(services));
   games.Attach(world);

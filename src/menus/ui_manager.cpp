@@ -3,6 +3,7 @@
 #include "flow/conversions.h"
 #include "flow/game_controller.h"
 #include "flow/pref_keys.h"
+#include "flow/screen_steps.h"
 #include "menus/ad_service_manager.h"
 #include "menus/share_intent.h"
 #include "menus/store_link.h"
@@ -29,6 +30,8 @@ constexpr NamedOp kOps[] = {
     Op<&UIManager::RequestBanner>("RequestBanner"),
     Op<&UIManager::ShowLeaderboard>("ShowLeaderboard"),
     Op<&UIManager::HideLeaderboard>("HideLeaderboard"),
+    Op<&UIManager::ShowWorldPage>("ShowWorldPage"),
+    Op<&UIManager::ShowLocalPage>("ShowLocalPage"),
 };
 // Rating and sharing wait this long after the press, so its click is heard first.
 constexpr float kLinkDelay = 0.2f;
@@ -73,6 +76,9 @@ void UIManager::Start() {
 }
 
 void UIManager::Update() {
+  if (worldPage_)
+    if (WorldBoard* board = world().external().worldBoard())
+      if (const std::optional<WorldStanding> standing = board->Poll()) ShowWorldStanding(*standing);
   if (GameController::gameState != GameController::GameState::GAMEOVER || isGameoverAd) return;
   StartCoroutine(showfullAd());
   isGameoverAd = true;
@@ -213,12 +219,18 @@ void UIManager::OnLocalUserScoreLoaded(const std::string& leaderboardName, std::
 }
 
 void UIManager::ShowLeaderboard() {
+  worldPage_ = false;
+  screen::SetActive(localPageButton, false);
+  screen::SetActive(worldPageButton, world().external().worldBoard() != nullptr);
+  if (thirdHead) thirdHead->text = "LENGTH";
+  if (worldStatus) worldStatus->gameObject().SetActive(false);
   const std::vector<LeaderboardEntry> top = world().external().leaderboard().Top(kTopRows);
   for (std::size_t i = 0; i < leaderboardRows.size(); ++i) {
     LeaderboardRow& row = leaderboardRows[i];
     if (row.root) row.root->SetActive(i < top.size());
     if (i >= top.size()) continue;
     const LeaderboardEntry& e = top[i];
+    SetText(row.rank, std::to_string(i + 1));
     SetText(row.score, std::to_string(e.score));
     SetText(row.length, e.length ? std::to_string(*e.length) : "-");
     SetText(row.date, e.playedAt ? LeaderboardDate(*e.playedAt) : "-");
@@ -228,7 +240,53 @@ void UIManager::ShowLeaderboard() {
 }
 
 void UIManager::HideLeaderboard() {
+  worldPage_ = false;
   if (leaderboardPanel) leaderboardPanel->SetActive(false);
+}
+
+void UIManager::ShowLocalPage() { ShowLeaderboard(); }
+
+// The world page opens empty with a line saying it is being asked for; the answer fills it
+// in a later frame (Update).
+void UIManager::ShowWorldPage() {
+  WorldBoard* board = world().external().worldBoard();
+  if (!board) return;
+  worldPage_ = true;
+  screen::SetActive(worldPageButton, false);
+  screen::SetActive(localPageButton, true);
+  if (thirdHead) thirdHead->text = "NAME";
+  for (LeaderboardRow& row : leaderboardRows)
+    if (row.root) row.root->SetActive(false);
+  if (leaderboardEmpty) leaderboardEmpty->gameObject().SetActive(false);
+  if (worldStatus) {
+    worldStatus->text = "Asking the world leaderboard...";
+    worldStatus->gameObject().SetActive(true);
+  }
+  board->Request();
+}
+
+void UIManager::ShowWorldStanding(const WorldStanding& standing) {
+  const std::size_t shown = standing.reached ? std::min(standing.top.size(), leaderboardRows.size()) : 0;
+  for (std::size_t i = 0; i < leaderboardRows.size(); ++i) {
+    LeaderboardRow& row = leaderboardRows[i];
+    if (row.root) row.root->SetActive(i < shown);
+    if (i >= shown) continue;
+    const WorldRow& w = standing.top[i];
+    SetText(row.rank, std::to_string(w.rank));
+    SetText(row.score, std::to_string(w.score));
+    SetText(row.length, w.name);
+    SetText(row.date, w.date);
+  }
+  if (!worldStatus) return;
+  std::string line;
+  if (!standing.reached)
+    line = "The world leaderboard cannot be reached";
+  else if (standing.rank && standing.best)
+    line = "You: #" + std::to_string(*standing.rank) + " with " + std::to_string(*standing.best);
+  else
+    line = standing.top.empty() ? "No world scores yet" : "You have no world score yet";
+  worldStatus->text = line;
+  worldStatus->gameObject().SetActive(true);
 }
 
 }  // namespace sc

@@ -13,6 +13,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
 #include "platform/media/audio.h"
+#include "platform/services/world_board.h"
 #include "platform/ui/ui.h"
 
 namespace sc {
@@ -45,11 +46,16 @@ class UIManager final : public ComponentOf<UIManager> {
   // The top-10 panel: its root and one row per place, best first.
   struct LeaderboardRow {
     Ref<GameObject> root;
-    Ref<UiText> score, length, date;
+    Ref<UiText> rank, score, length, date;  // the world page shows the name where the length stands
   };
   Ref<GameObject> leaderboardPanel;
   std::vector<LeaderboardRow> leaderboardRows;
   Ref<UiText> leaderboardEmpty;
+  // The world page, built only when there is a world leaderboard: the page switches, the
+  // third column's head (LENGTH or NAME) and the line under the rows (the player's rank,
+  // or why the server cannot be shown).
+  Ref<GameObject> worldPageButton, localPageButton;
+  Ref<UiText> thirdHead, worldStatus;
   static constexpr int kTopRows = 10;
 
   void Awake() override { _instace = Ref<UIManager>(this); }
@@ -78,6 +84,10 @@ class UIManager final : public ComponentOf<UIManager> {
   // The top-10 panel, filled from the leaderboard when it opens.
   void ShowLeaderboard();
   void HideLeaderboard();
+  // The panel's two pages: the world's best (asked for as it opens) and the player's own.
+  void ShowWorldPage();
+  void ShowLocalPage();
+  bool worldPage() const { return worldPage_; }
   // A button was pressed: its click, while audSrc is on and "Sound" is 1.
   void PlayClick();
 
@@ -85,6 +95,8 @@ class UIManager final : public ComponentOf<UIManager> {
   std::span<const NamedOp> Operations() const override;
 
  private:
+  void ShowWorldStanding(const WorldStanding& standing);
+  bool worldPage_ = false;
   Routine OpenStoreLater();
   Routine ShareLater();
   void SetLooks(Ref<UiButton>& menuButton, Ref<UiButton>& pauseButton, std::string_view look);

@@ -10,6 +10,7 @@
 //   - the ad stand-in's mode and whether its cards waited for a player's close, since
 //     revives and bought length depend on the ads' outcomes;
 //   - the leaderboard's answer for the player's best, which the menu shows and stores;
+//   - the input held through the load (a finger or key down as the scene loads);
 //   - every input line (an events script: presses, moves, releases, keys, each frame's
 //     time step and the screen's size), frames counted from the load;
 //   - the claimed score and longest length of the game that ends the record.

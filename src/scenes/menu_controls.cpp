@@ -140,16 +140,18 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
   ui.IconButton("Close", &panel, {195, 305}, 60, menu, "HideLeaderboard", "icon_close");
   const float columns[] = {-170, -70, 50, 150};
   const char* heads[] = {"#", "SCORE", "LENGTH", "DATE"};
-  for (int c = 0; c < 4; ++c)
-    ui.Text(std::string("Head ") + heads[c], &panel, {columns[c], 240}, heads[c], s.ui.textSize * 0.5f, s.ui.accent,
-            {c == 3 ? 150.0f : 100.0f, 30});
+  for (int c = 0; c < 4; ++c) {
+    UiText& head = ui.Text(std::string("Head ") + heads[c], &panel, {columns[c], 240}, heads[c], s.ui.textSize * 0.5f,
+                           s.ui.accent, {c == 3 ? 150.0f : 100.0f, 30});
+    if (c == 2) menu.thirdHead = &head;
+  }
   menu.leaderboardRows.clear();
   for (int i = 0; i < UIManager::kTopRows; ++i) {
     const float y = 195 - 48.0f * static_cast<float>(i);
     GameObject& row = ui.Node("Row " + std::to_string(i + 1), &panel, {0, y});
     const float size = s.ui.textSize * 0.62f;
-    ui.Text("Rank", &row, {columns[0], 0}, std::to_string(i + 1), size, s.ui.accent, {60, 40});
     UIManager::LeaderboardRow entry;
+    entry.rank = &ui.Text("Rank", &row, {columns[0], 0}, std::to_string(i + 1), size, s.ui.accent, {60, 40});
     entry.root = &row;
     entry.score = &ui.Text("Score", &row, {columns[1], 0}, "", size, s.ui.text, {120, 40});
     entry.length = &ui.Text("Length", &row, {columns[2], 0}, "", size, s.ui.text, {100, 40});
@@ -159,6 +161,19 @@ void BuildMenuControls(UiBuilder& ui, const Settings& s, GameObject& root, UIMan
   menu.leaderboardEmpty =
       &ui.Text("No Games", &panel, {0, 60}, "No games yet: play one!", s.ui.textSize * 0.7f, s.ui.text, {440, 50});
   menu.leaderboardPanel = &panel;
+  // With a world leaderboard, a switch between its page and the player's own, and the line
+  // under the rows that tells the player's world rank (or that it cannot be reached).
+  if (ui.world().external().worldBoard()) {
+    menu.worldPageButton =
+        &ui.Secondary(ui.Button("World Page", &panel, {-165, 305}, {120, 56}, menu, "ShowWorldPage", "button", "WORLD"))
+             .gameObject();
+    menu.localPageButton =
+        &ui.Secondary(ui.Button("Local Page", &panel, {-165, 305}, {120, 56}, menu, "ShowLocalPage", "button", "MINE"))
+             .gameObject();
+    menu.worldStatus = &ui.Text("World Status", &panel, {0, -255}, "", s.ui.textSize * 0.55f, s.ui.text, {440, 40});
+    menu.localPageButton->SetActive(false);
+    menu.worldStatus->gameObject().SetActive(false);
+  }
   panel.SetActive(false);
 }
 

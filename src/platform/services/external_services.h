@@ -10,6 +10,7 @@
 #include "platform/services/link_opener.h"
 #include "platform/services/share_sheet.h"
 #include "platform/services/social_sdk.h"
+#include "platform/services/world_board.h"
 
 namespace sc {
 
@@ -30,6 +31,8 @@ class ExternalServices {
   ShareSheet& shareSheet() const { return *shareSheet_; }
   LinkOpener& links() const { return *links_; }
   BannerNetwork& banners() const { return *banners_; }
+  // The world leaderboard, or null when the game plays alone (the default).
+  WorldBoard* worldBoard() const { return worldBoard_.get(); }
 
   // Replaces the service (an empty pointer keeps the one in place); a banner network put in
   // after attach is attached at once.
@@ -38,6 +41,7 @@ class ExternalServices {
   void Set(std::unique_ptr<ShareSheet> service);
   void Set(std::unique_ptr<LinkOpener> service);
   void Set(std::unique_ptr<BannerNetwork> service);
+  void Set(std::unique_ptr<WorldBoard> service) { worldBoard_ = std::move(service); }
 
   // Called by the world once it exists: services that draw into scenes (the banners) keep it.
   void attach(World& world);
@@ -49,6 +53,7 @@ class ExternalServices {
   std::unique_ptr<ShareSheet> shareSheet_;
   std::unique_ptr<LinkOpener> links_;
   std::unique_ptr<BannerNetwork> banners_;
+  std::unique_ptr<WorldBoard> worldBoard_;
 };
 
 }  // namespace sc
