@@ -187,11 +187,19 @@ SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Opt
     log::Warning("leaderboard " + QuotePath(file_) + ": " + failure.why + "; this run keeps its games in memory only");
     return;
   }
-  writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
+  if (!options_.writeOnFrameThread)
+    writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
 }
 
-// writer_ goes first (the last member): it makes the last try and is joined.
-SqliteLeaderboard::~SqliteLeaderboard() = default;
+// writer_ goes first (the last member): it makes the last try and is joined. Without it, the
+// last try is made here.
+SqliteLeaderboard::~SqliteLeaderboard() {
+  if (!options_.writeOnFrameThread) return;
+  WriteQueuedNow();
+  if (!queue_.empty())
+    log::Warning("leaderboard " + QuotePath(file_) + ": " + std::to_string(queue_.size()) +
+                 (queue_.size() == 1 ? " game" : " games") + " of this run could not be written and are lost");
+}
 
 void SqliteLeaderboard::Close() {
   insert_.reset();
@@ -364,8 +372,23 @@ bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std:
     queue_.push_back(Game{score, length, playedAt.time_since_epoch().count()});
     ++handedSeq_;
   }
-  wake_.notify_one();
+  if (options_.writeOnFrameThread)
+    WriteQueuedNow();
+  else
+    wake_.notify_one();
   return true;
+}
+
+void SqliteLeaderboard::WriteQueuedNow() {
+  if (queue_.empty()) return;
+  std::size_t done = 0;
+  try {
+    done = TryWrite(std::vector<Game>(queue_.begin(), queue_.end()));
+  } catch (const std::exception& e) {
+    log::Warning(std::string("leaderboard: could not write the games: ") + e.what() + "; kept for the next try");
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+  triedSeq_ = handedSeq_;
 }
 
 void SqliteLeaderboard::Flush() {

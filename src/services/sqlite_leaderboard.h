@@ -56,6 +56,9 @@ class SqliteLeaderboard final : public Leaderboard {
     // How long the writer thread waits for another program's lock before it keeps the
     // games for the next try.
     std::chrono::milliseconds writeBusyTimeout{2000};
+    // Where there are no threads (the browser build): RecordGame writes at once, on the
+    // frame thread, with the same rules.
+    bool writeOnFrameThread = false;
   };
   enum class Mode {
     File,     // the database file at path(): games are written to it
@@ -117,6 +120,7 @@ class SqliteLeaderboard final : public Leaderboard {
   bool SetAside(const std::string& why);
   std::size_t TryWrite(const std::vector<Game>& games);  // games done with: written, or dropped in Memory
   void WriterLoop(std::stop_token stop);
+  void WriteQueuedNow();  // writeOnFrameThread: a try for the games waiting
 
   const std::filesystem::path file_;
   const std::string location_;  // the name SQLite is given for file_

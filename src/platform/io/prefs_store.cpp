@@ -347,13 +347,15 @@ bool MemoryPrefsStore::HasKey(std::string_view key) const { return table_.Has(ke
 
 // ---- JsonPrefsStore ----
 
-JsonPrefsStore::JsonPrefsStore(std::filesystem::path file) : file_(std::move(file)) {
+JsonPrefsStore::JsonPrefsStore(std::filesystem::path file, WriteOn writeOn)
+    : file_(std::move(file)), writeOn_(writeOn) {
   // Temps are written beside the link's target; earlier builds wrote them beside the link.
   const fs::path target = FollowLinks(file_);
   RemoveStaleTemps(target);
   if (target != file_) RemoveStaleTemps(file_);
   Load();
-  writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
+  if (writeOn_ == WriteOn::WriterThread)
+    writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
 }
 
 JsonPrefsStore::~JsonPrefsStore() {
@@ -499,6 +501,11 @@ void JsonPrefsStore::EndFrame() {
 
 void JsonPrefsStore::HandOver() {
   std::string text = Serialize(table_.entries());
+  if (writeOn_ == WriteOn::FrameThread) {
+    dirty_ = false;
+    Write(text, lastError_);
+    return;
+  }
   {
     const std::lock_guard lock(mutex_);
     pendingText_ = std::move(text);  // an older text not yet taken is simply replaced
@@ -510,6 +517,7 @@ void JsonPrefsStore::HandOver() {
 
 void JsonPrefsStore::Flush() {
   if (dirty_) HandOver();
+  if (writeOn_ == WriteOn::FrameThread) return;
   std::unique_lock lock(mutex_);
   const std::uint64_t target = handedSeq_;
   written_.wait(lock, [&] { return writtenSeq_ >= target; });
@@ -525,23 +533,28 @@ void JsonPrefsStore::WriterLoop(std::stop_token stop) {
     const std::uint64_t seq = handedSeq_;
     lock.unlock();
 
-    std::string error;
-    try {
-      error = WriteFileAtomically(file_, text, {.makeFolder = true});
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    if (error.empty()) {
-      lastError.clear();
-    } else if (error != lastError) {
-      lastError = error;
-      Warn("cannot save prefs file " + QuotePath(file_) + ": " + EscapeText(error) +
-           "; the values are kept in memory and saved on the next change");
-    }
+    Write(text, lastError);
 
     lock.lock();
     writtenSeq_ = seq;
     written_.notify_all();
+  }
+}
+
+// One text to the file; a failure is reported once until a write works again.
+void JsonPrefsStore::Write(const std::string& text, std::string& lastError) {
+  std::string error;
+  try {
+    error = WriteFileAtomically(file_, text, {.makeFolder = true});
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (error.empty()) {
+    lastError.clear();
+  } else if (error != lastError) {
+    lastError = error;
+    Warn("cannot save prefs file " + QuotePath(file_) + ": " + EscapeText(error) +
+         "; the values are kept in memory and saved on the next change");
   }
 }
 
