@@ -613,38 +613,83 @@ int EndRun(const sc::Options& options, sc::World& world, const sc::SdlWindow* wi
   return 0;
 }
 
-int Run(const sc::Options& options) {
+// One run, from the checks of its files to its exit code: made, then moved on a frame at a
+// time (by a loop here, or by the browser's animation frames), then ended.
+class GameRun {
+ public:
   // Everything that can be wrong with the input is found before a window opens.
-  const RunFiles files = FindRunFiles(options);
-  WarnOfDataInCurrentFolder(options, files.prefs);
-  const sc::Settings settings = sc::LoadSettings(files.settings);
-  Replay replay = LoadReplay(options, files.settings);
-  const std::unique_ptr<sc::SdlVideo> video = options.headless ? nullptr : OpenVideo();  // outlives the window
-
-  std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
-  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow);
-  const std::shared_ptr<sc::Assets> assets = services.assets;
-  sc::World world(std::move(services));
-  StartWorldHeld(world, assets, options, settings, files.leaderboard);
-  const fs::path windowFile = sc::WindowMemoryPath(files.prefs);
-  if (!options.headless) window = OpenWindow(options, settings, windowFile, world);
-  Screen screen = OpenScreen(options, world, window.get());
-  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash);
-
-  for (long long frame = 0; !replay.frames || frame < *replay.frames; ++frame) {
-    if (!loop.ProcessInput(frame)) break;  // the window was closed
-    loop.Update(frame);
-    const bool shotNow = ScreenshotDue(options, frame);
-    loop.Render(shotNow);
-    loop.Pace();
-    if (shotNow) {
-      if (const std::optional<int> failed = SaveScreenshot(options, screen)) return *failed;
-    }
-    if (world.quitRequested()) break;
+  explicit GameRun(const sc::Options& options)
+      : options_(options),
+        files_(FindRunFilesAndWarn(options)),
+        settings_(sc::LoadSettings(files_.settings)),
+        replay_(LoadReplay(options, files_.settings)),
+        video_(options.headless ? nullptr : OpenVideo()),
+        world_(KeepAssets(MakeServices(options, files_, settings_, replay_.recordedInWindow), assets_)),
+        windowFile_(sc::WindowMemoryPath(files_.prefs)) {
+    StartWorldHeld(world_, assets_, options, settings_, files_.leaderboard);
+    if (!options.headless) window_ = OpenWindow(options, settings_, windowFile_, world_);
+    screen_ = OpenScreen(options, world_, window_.get());
+    loop_.emplace(options, world_, window_.get(), screen_, std::move(replay_.script), replay_.settingsHash);
   }
 
-  if (const std::optional<int> failed = SaveLastScreenshot(options, world, screen)) return *failed;
-  return EndRun(options, world, window.get(), windowFile, loop);
+  // One frame; false once the run is over (its length reached, the window closed, a quit,
+  // a screenshot that could not be saved).
+  bool Frame() {
+    if (replay_.frames && frame_ >= *replay_.frames) return false;
+    if (!loop_->ProcessInput(frame_)) return false;  // the window was closed
+    loop_->Update(frame_);
+    const bool shotNow = ScreenshotDue(options_, frame_);
+    loop_->Render(shotNow);
+    loop_->Pace();
+    ++frame_;
+    if (shotNow) {
+      failed_ = SaveScreenshot(options_, screen_);
+      if (failed_) return false;
+    }
+    return !world_.quitRequested();
+  }
+
+  // Once the frames are over: the last screenshot, the --state line; the exit code.
+  int End() {
+    if (failed_) return *failed_;
+    if (const std::optional<int> failed = SaveLastScreenshot(options_, world_, screen_)) return *failed;
+    return EndRun(options_, world_, window_.get(), windowFile_, *loop_);
+  }
+
+  sc::World& world() { return world_; }
+  const PlayCount& count() const { return loop_->count(); }
+
+ private:
+  static RunFiles FindRunFilesAndWarn(const sc::Options& options) {
+    RunFiles files = FindRunFiles(options);
+    WarnOfDataInCurrentFolder(options, files.prefs);
+    return files;
+  }
+  static sc::WorldServices KeepAssets(sc::WorldServices services, std::shared_ptr<sc::Assets>& kept) {
+    kept = services.assets;
+    return services;
+  }
+
+  const sc::Options options_;
+  const RunFiles files_;
+  const sc::Settings settings_;
+  Replay replay_;
+  const std::unique_ptr<sc::SdlVideo> video_;  // outlives the window
+  std::unique_ptr<sc::SdlWindow> window_;      // opened once the world is made, closed after it
+  std::shared_ptr<sc::Assets> assets_;
+  sc::World world_;
+  const fs::path windowFile_;
+  Screen screen_;
+  std::optional<FrameLoop> loop_;
+  long long frame_ = 0;
+  std::optional<int> failed_;
+};
+
+int Run(const sc::Options& options) {
+  GameRun run(options);
+  while (run.Frame()) {
+  }
+  return run.End();
 }
 
 }  // namespace
