@@ -287,7 +287,7 @@ bool PrefsTable::SetFloat(std::string_view key, float value) {
   if (it != entries_.end()) {
     // Compared by bits, so 0.0f and -0.0f count as different values.
     const auto* old = std::get_if<float>(&it->second);
-    if (old != nullptr && std::bit_cast<std::uint32_t>(*old) == std::bit_cast<std::uint32_t>(value)) return false;
+    if (old != nullptr && std::memcmp(old, &value, sizeof value) == 0) return false;  // the same bits
     it->second = value;
     return true;
   }
@@ -348,14 +348,14 @@ bool MemoryPrefsStore::HasKey(std::string_view key) const { return table_.Has(ke
 // ---- JsonPrefsStore ----
 
 JsonPrefsStore::JsonPrefsStore(std::filesystem::path file, WriteOn writeOn)
-    : file_(std::move(file)), writeOn_(writeOn) {
+    : file_(std::move(file)), writeOn_(kWriterThreads ? writeOn : WriteOn::FrameThread) {
   // Temps are written beside the link's target; earlier builds wrote them beside the link.
   const fs::path target = FollowLinks(file_);
   RemoveStaleTemps(target);
   if (target != file_) RemoveStaleTemps(file_);
   Load();
   if (writeOn_ == WriteOn::WriterThread)
-    writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
+    writer_ = WriterThread([this](StopToken stop) { WriterLoop(std::move(stop)); });
 }
 
 JsonPrefsStore::~JsonPrefsStore() {
@@ -523,7 +523,8 @@ void JsonPrefsStore::Flush() {
   written_.wait(lock, [&] { return writtenSeq_ >= target; });
 }
 
-void JsonPrefsStore::WriterLoop(std::stop_token stop) {
+void JsonPrefsStore::WriterLoop([[maybe_unused]] StopToken stop) {
+#if defined(__cpp_lib_jthread)
   // The last failure reported; the same failure again is not repeated until a write works.
   std::string lastError;
   std::unique_lock lock(mutex_);
@@ -539,6 +540,7 @@ void JsonPrefsStore::WriterLoop(std::stop_token stop) {
     writtenSeq_ = seq;
     written_.notify_all();
   }
+#endif
 }
 
 // One text to the file; a failure is reported once until a write works again.

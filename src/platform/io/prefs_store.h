@@ -23,9 +23,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
+
+#include "platform/core/writer_thread.h"
 
 namespace sc {
 
@@ -180,7 +181,7 @@ class JsonPrefsStore final : public PrefsStore {
   void Load();
   void Mark();  // a change: to be written, and the revision moves
   void HandOver();
-  void WriterLoop(std::stop_token stop);
+  void WriterLoop(StopToken stop);
   void Write(const std::string& text, std::string& lastError);
 
   const std::filesystem::path file_;
@@ -198,7 +199,7 @@ class JsonPrefsStore final : public PrefsStore {
   std::uint64_t writtenSeq_ = 0;  // number of the newest text written (or failed)
 
   // Last member: joined first on destruction, while everything above still exists.
-  std::jthread writer_;
+  WriterThread writer_;
 };
 
 }  // namespace sc
