@@ -50,11 +50,27 @@
 #include "services/sqlite_leaderboard.h"
 #include "snake/snake_movement.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/backend/web/web_page.h"
+#include "platform/backend/web/web_share_sheet.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kBadInput = 2;
+
+#ifdef __EMSCRIPTEN__
+// The browser build: one thread, frames driven by the page, saves written through to the
+// browser's storage.
+constexpr bool kInBrowser = true;
+constexpr int kRunGoesOn = -1;  // Run's answer when the page's frames carry the run on
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 // Something about the run's outside world that stops it before it starts (exit 2).
 struct StartError : std::runtime_error {
@@ -85,6 +101,7 @@ void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const f
 
 // A window needs a display; without one SDL would fall back to drawing nowhere.
 void CheckDisplay() {
+  if (kInBrowser) return;  // the page's canvas
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return;
   }
@@ -251,17 +268,47 @@ std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const
 void SetExternalServices(sc::WorldServices& services, bool headless) {
   sc::ExternalServices& external = services.external;
   external.Set(std::unique_ptr<sc::SocialSdk>(std::make_unique<sc::LocalSocialSdk>()));
+#ifdef __EMSCRIPTEN__
+  external.Set(std::unique_ptr<sc::ShareSheet>(std::make_unique<sc::WebShareSheet>()));
+#else
   external.Set(std::unique_ptr<sc::ShareSheet>(std::make_unique<sc::ClipboardShareSheet>()));
+#endif
   if (!headless) external.Set(std::unique_ptr<sc::LinkOpener>(std::make_unique<sc::SdlLinkOpener>()));
   external.Set(std::unique_ptr<sc::BannerNetwork>(std::make_unique<sc::LocalBannerNetwork>()));
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser's leaderboard: the local one, each game written through to the browser's
+// storage once it is in the file.
+class KeptLeaderboard final : public sc::Leaderboard {
+ public:
+  explicit KeptLeaderboard(std::unique_ptr<sc::Leaderboard> board) : board_(std::move(board)) {}
+  const std::string& name() const override { return board_->name(); }
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) override {
+    const bool kept = board_->RecordGame(score, length, playedAt);
+    sc::web::SaveStorage();
+    return kept;
+  }
+  std::optional<sc::LeaderboardEntry> LocalUserScore() override { return board_->LocalUserScore(); }
+  std::vector<sc::LeaderboardEntry> Top(int count) override { return board_->Top(count); }
+
+ private:
+  std::unique_ptr<sc::Leaderboard> board_;
+};
+#endif
 
 // The local leaderboard, which first takes in the best score stored so far. Opened once the
 // scene has loaded (a broken install makes no database) and before the first frame, whose
 // menu start asks it for the player's entry.
 void OpenLeaderboard(sc::World& world, const fs::path& file) {
   const auto storedBest = sc::TruncateToInt64(world.prefs().GetFloat(sc::keys::BestScore));
-  world.external().Set(std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(file, storedBest)));
+  sc::SqliteLeaderboard::Options options;
+  options.writeOnFrameThread = kInBrowser;
+  std::unique_ptr<sc::Leaderboard> board = std::make_unique<sc::SqliteLeaderboard>(file, storedBest, options);
+#ifdef __EMSCRIPTEN__
+  board = std::make_unique<KeptLeaderboard>(std::move(board));
+#endif
+  world.external().Set(std::move(board));
 }
 
 // What this run is, as a recording's header says it: a replay warns where they differ.
@@ -398,7 +445,8 @@ Replay LoadReplay(const sc::Options& options, const fs::path& settingsFile) {
 sc::WorldServices MakeServices(const sc::Options& options, const RunFiles& files, const sc::Settings& settings,
                                bool recordedInWindow) {
   sc::WorldServices services;
-  services.prefs = std::make_unique<sc::JsonPrefsStore>(files.prefs);
+  services.prefs = std::make_unique<sc::JsonPrefsStore>(
+      files.prefs, kInBrowser ? sc::JsonPrefsStore::WriteOn::FrameThread : sc::JsonPrefsStore::WriteOn::WriterThread);
   services.assets = std::make_shared<sc::Assets>(files.assets);
   services.videoDecoders = sc::FfmpegVideoDecoder::Factory();
   services.seed = options.seed;
@@ -463,7 +511,8 @@ Screen OpenScreen(const sc::Options& options, sc::World& world, sc::SdlWindow* w
     const bool vsync = VsyncWanted();
     auto sdl = std::make_unique<sc::SdlRenderer>(*window, world.assets(), vsync);
     sdl->SetFramesReadable(options.screenshot.has_value());  // only a screenshot reads a frame back
-    if (vsync && !sdl->vsync()) screen.pacer.emplace(window->RefreshRate());
+    // (The browser paces its animation frames itself; a wait there would stop the page.)
+    if (vsync && !sdl->vsync() && !kInBrowser) screen.pacer.emplace(window->RefreshRate());
     screen.renderer = std::move(sdl);
   } else if (options.screenshot) {
     screen.renderer = std::make_unique<sc::SdlRenderer>(options.width, options.height, world.assets());
@@ -685,16 +734,72 @@ class GameRun {
   std::optional<int> failed_;
 };
 
+#ifdef __EMSCRIPTEN__
+// A window run in the browser: the page's animation frames move it, one frame each, and each
+// change of the prefs is written through to the browser's storage. The page hears of the
+// end.
+class BrowserRun {
+ public:
+  explicit BrowserRun(const sc::Options& options) : run_(options) {}
+
+  static void Start(std::unique_ptr<BrowserRun> run) {
+    emscripten_set_main_loop_arg(&BrowserRun::AnimationFrame, run.release(), 0, false);
+  }
+
+ private:
+  static void AnimationFrame(void* self) {
+    auto* run = static_cast<BrowserRun*>(self);
+    if (!run->Frame()) {
+      emscripten_cancel_main_loop();
+      std::unique_ptr<BrowserRun>(run).reset();  // taken back from Start, and ended
+    }
+  }
+
+  // False once the run is over (and reported).
+  bool Frame() {
+    int code = 1;
+    try {
+      if (run_.Frame()) {
+        AfterFrame();
+        return true;
+      }
+      code = run_.End();
+      AfterFrame();
+    } catch (const std::exception& e) {
+      std::cerr << "snake-climb: " << sc::EscapeText(std::string("error: ") + e.what()) << "\n";
+    }
+    sc::web::ReportEnd(code, "");
+    return false;
+  }
+
+  void AfterFrame() {
+    sc::World& world = run_.world();
+    if (const std::uint64_t revision = world.prefs().revision(); revision != prefsRevision_) {
+      prefsRevision_ = revision;
+      sc::web::SaveStorage();
+    }
+    sc::web::PublishState(StateLine(world, run_.count()));
+  }
+
+  GameRun run_;
+  std::uint64_t prefsRevision_ = 0;
+};
+#endif
+
 int Run(const sc::Options& options) {
+#ifdef __EMSCRIPTEN__
+  if (!options.headless) {
+    BrowserRun::Start(std::make_unique<BrowserRun>(options));
+    return kRunGoesOn;  // the frames follow, and the page hears of the end
+  }
+#endif
   GameRun run(options);
   while (run.Frame()) {
   }
   return run.End();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   sc::ResetClassWideState();
   sc::Options options;
   try {
@@ -728,4 +833,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return kBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Main(argc, argv);
+#ifdef __EMSCRIPTEN__
+  if (code == kRunGoesOn) return 0;
+  sc::web::ReportEnd(code, "");
+#endif
+  return code;
 }

@@ -26,7 +26,7 @@ const IncludeRule kRules[] = {
     {{"platform", "services"},
      {"flow/", "snake/", "field/", "menus/", "presentation/", "scenes/", "bot/", "game/", "app/"},
      {}},
-    {{"platform"}, {"platform/backend/", "SDL", "libav", "libswscale", "sqlite3"}, {"platform/backend"}},
+    {{"platform"}, {"platform/backend/", "SDL", "libav", "libswscale", "sqlite3", "emscripten"}, {"platform/backend"}},
 };
 
 fs::path SourceDir() { return fs::path(SNAKE_SOURCE_DIR) / "src"; }

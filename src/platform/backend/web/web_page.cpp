@@ -1,0 +1,25 @@
+#include "platform/backend/web/web_page.h"
+
+#include <emscripten.h>
+
+// The page's side of each call lives in web/page.js (Module.page); a page without it (a
+// bare build run in node) is left alone.
+EM_JS(int, sc_web_storage_kept, (), { return Module.page && Module.page.storageKept ? 1 : 0; });
+EM_JS(void, sc_web_save_storage, (), {
+  if (Module.page) Module.page.saveStorage();
+});
+EM_JS(void, sc_web_publish_state, (const char* json), {
+  if (Module.page) Module.page.publishState(UTF8ToString(json));
+});
+EM_JS(void, sc_web_report_end, (int code, const char* message), {
+  if (Module.page) Module.page.reportEnd(code, UTF8ToString(message));
+});
+
+namespace sc::web {
+
+bool StorageKept() { return sc_web_storage_kept() != 0; }
+void SaveStorage() { sc_web_save_storage(); }
+void PublishState(const std::string& json) { sc_web_publish_state(json.c_str()); }
+void ReportEnd(int exitCode, const std::string& message) { sc_web_report_end(exitCode, message.c_str()); }
+
+}  // namespace sc::web
