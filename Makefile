@@ -3,8 +3,9 @@
 #   make test   install what is missing, build debug and asan, run every test under both;
 #               build release too (its tests included) and run each benchmark once, briefly
 # Extra arguments for the game: make run ARGS="--bot"
+#   make serve-web     serve the browser build (build/web) on 127.0.0.1 and print its address
 #   make format        format every C++ source as .clang-format says; format-check only looks
-.PHONY: run test bench deps assets format format-check
+.PHONY: run test bench deps assets format format-check serve-web web-test-deps
 
 ARGS ?=
 
@@ -17,7 +18,7 @@ run: deps
 	cmake --build --preset release --target snake-climb
 	./build/release/snake-climb $(ARGS)
 
-test: deps
+test: deps web-test-deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug
@@ -32,6 +33,15 @@ bench: deps
 	cmake --preset release
 	cmake --build --preset release --target snake-climb-bench
 	./build/release/snake-climb-bench $(ARGS)
+
+# The browser tests' own packages, as tests/web/package-lock.json pins them.
+web-test-deps:
+	cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+# Serves the browser build (build/web) on 127.0.0.1 and prints its address; PORT=0 picks one.
+PORT ?= 8080
+serve-web:
+	python3 scripts/serve-web --port $(PORT)
 
 # Redraws the sprites and resynthesises the sounds into assets/.
 assets: deps

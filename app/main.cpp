@@ -55,6 +55,9 @@
 
 #include "platform/backend/web/web_page.h"
 #include "platform/backend/web/web_share_sheet.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+#include "scenes/control_names.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -735,6 +738,28 @@ class GameRun {
 };
 
 #ifdef __EMSCRIPTEN__
+// The state line with where the page's tests find things, in drawable pixels: the screen's
+// size, the start control while it is shown, the snake's head.
+std::string PageStateLine(const sc::World& world, const PlayCount& count) {
+  std::string line = StateLine(world, count);
+  line.pop_back();  // the closing brace
+  const auto number = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  line += ",\"screen\":[" + std::to_string(world.screenWidth()) + "," + std::to_string(world.screenHeight()) + "]";
+  if (const sc::GameObject* start = world.Find(sc::control::kStart); start && start->activeInHierarchy()) {
+    float x, y, w, h;
+    if (const auto* button = start->GetComponent<sc::UiButton>();
+        button && sc::UiSystem::ScreenRect(world, *start, button->size, x, y, w, h))
+      line += ",\"start\":[" + number(x) + "," + number(y) + "," + number(w) + "," + number(h) + "]";
+  }
+  const sc::GameController* gc = sc::GameController::_instance.get();
+  const sc::GameObject* head = gc && gc->SM ? gc->SM->head() : nullptr;
+  if (const sc::Camera* camera = world.mainCamera(); head && camera) {
+    const sc::Vec2 at = camera->WorldToScreenPoint(head->position());
+    line += ",\"head\":[" + number(at.x) + "," + number(at.y) + "]";
+  }
+  return line + "}";
+}
+
 // A window run in the browser: the page's animation frames move it, one frame each, and each
 // change of the prefs is written through to the browser's storage. The page hears of the
 // end.
@@ -778,7 +803,7 @@ class BrowserRun {
       prefsRevision_ = revision;
       sc::web::SaveStorage();
     }
-    sc::web::PublishState(StateLine(world, run_.count()));
+    sc::web::PublishState(PageStateLine(world, run_.count()));
   }
 
   GameRun run_;

@@ -1,5 +1,6 @@
 #include "platform/backend/web/web_page.h"
 
+#include <SDL2/SDL.h>
 #include <emscripten.h>
 
 // The page's side of each call lives in web/page.js (Module.page); a page without it (a
@@ -23,3 +24,17 @@ void PublishState(const std::string& json) { sc_web_publish_state(json.c_str());
 void ReportEnd(int exitCode, const std::string& message) { sc_web_report_end(exitCode, message.c_str()); }
 
 }  // namespace sc::web
+
+// The browser's back button (web/page.js): the Escape key, pressed and let go, as the
+// window hears it from a keyboard.
+extern "C" EMSCRIPTEN_KEEPALIVE void sc_web_back_key() {
+  SDL_Event e{};
+  e.key.keysym.sym = SDLK_ESCAPE;
+  e.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}

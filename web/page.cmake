@@ -1,0 +1,16 @@
+# The page around the browser build (web/): our own page files beside the build's output,
+# the data file's manifest (size and digest, which the page checks), and the link options
+# the page relies on. Called for the game's target in the browser build.
+function(snake_web_page target)
+  target_link_options(${target} PRIVATE
+    -lidbfs.js  # the kept folder in IndexedDB
+    "SHELL:-s EXPORTED_FUNCTIONS=_main,_sc_web_back_key"
+    "SHELL:-s EXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
+    "SHELL:-s FORCE_FILESYSTEM=1")
+  set(page ${CMAKE_SOURCE_DIR}/web)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page}/index.html ${page}/page.js ${page}/page.css
+            $<TARGET_FILE_DIR:${target}>
+    COMMAND ${CMAKE_COMMAND} -DDATA=$<TARGET_FILE_DIR:${target}>/${target}.data -P ${page}/data-manifest.cmake
+    VERBATIM)
+endfunction()
