@@ -6,7 +6,10 @@ function(snake_web_page target)
     -lidbfs.js  # the kept folder in IndexedDB
     "SHELL:-s EXPORTED_FUNCTIONS=_main,_sc_web_back_key"
     "SHELL:-s EXPORTED_RUNTIME_METHODS=FS,addRunDependency,removeRunDependency"
-    "SHELL:-s FORCE_FILESYSTEM=1")
+    "SHELL:-s FORCE_FILESYSTEM=1"
+    # What SDL's browser audio calls in emscripten's library without asking for it: it
+    # resumes the sound at the first tap.
+    "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
   set(page ${CMAKE_SOURCE_DIR}/web)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page}/index.html ${page}/page.js ${page}/page.css

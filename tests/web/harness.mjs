@@ -104,7 +104,7 @@ export async function waitInPage(page, what, fn, { timeout = 60000, arg } = {}) 
     return await handle.jsonValue();
   } catch (e) {
     const said = await page
-      .evaluate(() => window.snakeClimb && { failure: window.snakeClimb.failure, lines: window.snakeClimb.errorLines.slice(-8) })
+      .evaluate(() => window.snakeClimb && { failure: window.snakeClimb.failure, state: window.snakeClimb.state, lines: window.snakeClimb.errorLines.slice(-4) })
       .catch(() => null);
     throw new Error(`waiting for ${what}: ${e.message}; page: ${JSON.stringify(said)}`);
   }

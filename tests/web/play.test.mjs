@@ -28,6 +28,7 @@ for (const [name, viewport] of [
 ]) {
   test(`${name}: load, splash, menu, play, steer, pause`, async (t) => {
     const { page, problems } = await openPage(browser, viewport);
+    await page.bringToFront();  // the earlier case's tabs are behind it
     await page.goto(server.url + 'index.html');
 
     await t.test('the splash plays first, then the menu appears', async () => {
@@ -61,14 +62,16 @@ for (const [name, viewport] of [
     await t.test('a drag steers the head', async () => {
       const ratio = viewport.deviceScaleFactor;
       const before = (await state(page)).head;
-      const from = toCss(before, ratio);
-      const to = { x: from.x + 60, y: from.y + 40 };
-      // Press, move over several events, and hold there while the head follows.
+      // From level with the head (inside the window: a press off the canvas is no press)
+      // to 60 px right of it.
+      const head = toCss(before, ratio);
+      const from = { x: head.x, y: Math.min(head.y + 40, viewport.height * 0.8) };
+      const to = { x: from.x + 60, y: from.y };
       if (viewport.hasTouch) {
-        await page.touchscreen.touchStart(from.x, from.y + 40);
-        for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(from.x + (60 * i) / 6, to.y);
+        await page.touchscreen.touchStart(from.x, from.y);
+        for (let i = 1; i <= 6; i++) await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 6, to.y);
       } else {
-        await page.mouse.move(from.x, from.y + 40);
+        await page.mouse.move(from.x, from.y);
         await page.mouse.down();
         await page.mouse.move(to.x, to.y, { steps: 6 });
       }

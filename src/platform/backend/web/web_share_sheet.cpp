@@ -7,16 +7,19 @@
 #include "platform/core/log.h"
 #include "platform/core/text_escape.h"
 
+// (EM_JS bodies are C++ tokens to clang-format and the preprocessor, which split "=>": no
+// arrow functions.)
 // 2: the share sheet took it, 1: on its way to the clipboard, 0: neither exists. A sheet
 // the player closes, or a clipboard that refuses, is only logged: the game has moved on.
 EM_JS(int, sc_web_share, (const char* utf8), {
   const text = UTF8ToString(utf8);
   if (navigator.share) {
-    navigator.share({text : text}).catch(e = > console.log('share: ' + e.name));
+    navigator.share({text : text}).catch(function(e) { console.log('share: ' + e.name); });
     return 2;
   }
   if (navigator.clipboard && navigator.clipboard.writeText) {
-    navigator.clipboard.writeText(text).catch(e = > console.warn('share: the clipboard refused the text: ' + e.name));
+    navigator.clipboard.writeText(text).catch(
+        function(e) { console.warn('share: the clipboard refused the text: ' + e.name); });
     return 1;
   }
   return 0;
