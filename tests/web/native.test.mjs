@@ -81,6 +81,7 @@ test('a fixed frame looks as the native headless picture of it', async () => {
     }
     return { worst, off, pixels: a.data.length / 4 };
   }, nativePng);
+  console.log('# picture difference: ' + JSON.stringify(diff));
   assert.equal(diff.size, undefined, 'same size: ' + JSON.stringify(diff));
   // Small per-pixel differences (font edges) only: at most 0.5% of the pixels off by more
   // than 16 levels.
