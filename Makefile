@@ -2,10 +2,14 @@
 #   make run    install what is missing, build the release game and start it in a window
 #   make test   install what is missing, build debug and asan, run every test under both;
 #               build release too (its tests included) and run each benchmark once, briefly
+# And for the browser:
+#   make web    the same, then the web libraries (scripts/build-web-deps, once per machine) and
+#               the wasm build: build/web/ (index.html, snake-climb.js/.wasm/.data), and
+#               build/web-node/snake-climb.js, the same game as one node program
 # Extra arguments for the game: make run ARGS="--bot"
 #   make serve-web     serve the browser build (build/web) on 127.0.0.1 and print its address
 #   make format        format every C++ source as .clang-format says; format-check only looks
-.PHONY: run test bench deps assets format format-check serve-web web-test-deps
+.PHONY: run test bench web deps assets format format-check serve-web web-test-deps
 
 ARGS ?=
 
@@ -28,6 +32,11 @@ test: deps web-test-deps
 	cmake --preset release
 	cmake --build --preset release
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
+
+web: deps
+	@bash scripts/build-web-deps
+	cmake --preset web
+	cmake --build --preset web
 
 bench: deps
 	cmake --preset release

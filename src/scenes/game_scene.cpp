@@ -38,7 +38,7 @@ namespace sc {
 
 namespace {
 
-constexpr float kTop = kCanvasHeight / 2, kBottom = -kCanvasHeight / 2;
+constexpr float kTop = kCanvasHeight / 2;
 constexpr std::size_t kSpareSegments = 64;  // spare segment objects made with the scene
 
 // The menu: logo, best score, the start control and the quit panel.

@@ -18,7 +18,7 @@ namespace sc {
 
 class World;
 
-class GameObject : public std::enable_shared_from_this<GameObject>, private ChangeListener {
+class GameObject final : public std::enable_shared_from_this<GameObject>, private ChangeListener {
  public:
   GameObject(World& world, std::string name, bool isTemplate);
   GameObject(const GameObject&) = delete;

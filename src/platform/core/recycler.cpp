@@ -74,8 +74,11 @@ std::shared_ptr<GameObject> Recycler::NewCopy(const GameObject& original) {
 // added in its life) does not fit.
 bool Recycler::Refit(GameObject& spare, const GameObject& original) {
   if (spare.components_.size() != original.components_.size()) return false;
-  for (std::size_t i = 0; i < original.components_.size(); ++i)
-    if (typeid(*spare.components_[i]) != typeid(*original.components_[i])) return false;
+  for (std::size_t i = 0; i < original.components_.size(); ++i) {
+    const Component& had = *spare.components_[i];
+    const Component& wanted = *original.components_[i];
+    if (typeid(had) != typeid(wanted)) return false;
+  }
   auto components = std::move(spare.components_);
   auto children = std::move(spare.children_);
   // The tag is left "Untagged" (tags are short, no memory to keep): the copy's tag is set
