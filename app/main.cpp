@@ -58,6 +58,7 @@
 #include "platform/render/camera.h"
 #include "platform/ui/ui.h"
 #include "scenes/control_names.h"
+#include "scenes/skin_builder.h"
 #endif
 
 namespace fs = std::filesystem;
@@ -738,19 +739,32 @@ class GameRun {
 };
 
 #ifdef __EMSCRIPTEN__
-// The state line with where the page's tests find things, in drawable pixels: the screen's
-// size, the start control while it is shown, the snake's head.
-std::string PageStateLine(const sc::World& world, const PlayCount& count) {
+// The state line with what the page's tests look for: in drawable pixels the screen's size,
+// the controls they tap while shown and the snake's head; the values a reload keeps.
+std::string PageStateLine(sc::World& world, const PlayCount& count) {
   std::string line = StateLine(world, count);
   line.pop_back();  // the closing brace
   const auto number = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
   line += ",\"screen\":[" + std::to_string(world.screenWidth()) + "," + std::to_string(world.screenHeight()) + "]";
-  if (const sc::GameObject* start = world.Find(sc::control::kStart); start && start->activeInHierarchy()) {
+  // Controls by name, while shown: {"Start":[x,y,w,h],...}.
+  std::string controls;
+  for (const std::string_view name : {sc::control::kStart, sc::kSkinNextName, std::string_view("Sound Switch")}) {
+    const sc::GameObject* control = world.Find(name);
+    const auto* button = control ? control->GetComponent<sc::UiButton>() : nullptr;
     float x, y, w, h;
-    if (const auto* button = start->GetComponent<sc::UiButton>();
-        button && sc::UiSystem::ScreenRect(world, *start, button->size, x, y, w, h))
-      line += ",\"start\":[" + number(x) + "," + number(y) + "," + number(w) + "," + number(h) + "]";
+    if (!button || !control->activeInHierarchy() ||
+        !sc::UiSystem::ScreenRect(world, *control, button->size, x, y, w, h))
+      continue;
+    controls += (controls.empty() ? "\"" : ",\"") + std::string(name) + "\":[" + number(x) + "," + number(y) + "," +
+                number(w) + "," + number(h) + "]";
   }
+  line += ",\"controls\":{" + controls + "}";
+  // What a reload must keep: the skin, the switches, the leaderboard's top ten.
+  const sc::PrefsStore& prefs = world.prefs();
+  line += ",\"skin\":" + std::to_string(prefs.GetInt(sc::keys::SnakeId)) +
+          ",\"sound\":" + std::to_string(prefs.GetInt(sc::keys::Sound, 1)) +
+          ",\"sfx\":" + std::to_string(prefs.GetInt(sc::keys::SFX, 1)) +
+          ",\"top\":" + std::to_string(world.external().leaderboard().Top(10).size());
   const sc::GameController* gc = sc::GameController::_instance.get();
   const sc::GameObject* head = gc && gc->SM ? gc->SM->head() : nullptr;
   if (const sc::Camera* camera = world.mainCamera(); head && camera) {

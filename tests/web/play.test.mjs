@@ -36,7 +36,7 @@ for (const [name, viewport] of [
       assert.equal((await state(page)).scene, 0, 'the splash scene comes first');
       await waitInPage(page, 'the menu', () => {
         const s = window.snakeClimb.state;
-        return s.scene === 1 && s.state === 'MENU' && s.start;
+        return s.scene === 1 && s.state === 'MENU' && s.controls.Start;
       });
       assert.equal(await page.$eval('#loading', (e) => e.hidden), true, 'the loading bar is gone');
     });
@@ -53,7 +53,7 @@ for (const [name, viewport] of [
 
     await t.test('a tap on PLAY starts a game', async () => {
       const s = await state(page);
-      const at = toCss([s.start[0] + s.start[2] / 2, s.start[1] + s.start[3] / 2], viewport.deviceScaleFactor);
+      const at = toCss([s.controls.Start[0] + s.controls.Start[2] / 2, s.controls.Start[1] + s.controls.Start[3] / 2], viewport.deviceScaleFactor);
       if (viewport.hasTouch) await page.touchscreen.tap(at.x, at.y);
       else await page.mouse.click(at.x, at.y);
       await waitInPage(page, 'the game', () => window.snakeClimb.state.state === 'GAME' && window.snakeClimb.state.head);
