@@ -1,7 +1,8 @@
 # Two entry points for a fresh Debian machine:
 #   make run    install what is missing, build the release game and start it in a window
 #   make test   install what is missing, build debug and asan, run every test under both;
-#               build release too (its tests included) and run each benchmark once, briefly
+#               build release too (its tests included) and run each benchmark once, briefly;
+#               the browser tests (label web) run on the web build, which it builds first
 # And for the browser:
 #   make web    the same, then the web libraries (scripts/build-web-deps, once per machine) and
 #               the wasm build: build/web/ (index.html, snake-climb.js/.wasm/.data), and
@@ -22,7 +23,7 @@ run: deps
 	cmake --build --preset release --target snake-climb
 	./build/release/snake-climb $(ARGS)
 
-test: deps web-test-deps
+test: deps web web-test-deps
 	cmake --preset debug
 	cmake --build --preset debug
 	ctest --preset debug

@@ -1,7 +1,7 @@
 // The layers hold because no file includes what its folder may not: the game's rules don't
 // reach the scenes, the bot, the desktop services or the app; the engine and the desktop
 // services know nothing of the game; and the engine outside its backend includes no SDL,
-// FFmpeg or SQLite header, so a port replaces the backend alone.
+// FFmpeg, SQLite or emscripten header, so a port replaces the backend alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>

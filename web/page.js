@@ -14,7 +14,7 @@
 
 (function () {
   const GAME = 'snake-climb';
-  const KEPT = '/kept';  // the kept folder (platform/backend/web/web_page.h)
+  const KEPT = '/kept';  // the kept folder (platform/backend/web/web_page.h says what it holds)
   const RUN = '/run';    // this load's own files: an events script, a test run's prefs, pictures
 
   const FLAGS = ['headless', 'bot', 'state', 'skip-splash'];

@@ -5,7 +5,6 @@
 
 // The page's side of each call lives in web/page.js (Module.page); a page without it (a
 // bare build run in node) is left alone.
-EM_JS(int, sc_web_storage_kept, (), { return Module.page && Module.page.storageKept ? 1 : 0; });
 EM_JS(void, sc_web_save_storage, (), {
   if (Module.page) Module.page.saveStorage();
 });
@@ -18,7 +17,6 @@ EM_JS(void, sc_web_report_end, (int code, const char* message), {
 
 namespace sc::web {
 
-bool StorageKept() { return sc_web_storage_kept() != 0; }
 void SaveStorage() { sc_web_save_storage(); }
 void PublishState(const std::string& json) { sc_web_publish_state(json.c_str()); }
 void ReportEnd(int exitCode, const std::string& message) { sc_web_report_end(exitCode, message.c_str()); }

@@ -6,13 +6,10 @@
 
 namespace sc::web {
 
-// The folder kept in the browser's storage (IndexedDB), where the prefs and the leaderboard
-// live; the page mounts it and reads it back before the game starts.
-inline constexpr const char* kKeptFolder = "/kept";
-
-// Whether the page could mount and read the kept folder: without it (a private window, a
-// storage that fails) the game plays on from memory and the page says it will not remember.
-bool StorageKept();
+// The page keeps one folder in the browser's storage (IndexedDB), "/kept", mounted and read
+// back before the game starts and given to the game as XDG_DATA_HOME: the prefs and the
+// leaderboard live there; without it (a private window, a storage that fails) the game
+// plays on from memory and the page says it will not remember.
 
 // Writes the kept folder out to the browser's storage; called after each save. A call made
 // while a write is on its way makes one more write once it is done.
