@@ -35,7 +35,7 @@ test: deps web web-test-deps
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
 
 web: deps
-	@bash scripts/build-web-deps
+	@bash scripts/build-web-deps >/dev/null  # progress on stderr; stdout is the prefix
 	cmake --preset web
 	cmake --build --preset web
 

@@ -2,18 +2,24 @@
 # under the names the desktop build gives its pkg-config targets, so the targets below link
 # them the same way. They are linked by path: emcc reads -lSDL2 and the like as a request for
 # its own ports, which it would download.
-if(NOT SNAKE_WEB_DEPS)
-  message(STATUS "Building the web libraries if needed (scripts/build-web-deps)")
+
+# Asked at each configure, as the prefix is named by the scripts' hash: a changed script gives a
+# new prefix (and a change of them configures again).
+set(SNAKE_WEB_PREFIX "" CACHE PATH "The web libraries' prefix (empty: the one scripts/build-web-deps makes)")
+if(SNAKE_WEB_PREFIX)
+  set(P "${SNAKE_WEB_PREFIX}")
+else()
   execute_process(COMMAND bash "${CMAKE_SOURCE_DIR}/scripts/build-web-deps"
     OUTPUT_VARIABLE web_deps_out RESULT_VARIABLE web_deps_result)
   string(STRIP "${web_deps_out}" web_deps_out)
-  string(REGEX MATCH "[^\n]*$" web_deps_prefix "${web_deps_out}")
-  if(NOT web_deps_result EQUAL 0 OR NOT EXISTS "${web_deps_prefix}/.complete")
-    message(FATAL_ERROR "the web libraries could not be built: run scripts/build-web-deps")
+  string(REGEX MATCH "[^\n]*$" P "${web_deps_out}")
+  if(NOT web_deps_result EQUAL 0 OR NOT EXISTS "${P}/.complete")
+    message(FATAL_ERROR "the web libraries could not be built (scripts/build-web-deps, above)")
   endif()
-  set(SNAKE_WEB_DEPS "${web_deps_prefix}" CACHE PATH "The prefix of the web build's libraries")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/scripts/build-web-deps"
+    "${CMAKE_SOURCE_DIR}/scripts/web-deps.mk" "${CMAKE_SOURCE_DIR}/scripts/sdl2-checks.cmake")
 endif()
-set(P "${SNAKE_WEB_DEPS}")
+message(STATUS "The web libraries: ${P}")
 
 function(snake_web_library target)
   add_library(${target} INTERFACE IMPORTED)
@@ -59,7 +65,9 @@ function(snake_web_links)
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--preload-file /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf@/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf")
   set_target_properties(snake-climb PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${SNAKE_WEB_OUTPUT}")
-  set_property(TARGET snake-climb APPEND PROPERTY LINK_DEPENDS "${CMAKE_SOURCE_DIR}/assets/settings.json")
+  # A changed asset makes the .data file again.
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+  set_property(TARGET snake-climb APPEND PROPERTY LINK_DEPENDS ${asset_files})
   # The page: web/page.cmake's (the page's files and the link options it needs), or a plain
   # one until that exists.
   if(EXISTS "${CMAKE_SOURCE_DIR}/web/page.cmake")

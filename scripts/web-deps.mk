@@ -1,10 +1,10 @@
 # The web build's libraries, compiled for wasm from Debian's source packages by emscripten.
-# Run by scripts/build-web-deps (which sets the variables below, in the environment so the
-# projects' own makefiles never see them, and the emscripten environment); each library is one target, so `make -jN` builds the independent ones at once
-# and every build below runs under the same job server (CMake's projects are generated as
-# Makefiles for that reason, not Ninja). Configure scripts run under emconfigure, the makes
-# they write run plain: they name emcc already, and emmake's Python would close the job
-# server's pipes.
+# Run by scripts/build-web-deps, which sets the emscripten environment and the variables
+# below (in the environment, so the projects' own makefiles never see them). Each library is
+# one target, so `make -jN` builds the independent ones at once, and every build below runs
+# under the same job server (CMake's projects are generated as Makefiles for that reason, not
+# Ninja). Configure scripts run under emconfigure, the makes they write run plain: they name
+# emcc already, and emmake's Python would close the job server's pipes.
 #
 #   W_SRC     the unpacked Debian sources (scripts/fetch-sources --cache-only)
 #   W_PREFIX  where everything is installed: include/, lib/*.a
@@ -15,9 +15,9 @@ SHELL := /bin/bash
 .SHELLFLAGS := -o pipefail -ec
 .DELETE_ON_ERROR:
 
-W_SRC ?= $(error SRC is not set)
-W_PREFIX ?= $(error PREFIX is not set)
-W_WORK ?= $(error WORK is not set)
+W_SRC ?= $(error W_SRC is not set)
+W_PREFIX ?= $(error W_PREFIX is not set)
+W_WORK ?= $(error W_WORK is not set)
 STAMP = $(W_WORK)/done
 
 # Every CMake project: static, release, found in and installed into the one prefix.
@@ -27,9 +27,10 @@ CMAKE_COMMON = -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIB
 
 # $(call run,NAME,COMMANDS): runs COMMANDS with their output in NAME's log; on failure one line
 # says which library failed and where its log is.
-run = mkdir -p $(W_WORK)/$(1) $(STAMP) && echo "build-web-deps: building $(1)" && \
+run = mkdir -p $(W_WORK)/$(1) $(STAMP) && echo "build-web-deps: building $(1)" >&2 && \
   { ( set -e; $(2) ) >$(W_WORK)/$(1).log 2>&1 || \
-    { echo "build-web-deps: $(1) failed to build for wasm; see $(W_WORK)/$(1).log" >&2; exit 1; }; } && \
+    { echo "build-web-deps: $(1) failed to build for wasm; see $(W_WORK)/$(1).log" | tee -a $(W_WORK)/failed >&2; \
+      exit 1; }; } && \
   touch $(STAMP)/$(1)
 
 all: $(STAMP)/sdl2 $(STAMP)/sdl2-image $(STAMP)/sdl2-ttf $(STAMP)/sdl2-mixer $(STAMP)/ffmpeg $(STAMP)/sqlite
