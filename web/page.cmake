@@ -11,9 +11,14 @@ function(snake_web_page target)
     # resumes the sound at the first tap.
     "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-funcs.json")
   set(page ${CMAKE_SOURCE_DIR}/web)
-  add_custom_command(TARGET ${target} POST_BUILD
+  # The page's files are copied at every build (a change to them links nothing); the
+  # manifest follows each link, which writes the data file.
+  add_custom_target(${target}-page ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${page}/index.html ${page}/page.js ${page}/page.css
             $<TARGET_FILE_DIR:${target}>
+    VERBATIM)
+  add_dependencies(${target}-page ${target})  # into the folder the link makes
+  add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DDATA=$<TARGET_FILE_DIR:${target}>/${target}.data -P ${page}/data-manifest.cmake
     VERBATIM)
 endfunction()

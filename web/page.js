@@ -5,7 +5,7 @@
 // Page options are named like the command line's and mean the same:
 //   index.html?seed=3&bot=1&frames=30000&state=1&skip-splash=1&events=script.txt
 // Flags (headless, bot, state, skip-splash) take 1 or 0; seed, frames, dt, at-frame, size
-// and ads take their value; events names a script served beside the page; screenshot
+// and ads take their value; events and settings name files served beside the page; screenshot
 // names a file kept in the page's memory (window.snakeClimb.readFile). A run given frames
 // or state is a test's run: headless (unpaced, nothing drawn) unless headless=0, with
 // prefs of its own that are not kept. Its --state line goes to the console, as the
@@ -19,6 +19,7 @@
 
   const FLAGS = ['headless', 'bot', 'state', 'skip-splash'];
   const VALUES = ['seed', 'frames', 'dt', 'at-frame', 'size', 'ads'];
+  const FETCHED = { events: 'events.txt', settings: 'settings.json' };  // fetched, kept under RUN
 
   const $ = (id) => document.getElementById(id);
   const params = new URLSearchParams(location.search);
@@ -86,8 +87,8 @@
         if (isOn(name)) args.push('--' + name);
       } else if (VALUES.includes(name)) {
         args.push('--' + name, value);
-      } else if (name === 'events') {
-        args.push('--events', RUN + '/events.txt');
+      } else if (FETCHED[name]) {
+        args.push('--' + name, RUN + '/' + FETCHED[name]);
       } else if (name === 'screenshot') {
         args.push('--screenshot', RUN + '/' + baseName(value));
       } else {
@@ -273,7 +274,10 @@
     if (!headless && !hasWebGl()) {
       throw new PageFailure('This browser cannot draw the game', 'WebGL is not available (it may be turned off)');
     }
-    const events = params.has('events') ? await (await fetchOrFail(params.get('events'), 'The events script')).arrayBuffer() : null;
+    const fetched = {};
+    for (const name of Object.keys(FETCHED)) {
+      if (params.has(name)) fetched[name] = await (await fetchOrFail(params.get(name), 'The ' + name + ' file')).arrayBuffer();
+    }
     progress(0, 'Loading…');
     const data = await fetchData();
     page.timing.dataLoaded = performance.now();
@@ -289,7 +293,7 @@
       preRun: [
         () => {
           FS.mkdir(RUN);
-          if (events) FS.writeFile(RUN + '/events.txt', new Uint8Array(events));
+          for (const [name, bytes] of Object.entries(fetched)) FS.writeFile(RUN + '/' + FETCHED[name], new Uint8Array(bytes));
           mountKept(Module);
         },
       ],

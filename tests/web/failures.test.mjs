@@ -5,20 +5,12 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { DESKTOP, launchBrowser, openPage, requireBrowserAndBuild, serve, tempDir, waitInPage, webRoot } from './harness.mjs';
+import { DESKTOP, buildCopy, launchBrowser, openPage, requireBrowserAndBuild, serve, waitInPage, webRoot } from './harness.mjs';
 
 requireBrowserAndBuild();
 
 // A copy of the build whose data file a case breaks.
-function brokenCopy(name, breakIt) {
-  const dir = tempDir(name);
-  for (const f of fs.readdirSync(webRoot)) {
-    const from = path.join(webRoot, f);
-    if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(dir, f));
-  }
-  breakIt(path.join(dir, 'snake-climb.data'));
-  return dir;
-}
+const brokenCopy = (name, breakIt) => buildCopy(name, { change: (dir) => breakIt(path.join(dir, 'snake-climb.data')) });
 
 const cases = [
   { name: 'missing data', root: () => brokenCopy('missing', (f) => fs.rmSync(f)), says: /data could not be downloaded/ },

@@ -68,6 +68,7 @@ export async function launchBrowser() {
   return puppeteer.launch({
     executablePath: chromiumPath,
     headless: true,
+    protocolTimeout: 600000,  // above every wait's own bound
     args: [
       '--no-sandbox',
       '--enable-unsafe-swiftshader',
@@ -123,6 +124,19 @@ export function runNative(args) {
     child.on('error', reject);
     child.on('exit', (code) => (code === 0 ? resolve(out) : reject(new Error(`native game exit ${code}: ${err.slice(-400)}`))));
   });
+}
+
+// A copy of the build in a folder of its own, with `extra` files ({name: text}) beside it;
+// `change` may break the copy's files.
+export function buildCopy(name, { extra = {}, change } = {}) {
+  const dir = tempDir(name);
+  for (const f of fs.readdirSync(webRoot)) {
+    const from = path.join(webRoot, f);
+    if (fs.statSync(from).isFile()) fs.copyFileSync(from, path.join(dir, f));
+  }
+  for (const [file, text] of Object.entries(extra)) fs.writeFileSync(path.join(dir, file), text);
+  if (change) change(dir);
+  return dir;
 }
 
 export function tempDir(name) {

@@ -1,21 +1,32 @@
 // The browser's storage: a reload keeps what the game saved (best score, skin, switches,
 // top ten); a browser without storage plays on and says it will not remember.
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { PHONE, launchBrowser, openPage, requireBrowserAndBuild, serve, state, waitInPage } from './harness.mjs';
+import { PHONE, buildCopy, launchBrowser, openPage, requireBrowserAndBuild, serve, sourceDir, state, waitInPage } from './harness.mjs';
 
 requireBrowserAndBuild();
 
+// The game's settings with a short snake and no pellets: left unsteered, it dies at the
+// first block it meets, with a score.
+const settings = JSON.parse(fs.readFileSync(path.join(sourceDir, 'assets', 'settings.json'), 'utf8'));
+settings.snake.initialAmount = 2;
+settings.food.appearanceFrequency = 0;
+
+let root;
 let server;
 let browser;
 before(async () => {
-  server = await serve();
+  root = buildCopy('storage', { extra: { 'short.json': JSON.stringify(settings) } });
+  server = await serve(root);
   browser = await launchBrowser();
 });
 after(async () => {
   await browser?.close();
   server?.close();
+  if (root) fs.rmSync(root, { recursive: true, force: true });
 });
 
 const keptPrefs = (page) =>
@@ -32,8 +43,8 @@ const menuShown = () => window.snakeClimb.state && window.snakeClimb.state.contr
 
 test('a reload keeps the best score, the skin, the switches and the top ten', async () => {
   const { page, problems } = await openPage(browser, PHONE);
-  // No ads fill: a game ends at once when the snake dies. Left unsteered, it soon does.
-  await page.goto(server.url + 'index.html?skip-splash=1&ads=nofill');
+  // No ads fill: a game ends at once when the snake dies.
+  await page.goto(server.url + 'index.html?skip-splash=1&ads=nofill&settings=short.json');
   await waitInPage(page, 'the menu', menuShown);
   assert.equal(await page.evaluate(() => window.snakeClimb.storageKept), true);
   const fresh = await state(page);
@@ -45,7 +56,7 @@ test('a reload keeps the best score, the skin, the switches and the top ten', as
   const over = await waitInPage(page, 'a game over with a best score', () => {
     const st = window.snakeClimb.state;
     return st.games >= 1 && st.best > 0 && st.top >= 1 && st;
-  }, { timeout: 240000 });
+  }, { timeout: 120000 });
   await waitInPage(page, 'the saves to reach the storage', () => window.snakeClimb.saves > 0 && !window.snakeClimb.saving);
   const prefs = await keptPrefs(page);
   assert.match(prefs, /BESTSCORE_NEW/);
