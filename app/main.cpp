@@ -55,11 +55,31 @@
 #include "services/sqlite_leaderboard.h"
 #include "snake/snake_movement.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/backend/web/web_page.h"
+#include "platform/backend/web/web_share_sheet.h"
+#include "platform/render/camera.h"
+#include "platform/ui/ui.h"
+#include "scenes/control_names.h"
+#include "scenes/skin_builder.h"
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kBadInput = 2;
+
+#ifdef __EMSCRIPTEN__
+// The browser build: one thread, frames driven by the page, saves written through to the
+// browser's storage.
+constexpr bool kInBrowser = true;
+constexpr int kRunGoesOn = -1;  // Run's answer when the page's frames carry the run on
+#else
+constexpr bool kInBrowser = false;
+#endif
 
 // Something about the run's outside world that stops it before it starts (exit 2).
 struct StartError : std::runtime_error {
@@ -90,6 +110,7 @@ void CheckOutputFiles(const sc::Options& options, const fs::path& prefs, const f
 
 // A window needs a display; without one SDL would fall back to drawing nowhere.
 void CheckDisplay() {
+  if (kInBrowser) return;  // the page's canvas
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return;
   }
@@ -256,10 +277,34 @@ std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const
 void SetExternalServices(sc::WorldServices& services, bool headless) {
   sc::ExternalServices& external = services.external;
   external.Set(std::unique_ptr<sc::SocialSdk>(std::make_unique<sc::LocalSocialSdk>()));
+#ifdef __EMSCRIPTEN__
+  external.Set(std::unique_ptr<sc::ShareSheet>(std::make_unique<sc::WebShareSheet>()));
+#else
   external.Set(std::unique_ptr<sc::ShareSheet>(std::make_unique<sc::ClipboardShareSheet>()));
+#endif
   if (!headless) external.Set(std::unique_ptr<sc::LinkOpener>(std::make_unique<sc::SdlLinkOpener>()));
   external.Set(std::unique_ptr<sc::BannerNetwork>(std::make_unique<sc::LocalBannerNetwork>()));
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser's leaderboard: the local one, each game written through to the browser's
+// storage once it is in the file.
+class KeptLeaderboard final : public sc::Leaderboard {
+ public:
+  explicit KeptLeaderboard(std::unique_ptr<sc::Leaderboard> board) : board_(std::move(board)) {}
+  const std::string& name() const override { return board_->name(); }
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) override {
+    const bool kept = board_->RecordGame(score, length, playedAt);
+    sc::web::SaveStorage();
+    return kept;
+  }
+  std::optional<sc::LeaderboardEntry> LocalUserScore() override { return board_->LocalUserScore(); }
+  std::vector<sc::LeaderboardEntry> Top(int count) override { return board_->Top(count); }
+
+ private:
+  std::unique_ptr<sc::Leaderboard> board_;
+};
+#endif
 
 // The local leaderboard, which first takes in the best score stored so far. Opened once the
 // scene has loaded (a broken install makes no database) and before the first frame, whose
@@ -268,8 +313,12 @@ void OpenLeaderboard(sc::World& world, const fs::path& file, sc::RecordUploader*
   const auto storedBest = sc::TruncateToInt64(world.prefs().GetFloat(sc::keys::BestScore));
   sc::SqliteLeaderboard::Options options;
   if (uploader) options.recordsWritten = [uploader] { uploader->Wake(); };
-  world.external().Set(
-      std::unique_ptr<sc::Leaderboard>(std::make_unique<sc::SqliteLeaderboard>(file, storedBest, std::move(options))));
+  options.writeOnFrameThread = kInBrowser;
+  std::unique_ptr<sc::Leaderboard> board = std::make_unique<sc::SqliteLeaderboard>(file, storedBest, options);
+#ifdef __EMSCRIPTEN__
+  board = std::make_unique<KeptLeaderboard>(std::move(board));
+#endif
+  world.external().Set(std::move(board));
 }
 
 // The world leaderboard's address: --server, else the "server" kept in player.json (which
@@ -293,6 +342,10 @@ std::unique_ptr<sc::RecordUploader> StartUploader(const sc::Options& options, co
     throw StartError(e.what());
   }
   if (!server) return nullptr;
+#ifdef __EMSCRIPTEN__
+  // The page has no sockets to send records with (yet): it plays alone.
+  throw StartError("--server: the browser build sends no records to a world leaderboard");
+#else
   std::string why;
   std::unique_ptr<sc::HttpClient> http = sc::MakeHttpClient(*server, &why);
   if (!http) throw StartError("--server " + sc::QuoteText(*server, 80) + ": " + why);
@@ -303,6 +356,7 @@ std::unique_ptr<sc::RecordUploader> StartUploader(const sc::Options& options, co
   sending.install = identity.install;
   sending.name = identity.name;
   return std::make_unique<sc::RecordUploader>(leaderboardFile, std::move(http), std::move(sending));
+#endif
 }
 
 // What this run is, as a recording's header says it: a replay warns where they differ.
@@ -443,7 +497,8 @@ sc::WorldServices MakeServices(const sc::Options& options, const RunFiles& files
   services.hooks.gameOver = [&recorder](std::int64_t score, std::int32_t length) {
     return recorder.GameOver(score, length);
   };
-  services.prefs = std::make_unique<sc::JsonPrefsStore>(files.prefs);
+  services.prefs = std::make_unique<sc::JsonPrefsStore>(
+      files.prefs, kInBrowser ? sc::JsonPrefsStore::WriteOn::FrameThread : sc::JsonPrefsStore::WriteOn::WriterThread);
   services.assets = std::make_shared<sc::Assets>(files.assets);
   services.videoDecoders = sc::FfmpegVideoDecoder::Factory();
   services.seed = options.seed;
@@ -508,7 +563,8 @@ Screen OpenScreen(const sc::Options& options, sc::World& world, sc::SdlWindow* w
     const bool vsync = VsyncWanted();
     auto sdl = std::make_unique<sc::SdlRenderer>(*window, world.assets(), vsync);
     sdl->SetFramesReadable(options.screenshot.has_value());  // only a screenshot reads a frame back
-    if (vsync && !sdl->vsync()) screen.pacer.emplace(window->RefreshRate());
+    // (The browser paces its animation frames itself; a wait there would stop the page.)
+    if (vsync && !sdl->vsync() && !kInBrowser) screen.pacer.emplace(window->RefreshRate());
     screen.renderer = std::move(sdl);
   } else if (options.screenshot) {
     screen.renderer = std::make_unique<sc::SdlRenderer>(options.width, options.height, world.assets());
@@ -661,52 +717,194 @@ int EndRun(const sc::Options& options, sc::World& world, const sc::SdlWindow* wi
   return 0;
 }
 
-int Run(const sc::Options& options) {
+// One run, from the checks of its files to its exit code: made, then moved on a frame at a
+// time (by a loop here, or by the browser's animation frames), then ended.
+class GameRun {
+ public:
   // Everything that can be wrong with the input is found before a window opens.
-  const RunFiles files = FindRunFiles(options);
-  WarnOfDataInCurrentFolder(options, files.prefs);
-  const sc::Settings settings = sc::LoadSettings(files.settings);
-  Replay replay = LoadReplay(options, files.settings);
-  const std::unique_ptr<sc::SdlVideo> video = options.headless ? nullptr : OpenVideo();  // outlives the window
-
-  // Outlives the world, whose leaderboard wakes it at each game over.
-  std::unique_ptr<sc::WorldBoard> worldBoard;
-  const std::unique_ptr<sc::RecordUploader> uploader =
-      StartUploader(options, files.prefs, files.leaderboard, worldBoard);
-  std::unique_ptr<sc::SdlWindow> window;  // opened once the world is made, closed after it
-  sc::GameRecorder games({.settingsHash = replay.settingsHash,
-                          .adMode = options.ads && sc::ParseAdMode(*options.ads) ? *options.ads : "chance",
-                          .window = !options.headless || replay.recordedInWindow});
-  sc::WorldServices services = MakeServices(options, files, settings, replay.recordedInWindow, games);
-  services.external.Set(std::move(worldBoard));  // the TOP 10 panel's world page
-  const std::shared_ptr<sc::Assets> assets = services.assets;
-  sc::World world(std::move(services));
-  games.Attach(world);
-  StartWorldHeld(world, assets, options, settings, files.leaderboard, uploader.get());
-  const fs::path windowFile = sc::WindowMemoryPath(files.prefs);
-  if (!options.headless) window = OpenWindow(options, settings, windowFile, world);
-  Screen screen = OpenScreen(options, world, window.get());
-  FrameLoop loop(options, world, window.get(), screen, std::move(replay.script), replay.settingsHash, games);
-
-  for (long long frame = 0; !replay.frames || frame < *replay.frames; ++frame) {
-    if (!loop.ProcessInput(frame)) break;  // the window was closed
-    loop.Update(frame);
-    const bool shotNow = ScreenshotDue(options, frame);
-    loop.Render(shotNow);
-    loop.Pace();
-    if (shotNow) {
-      if (const std::optional<int> failed = SaveScreenshot(options, screen)) return *failed;
-    }
-    if (world.quitRequested()) break;
+  explicit GameRun(const sc::Options& options)
+      : options_(options),
+        files_(FindRunFilesAndWarn(options)),
+        settings_(sc::LoadSettings(files_.settings)),
+        replay_(LoadReplay(options, files_.settings)),
+        video_(options.headless ? nullptr : OpenVideo()),
+        uploader_(StartUploader(options, files_.prefs, files_.leaderboard, worldBoard_)),
+        games_({.settingsHash = replay_.settingsHash,
+                .adMode = options.ads && sc::ParseAdMode(*options.ads) ? *options.ads : "chance",
+                .window = !options.headless || replay_.recordedInWindow}),
+        world_(KeepAssets(MakeWorldServices(), assets_)),
+        windowFile_(sc::WindowMemoryPath(files_.prefs)) {
+    games_.Attach(world_);
+    StartWorldHeld(world_, assets_, options, settings_, files_.leaderboard, uploader_.get());
+    if (!options.headless) window_ = OpenWindow(options, settings_, windowFile_, world_);
+    screen_ = OpenScreen(options, world_, window_.get());
+    loop_.emplace(options, world_, window_.get(), screen_, std::move(replay_.script), replay_.settingsHash, games_);
   }
 
-  if (const std::optional<int> failed = SaveLastScreenshot(options, world, screen)) return *failed;
-  return EndRun(options, world, window.get(), windowFile, loop);
+  // One frame; false once the run is over (its length reached, the window closed, a quit,
+  // a screenshot that could not be saved).
+  bool Frame() {
+    if (replay_.frames && frame_ >= *replay_.frames) return false;
+    if (!loop_->ProcessInput(frame_)) return false;  // the window was closed
+    loop_->Update(frame_);
+    const bool shotNow = ScreenshotDue(options_, frame_);
+    loop_->Render(shotNow);
+    loop_->Pace();
+    ++frame_;
+    if (shotNow) {
+      failed_ = SaveScreenshot(options_, screen_);
+      if (failed_) return false;
+    }
+    return !world_.quitRequested();
+  }
+
+  // Once the frames are over: the last screenshot, the --state line; the exit code.
+  int End() {
+    if (failed_) return *failed_;
+    if (const std::optional<int> failed = SaveLastScreenshot(options_, world_, screen_)) return *failed;
+    return EndRun(options_, world_, window_.get(), windowFile_, *loop_);
+  }
+
+  sc::World& world() { return world_; }
+  const PlayCount& count() const { return loop_->count(); }
+
+ private:
+  static RunFiles FindRunFilesAndWarn(const sc::Options& options) {
+    RunFiles files = FindRunFiles(options);
+    WarnOfDataInCurrentFolder(options, files.prefs);
+    return files;
+  }
+  static sc::WorldServices KeepAssets(sc::WorldServices services, std::shared_ptr<sc::Assets>& kept) {
+    kept = services.assets;
+    return services;
+  }
+  sc::WorldServices MakeWorldServices() {
+    sc::WorldServices services = MakeServices(options_, files_, settings_, replay_.recordedInWindow, games_);
+    services.external.Set(std::move(worldBoard_));  // the TOP 10 panel's world page
+    return services;
+  }
+
+  const sc::Options options_;
+  const RunFiles files_;
+  const sc::Settings settings_;
+  Replay replay_;
+  const std::unique_ptr<sc::SdlVideo> video_;   // outlives the window
+  std::unique_ptr<sc::WorldBoard> worldBoard_;  // made with the uploader, handed to the world
+  // Outlive the world: its leaderboard wakes the uploader at each game over, and its
+  // game-over hook tells the recorder.
+  const std::unique_ptr<sc::RecordUploader> uploader_;
+  sc::GameRecorder games_;
+  std::unique_ptr<sc::SdlWindow> window_;  // opened once the world is made, closed after it
+  std::shared_ptr<sc::Assets> assets_;
+  sc::World world_;
+  const fs::path windowFile_;
+  Screen screen_;
+  std::optional<FrameLoop> loop_;
+  long long frame_ = 0;
+  std::optional<int> failed_;
+};
+
+#ifdef __EMSCRIPTEN__
+// The state line with what the page's tests look for: in drawable pixels the screen's size,
+// the controls they tap while shown and the snake's head; the values a reload keeps.
+std::string PageStateLine(sc::World& world, const PlayCount& count) {
+  std::string line = StateLine(world, count);
+  line.pop_back();  // the closing brace
+  const auto number = [](float v) { return std::to_string(static_cast<int>(std::lround(v))); };
+  line += ",\"screen\":[" + std::to_string(world.screenWidth()) + "," + std::to_string(world.screenHeight()) + "]";
+  // Controls by name, while shown: {"Start":[x,y,w,h],...}.
+  std::string controls;
+  for (const std::string_view name : {sc::control::kStart, sc::kSkinNextName, std::string_view("Sound Switch")}) {
+    const sc::GameObject* control = world.Find(name);
+    const auto* button = control ? control->GetComponent<sc::UiButton>() : nullptr;
+    float x, y, w, h;
+    if (!button || !control->activeInHierarchy() ||
+        !sc::UiSystem::ScreenRect(world, *control, button->size, x, y, w, h))
+      continue;
+    controls += (controls.empty() ? "\"" : ",\"") + std::string(name) + "\":[" + number(x) + "," + number(y) + "," +
+                number(w) + "," + number(h) + "]";
+  }
+  line += ",\"controls\":{" + controls + "}";
+  // What a reload must keep: the skin, the switches, the leaderboard's top ten.
+  const sc::PrefsStore& prefs = world.prefs();
+  line += ",\"skin\":" + std::to_string(prefs.GetInt(sc::keys::SnakeId)) +
+          ",\"sound\":" + std::to_string(prefs.GetInt(sc::keys::Sound, 1)) +
+          ",\"sfx\":" + std::to_string(prefs.GetInt(sc::keys::SFX, 1)) +
+          ",\"top\":" + std::to_string(world.external().leaderboard().Top(10).size());
+  const sc::GameController* gc = sc::GameController::_instance.get();
+  const sc::GameObject* head = gc && gc->SM ? gc->SM->head() : nullptr;
+  if (const sc::Camera* camera = world.mainCamera(); head && camera) {
+    const sc::Vec2 at = camera->WorldToScreenPoint(head->position());
+    line += ",\"head\":[" + number(at.x) + "," + number(at.y) + "]";
+  }
+  return line + "}";
 }
 
-}  // namespace
+// A window run in the browser: the page's animation frames move it, one frame each, and each
+// change of the prefs is written through to the browser's storage. The page hears of the
+// end.
+class BrowserRun {
+ public:
+  explicit BrowserRun(const sc::Options& options) : run_(options) {}
 
-int main(int argc, char** argv) {
+  static void Start(std::unique_ptr<BrowserRun> run) {
+    emscripten_set_main_loop_arg(&BrowserRun::AnimationFrame, run.release(), 0, false);
+  }
+
+ private:
+  static void AnimationFrame(void* self) {
+    auto* run = static_cast<BrowserRun*>(self);
+    if (!run->Frame()) {
+      emscripten_cancel_main_loop();
+      std::unique_ptr<BrowserRun>(run).reset();  // taken back from Start, and ended
+    }
+  }
+
+  // False once the run is over (and reported).
+  bool Frame() {
+    int code = 1;
+    try {
+      if (run_.Frame()) {
+        AfterFrame();
+        return true;
+      }
+      code = run_.End();
+      AfterFrame();
+    } catch (const std::exception& e) {
+      std::cerr << "snake-climb: " << sc::EscapeText(std::string("error: ") + e.what()) << "\n";
+    }
+    sc::web::ReportEnd(code, "");
+    return false;
+  }
+
+  void AfterFrame() {
+    sc::World& world = run_.world();
+    if (const std::uint64_t revision = world.prefs().revision(); revision != prefsRevision_) {
+      prefsRevision_ = revision;
+      sc::web::SaveStorage();
+    }
+    sc::web::PublishState(PageStateLine(world, run_.count()));
+  }
+
+  GameRun run_;
+  std::uint64_t prefsRevision_ = 0;
+};
+#endif
+
+int Run(const sc::Options& options) {
+#ifdef __EMSCRIPTEN__
+  if (!options.headless) {
+    BrowserRun::Start(std::make_unique<BrowserRun>(options));
+    return kRunGoesOn;  // the frames follow, and the page hears of the end
+  }
+#endif
+  GameRun run(options);
+  while (run.Frame()) {
+  }
+  return run.End();
+}
+
+int Main(int argc, char** argv) {
   sc::ResetClassWideState();
   sc::Options options;
   try {
@@ -740,4 +938,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return kBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int code = Main(argc, argv);
+#ifdef __EMSCRIPTEN__
+  if (code == kRunGoesOn) return 0;
+  sc::web::ReportEnd(code, "");
+#endif
+  return code;
 }

@@ -295,6 +295,29 @@ TEST_F(ControllerTest, FocusAndQuitAreStored) {
   EXPECT_EQ(prefs().GetInt(keys::Counter, -1), 0);
 }
 
+// Sent to the background (a hidden tab, a minimised window): a game in play pauses as the
+// pause button does and stays paused on return; the menu and a revive offer are left as
+// they are.
+TEST_F(ControllerTest, GoingToTheBackgroundPausesOnlyAGameInPlay) {
+  Start();
+  world().NotifyPause(true);
+  EXPECT_FALSE(gc().paused());
+  EXPECT_EQ(GameController::gameState, State::MENU);
+  gc().SetGame();
+  snake().speed = 5.5f;
+  world().NotifyPause(true);
+  EXPECT_TRUE(gc().paused());
+  EXPECT_EQ(snake().speed, 0);
+  world().NotifyPause(true);  // hidden twice: the speed to resume with is kept
+  world().NotifyPause(false);
+  EXPECT_TRUE(gc().paused());
+  ClickNamed("Resume");
+  EXPECT_EQ(snake().speed, 5.5f);
+  gc().ReviveCanvas->SetActive(true);
+  world().NotifyPause(true);
+  EXPECT_FALSE(gc().paused());
+}
+
 TEST_F(ControllerTest, EmptyInventoryFillsEveryDisplayAndLocksItsButton) {
   Start();
   gc().SetGame();

@@ -1,7 +1,7 @@
 // The layers hold because no file includes what its folder may not: the game's rules don't
 // reach the scenes, the bot, the desktop services or the app; the engine and the desktop
 // services know nothing of the game; and the engine outside its backend includes no SDL,
-// FFmpeg or SQLite header, so a port replaces the backend alone. The server runs the game
+// FFmpeg, SQLite or emscripten header, so a port replaces the backend alone. The server runs the game
 // headless: it includes neither the backend nor the desktop services (SDL), and nothing of
 // the game includes the server.
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ const IncludeRule kRules[] = {
      {"flow/", "snake/", "field/", "menus/", "presentation/", "scenes/", "bot/", "game/", "app/", "server/"},
      {}},
     {{"server"}, {"platform/backend/", "services/", "app/", "SDL", "libav", "libswscale"}, {}},
-    {{"platform"}, {"platform/backend/", "SDL", "libav", "libswscale", "sqlite3"}, {"platform/backend"}},
+    {{"platform"}, {"platform/backend/", "SDL", "libav", "libswscale", "sqlite3", "emscripten"}, {"platform/backend"}},
 };
 
 fs::path SourceDir() { return fs::path(SNAKE_SOURCE_DIR) / "src"; }

@@ -184,6 +184,24 @@ TEST_F(LeaderboardTest, TopTenBestFirstAcrossRuns) {
   EXPECT_EQ(Best(board), 1200);
 }
 
+// Without a writer thread (the browser build) each game is in the file when RecordGame
+// returns, and the next run answers it.
+TEST_F(LeaderboardTest, OnTheFrameThreadEachGameIsWrittenAtOnce) {
+  SqliteLeaderboard::Options options = NoWait();
+  options.writeOnFrameThread = true;
+  {
+    SqliteLeaderboard board(file_, 0, options);
+    ASSERT_EQ(board.mode(), Mode::File);
+    ASSERT_TRUE(board.RecordGame(70, 9, kDay));
+    EXPECT_EQ(OtherConnection(file_).Scores(), Scores({70}));
+    ASSERT_TRUE(board.RecordGame(20, 5, kDay));
+    EXPECT_EQ(OtherConnection(file_).Scores(), Scores({70, 20}));
+    EXPECT_EQ(TopScores(board), Scores({70, 20}));
+  }
+  SqliteLeaderboard again(file_, 0, options);
+  EXPECT_EQ(TopScores(again), Scores({70, 20}));
+}
+
 TEST_F(LeaderboardTest, PathBesideThePreferences) {
   EXPECT_EQ(SqliteLeaderboard::PathBeside("/home/p/.local/share/snake-climb/prefs.json"),
             fs::path("/home/p/.local/share/snake-climb/leaderboard.db"));

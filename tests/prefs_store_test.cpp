@@ -273,7 +273,11 @@ TEST_P(PrefsRulesTest, KeysThatAreNotUtf8AreRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Stores, PrefsRulesTest,
     ::testing::Values(StoreKind{"Memory", [](const fs::path&) { return std::make_unique<MemoryPrefsStore>(); }},
-                      StoreKind{"Json", [](const fs::path& f) { return std::make_unique<JsonPrefsStore>(f); }}),
+                      StoreKind{"Json", [](const fs::path& f) { return std::make_unique<JsonPrefsStore>(f); }},
+                      StoreKind{"JsonOnFrameThread",
+                                [](const fs::path& f) {
+                                  return std::make_unique<JsonPrefsStore>(f, JsonPrefsStore::WriteOn::FrameThread);
+                                }}),
     [](const ::testing::TestParamInfo<StoreKind>& info) { return std::string(info.param.name); });
 
 // ---- JSON file ----
@@ -380,6 +384,27 @@ TEST_F(JsonPrefsTest, ManyFramesOfChangesEndWithTheLastValues) {
   }
   JsonPrefsStore again(file_);
   EXPECT_EQ(again.GetInt("Frame"), 1999);
+}
+
+// Without a writer thread (the browser build), the file holds a frame's values as soon as
+// the frame ends, and a file that cannot be written is tried again on the next change.
+TEST_F(JsonPrefsTest, OnTheFrameThreadEachFrameIsWrittenAtItsEnd) {
+  JsonPrefsStore store(file_, JsonPrefsStore::WriteOn::FrameThread);
+  store.SetInt("Best", 12);
+  EXPECT_FALSE(fs::exists(file_));
+  store.EndFrame();
+  EXPECT_EQ(Json::parse(ReadFile(file_))["ints"]["Best"], 12);
+  fs::remove(file_);
+  fs::create_directory(file_);  // in the way: the write fails and the value stays in memory
+  store.SetInt("Best", 13);
+  store.EndFrame();
+  EXPECT_EQ(store.GetInt("Best"), 13);
+  fs::remove(file_);
+  store.SetInt("Skin", 2);
+  store.EndFrame();
+  const Json j = Json::parse(ReadFile(file_));
+  EXPECT_EQ(j["ints"]["Best"], 13);
+  EXPECT_EQ(j["ints"]["Skin"], 2);
 }
 
 struct CorruptCase {

@@ -277,6 +277,12 @@ void GameController::quiteYesBtn() {
 
 void GameController::OnApplicationFocus(bool focused) { world().prefs().SetInt(keys::HomePressed, focused ? 0 : 1); }
 
+// Sent to the background in play: the game pauses as the pause button would, so the snake
+// does not run on unseen; it stays paused when it comes back. A revive offer waits as it is.
+void GameController::OnApplicationPause(bool paused) {
+  if (paused && gameState == GameState::GAME && !this->paused() && !IsActive(ReviveCanvas)) gamePause();
+}
+
 void GameController::OnApplicationQuit() { world().prefs().SetInt(keys::Counter, 0); }
 
 void GameController::EnableCG(CanvasGroup& group) {

@@ -96,6 +96,7 @@ class GameController final : public ComponentOf<GameController> {
   void Start() override;
   void Update() override;
   void OnApplicationFocus(bool focused) override;
+  void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
   void SetMenu();

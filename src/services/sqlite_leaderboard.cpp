@@ -6,6 +6,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -198,7 +199,8 @@ SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Opt
     : file_(std::move(file)),
       location_(file_.is_relative() ? "./" + file_.string() : file_.string()),
       storedBest_(storedBest),
-      options_(std::move(options)) {
+      options_(std::move(options)),
+      onFrameThread_(options_.writeOnFrameThread || !kWriterThreads) {
   std::vector<LeaderboardEntry> best;
   deadline_ = Clock::now() + options_.busyTimeout;
   const Failure failure = OpenOrSetAside(best);
@@ -216,11 +218,18 @@ SqliteLeaderboard::SqliteLeaderboard(fs::path file, std::int64_t storedBest, Opt
     log::Warning("leaderboard " + QuotePath(file_) + ": " + failure.why + "; this run keeps its games in memory only");
     return;
   }
-  writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
+  if (!onFrameThread_) writer_ = WriterThread([this](StopToken stop) { WriterLoop(std::move(stop)); });
 }
 
-// writer_ goes first (the last member): it makes the last try and is joined.
-SqliteLeaderboard::~SqliteLeaderboard() = default;
+// writer_ goes first (the last member): it makes the last try and is joined. Without it, the
+// last try is made here.
+SqliteLeaderboard::~SqliteLeaderboard() {
+  if (!onFrameThread_) return;
+  WriteQueuedNow();
+  if (!queue_.empty())
+    log::Warning("leaderboard " + QuotePath(file_) + ": " + std::to_string(queue_.size()) +
+                 (queue_.size() == 1 ? " game" : " games") + " of this run could not be written and are lost");
+}
 
 void SqliteLeaderboard::Close() {
   insertRecord_.reset();
@@ -406,8 +415,23 @@ bool SqliteLeaderboard::RecordGame(std::int64_t score, std::int32_t length, std:
     queue_.push_back(Game{score, length, playedAt.time_since_epoch().count(), std::move(record)});
     ++handedSeq_;
   }
-  wake_.notify_one();
+  if (onFrameThread_)
+    WriteQueuedNow();
+  else
+    wake_.notify_one();
   return true;
+}
+
+void SqliteLeaderboard::WriteQueuedNow() {
+  if (queue_.empty()) return;
+  std::size_t done = 0;
+  try {
+    done = TryWrite(std::vector<Game>(queue_.begin(), queue_.end()));
+  } catch (const std::exception& e) {
+    log::Warning(std::string("leaderboard: could not write the games: ") + e.what() + "; kept for the next try");
+  }
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(done));
+  triedSeq_ = handedSeq_;
 }
 
 void SqliteLeaderboard::Flush() {
@@ -499,7 +523,8 @@ std::size_t SqliteLeaderboard::TryWrite(const std::vector<Game>& games) {
 
 // A try for each game handed over (games that waited go along), and a last one at stop
 // when games still wait.
-void SqliteLeaderboard::WriterLoop(std::stop_token stop) {
+void SqliteLeaderboard::WriterLoop([[maybe_unused]] StopToken stop) {
+#if defined(__cpp_lib_jthread)
   std::unique_lock lock(mutex_);
   for (;;) {
     wake_.wait(lock, stop, [&] { return handedSeq_ > triedSeq_; });
@@ -524,6 +549,7 @@ void SqliteLeaderboard::WriterLoop(std::stop_token stop) {
   if (!queue_.empty())
     log::Warning("leaderboard " + QuotePath(file_) + ": " + std::to_string(queue_.size()) +
                  (queue_.size() == 1 ? " game" : " games") + " of this run could not be written and are lost");
+#endif
 }
 
 }  // namespace sc

@@ -41,9 +41,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "platform/core/writer_thread.h"
 #include "platform/services/leaderboard.h"
 
 struct sqlite3;
@@ -64,6 +64,9 @@ class SqliteLeaderboard final : public Leaderboard {
     // Called on the writer thread once games with records are committed (the outbox has
     // something new to send); it must not block.
     std::function<void()> recordsWritten;
+    // Where there are no threads (the browser build): RecordGame writes at once, on the
+    // frame thread, with the same rules.
+    bool writeOnFrameThread = false;
   };
   enum class Mode {
     File,     // the database file at path(): games are written to it
@@ -127,12 +130,14 @@ class SqliteLeaderboard final : public Leaderboard {
   void Close();
   bool SetAside(const std::string& why);
   std::size_t TryWrite(const std::vector<Game>& games);  // games done with: written, or dropped in Memory
-  void WriterLoop(std::stop_token stop);
+  void WriterLoop(StopToken stop);
+  void WriteQueuedNow();  // writeOnFrameThread: a try for the games waiting
 
   const std::filesystem::path file_;
   const std::string location_;  // the name SQLite is given for file_
   const std::int64_t storedBest_;
   const Options options_;
+  const bool onFrameThread_;  // asked for, or no threads to write on
   std::atomic<Mode> mode_{Mode::Memory};
 
   // Connection state. Statements are finalised before the connection closes: declared after it.
@@ -157,7 +162,7 @@ class SqliteLeaderboard final : public Leaderboard {
   std::uint64_t triedSeq_ = 0;   // of those, the ones the writer has tried
 
   // Last member: stopped and joined first on destruction, while everything above exists.
-  std::jthread writer_;
+  WriterThread writer_;
 };
 
 }  // namespace sc

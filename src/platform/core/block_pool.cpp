@@ -9,7 +9,11 @@ void* BlockPool::Take(std::size_t size) {
       b.free.pop_back();
       return block;
     }
+#if defined(__cpp_lib_smart_ptr_for_overwrite)
   owned_.push_back(std::make_unique_for_overwrite<std::byte[]>(size));
+#else
+  owned_.push_back(std::make_unique<std::byte[]>(size));  // zeroed: the browser build's library has no other
+#endif
   return owned_.back().get();
 }
 

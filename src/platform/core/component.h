@@ -91,6 +91,9 @@ class Component {
   // started components of active objects. A scene load asked for here waits until every
   // handler has run.
   virtual void OnApplicationFocus(bool /*focused*/) {}
+  // When the app goes to the background (a hidden window or browser tab, as a phone app
+  // sent away) and when it comes back; same rules as focus.
+  virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
   // When the object is flushed (at the end of the frame it was destroyed in, or with its
   // scene), its children with it; engine components free library handles here. May destroy

@@ -9,13 +9,24 @@
 // NextFrame in the next frame, EndOfFrame after every frame routine and delayed call of this
 // frame, just before destroyed objects are flushed. A routine ends with its owner object
 // or with its scene; its frame is then destroyed without resuming it.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// The browser build's C++ library still has coroutines under their draft name.
+#include <experimental/coroutine>
+#endif
 #include <cstddef>
 #include <exception>
 #include <new>
 #include <utility>
 
 namespace sc {
+
+#if __has_include(<coroutine>)
+namespace coro = std;
+#else
+namespace coro = std::experimental;
+#endif
 
 class Component;
 class BlockPool;
@@ -41,9 +52,9 @@ class Routine {
   struct promise_type {
     WaitKind wait = WaitKind::None;
     float seconds = 0;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
 
@@ -59,7 +70,7 @@ class Routine {
     static void* operator new(std::size_t size) { return detail::TakeFrame(nullptr, size); }
     static void operator delete(void* frame) { detail::GiveFrame(frame); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : handle_(h) {}

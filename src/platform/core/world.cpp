@@ -720,6 +720,10 @@ void World::NotifyFocus(bool focused) {
   NotifyStarted([](Component& c, bool f) { c.OnApplicationFocus(f); }, focused);
 }
 
+void World::NotifyPause(bool paused) {
+  NotifyStarted([](Component& c, bool p) { c.OnApplicationPause(p); }, paused);
+}
+
 void World::NotifyQuit() {
   NotifyStarted([](Component& c, bool) { c.OnApplicationQuit(); }, false);
   services_.prefs->Flush();

@@ -213,6 +213,7 @@ class World {
   void SetButtonClickListener(std::function<void(const UiButton&)> listener) { onButtonClick_ = std::move(listener); }
   // Notifications from the app, delivered to every component of active objects.
   void NotifyFocus(bool focused);
+  void NotifyPause(bool paused);
   void NotifyQuit();
 
  private:

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/core/number_text.h"
 #include "platform/core/text_escape.h"
 
 namespace sc {
@@ -61,9 +62,7 @@ double ParseDt(std::string_view value) {
   const auto bad = [&] { Fail("--dt", "expected seconds, a number > 0 and <= 1, got " + Quote(value)); };
   // from_chars takes no leading '+' or spaces but does take "inf" and "nan"; those
   // are caught by the finiteness check below.
-  double v = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (ec != std::errc{} || end != value.data() + value.size()) bad();
+  const double v = ParseDouble(value).value_or(0.0);  // 0: not a number, refused below
   if (!std::isfinite(v) || !(v > 0.0) || v > 1.0) bad();
   return v;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/core/number_text.h"
 #include "platform/core/text_escape.h"
 #include "platform/io/file_checks.h"
 
@@ -59,9 +60,8 @@ std::optional<long long> ParseFrame(std::string_view s) {
 }
 
 std::optional<float> ParseCoordinate(std::string_view s) {
-  float v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  const std::optional<float> v = ParseFloat(s);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/core/number_text.h"
 #include "platform/core/text_escape.h"
 #include "platform/io/file_checks.h"
 
@@ -111,11 +112,7 @@ std::vector<std::string> ReplayMismatches(const RecordedRunHeader& recorded, con
 namespace {
 
 // Shortest text that reads back as the same float.
-std::string Number(float v) {
-  std::array<char, 32> buf{};
-  const auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-  return ec == std::errc{} ? std::string(buf.data(), end) : "0";
-}
+std::string Number(float v) { return ShortestText(v); }
 
 std::string At(const Input& in) { return Number(in.pointerPosition.x) + " " + Number(in.pointerPosition.y); }
 

@@ -287,7 +287,7 @@ bool PrefsTable::SetFloat(std::string_view key, float value) {
   if (it != entries_.end()) {
     // Compared by bits, so 0.0f and -0.0f count as different values.
     const auto* old = std::get_if<float>(&it->second);
-    if (old != nullptr && std::bit_cast<std::uint32_t>(*old) == std::bit_cast<std::uint32_t>(value)) return false;
+    if (old != nullptr && std::memcmp(old, &value, sizeof value) == 0) return false;  // the same bits
     it->second = value;
     return true;
   }
@@ -364,13 +364,15 @@ void MemoryPrefsStore::KeepRoomFor(std::string_view key) { table_.KeepRoomFor(ke
 
 // ---- JsonPrefsStore ----
 
-JsonPrefsStore::JsonPrefsStore(std::filesystem::path file) : file_(std::move(file)) {
+JsonPrefsStore::JsonPrefsStore(std::filesystem::path file, WriteOn writeOn)
+    : file_(std::move(file)), writeOn_(kWriterThreads ? writeOn : WriteOn::FrameThread) {
   // Temps are written beside the link's target; earlier builds wrote them beside the link.
   const fs::path target = FollowLinks(file_);
   RemoveStaleTemps(target);
   if (target != file_) RemoveStaleTemps(file_);
   Load();
-  writer_ = std::jthread([this](std::stop_token stop) { WriterLoop(std::move(stop)); });
+  if (writeOn_ == WriteOn::WriterThread)
+    writer_ = WriterThread([this](StopToken stop) { WriterLoop(std::move(stop)); });
 }
 
 JsonPrefsStore::~JsonPrefsStore() {
@@ -517,6 +519,11 @@ void JsonPrefsStore::EndFrame() {
 
 void JsonPrefsStore::HandOver() {
   std::string text = Serialize(table_.entries());
+  if (writeOn_ == WriteOn::FrameThread) {
+    dirty_ = false;
+    Write(text, lastError_);
+    return;
+  }
   {
     const std::lock_guard lock(mutex_);
     pendingText_ = std::move(text);  // an older text not yet taken is simply replaced
@@ -528,12 +535,14 @@ void JsonPrefsStore::HandOver() {
 
 void JsonPrefsStore::Flush() {
   if (dirty_) HandOver();
+  if (writeOn_ == WriteOn::FrameThread) return;
   std::unique_lock lock(mutex_);
   const std::uint64_t target = handedSeq_;
   written_.wait(lock, [&] { return writtenSeq_ >= target; });
 }
 
-void JsonPrefsStore::WriterLoop(std::stop_token stop) {
+void JsonPrefsStore::WriterLoop([[maybe_unused]] StopToken stop) {
+#if defined(__cpp_lib_jthread)
   // The last failure reported; the same failure again is not repeated until a write works.
   std::string lastError;
   std::unique_lock lock(mutex_);
@@ -543,23 +552,29 @@ void JsonPrefsStore::WriterLoop(std::stop_token stop) {
     const std::uint64_t seq = handedSeq_;
     lock.unlock();
 
-    std::string error;
-    try {
-      error = WriteFileAtomically(file_, text, {.makeFolder = true});
-    } catch (const std::exception& e) {
-      error = e.what();
-    }
-    if (error.empty()) {
-      lastError.clear();
-    } else if (error != lastError) {
-      lastError = error;
-      Warn("cannot save prefs file " + QuotePath(file_) + ": " + EscapeText(error) +
-           "; the values are kept in memory and saved on the next change");
-    }
+    Write(text, lastError);
 
     lock.lock();
     writtenSeq_ = seq;
     written_.notify_all();
+  }
+#endif
+}
+
+// One text to the file; a failure is reported once until a write works again.
+void JsonPrefsStore::Write(const std::string& text, std::string& lastError) {
+  std::string error;
+  try {
+    error = WriteFileAtomically(file_, text, {.makeFolder = true});
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  if (error.empty()) {
+    lastError.clear();
+  } else if (error != lastError) {
+    lastError = error;
+    Warn("cannot save prefs file " + QuotePath(file_) + ": " + EscapeText(error) +
+         "; the values are kept in memory and saved on the next change");
   }
 }
 

@@ -23,9 +23,10 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
+
+#include "platform/core/writer_thread.h"
 
 namespace sc {
 
@@ -150,7 +151,8 @@ class MemoryPrefsStore final : public PrefsStore {
 // folder, fsync, rename, fsync of the folder), so a kill at any moment leaves the old file
 // or the new one. A failed write logs a warning naming the file and the OS error; the
 // values stay in memory and the next change tries again. Use one store per file within a
-// process.
+// process. Where there are no threads (the browser build), WriteOn::FrameThread writes each
+// text at once, in EndFrame or Flush, with the same rules.
 //
 // A symbolic link is followed: its target is replaced (temp file in the target's folder)
 // and the link stays a link. A path that names anything but a regular file (a device, a
@@ -159,8 +161,9 @@ class MemoryPrefsStore final : public PrefsStore {
 // gone left beside the file are removed; nothing else in the folder is touched.
 class JsonPrefsStore final : public PrefsStore {
  public:
-  explicit JsonPrefsStore(std::filesystem::path file);  // loads at once
-  ~JsonPrefsStore() override;                           // flushes
+  enum class WriteOn { WriterThread, FrameThread };
+  explicit JsonPrefsStore(std::filesystem::path file, WriteOn writeOn = WriteOn::WriterThread);  // loads at once
+  ~JsonPrefsStore() override;                                                                    // flushes
   JsonPrefsStore(const JsonPrefsStore&) = delete;
   JsonPrefsStore& operator=(const JsonPrefsStore&) = delete;
 
@@ -186,9 +189,12 @@ class JsonPrefsStore final : public PrefsStore {
   void Load();
   void Mark();  // a change: to be written, and the revision moves
   void HandOver();
-  void WriterLoop(std::stop_token stop);
+  void WriterLoop(StopToken stop);
+  void Write(const std::string& text, std::string& lastError);
 
   const std::filesystem::path file_;
+  const WriteOn writeOn_;
+  std::string lastError_;  // FrameThread: the failure last reported
   detail::PrefsTable table_;
   bool dirty_ = false;
 
@@ -201,7 +207,7 @@ class JsonPrefsStore final : public PrefsStore {
   std::uint64_t writtenSeq_ = 0;  // number of the newest text written (or failed)
 
   // Last member: joined first on destruction, while everything above still exists.
-  std::jthread writer_;
+  WriterThread writer_;
 };
 
 }  // namespace sc

@@ -254,6 +254,15 @@ void SdlWindow::OnWindowEvent(World& world, const SDL_WindowEvent& e, EventScale
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       world.NotifyFocus(true);
       break;
+    // A minimised window, a hidden browser tab: the app is in the background.
+    case SDL_WINDOWEVENT_HIDDEN:
+    case SDL_WINDOWEVENT_MINIMIZED:
+      world.NotifyPause(true);
+      break;
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+      world.NotifyPause(false);
+      break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       // Keys let go while another window has the keyboard never come up here.
       for (auto& [key, mask] : holders_) {
