@@ -135,7 +135,7 @@ TEST_F(GameRecordTest, EveryBotGameReplaysToItsRow) {
     std::uint64_t seed;
     AdMode ads;
   };
-  const Case cases[] = {{1, AdMode::NoFill}, {2, AdMode::Chance}, {3, AdMode::NoFill}, {5, AdMode::Chance}};
+  const Case cases[] = {{1, AdMode::NoFill}, {2, AdMode::Chance}, {3, AdMode::NoFill}, {6, AdMode::Chance}};
   int revived = 0, games = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));

@@ -23,7 +23,7 @@ namespace {
 class WorldUploadTest : public BinaryRunTest {
  protected:
   std::string Play(const std::string& server, long long frames) {
-    return Headless("--skip-splash --bot --ads nofill --seed 2 --state --frames " + std::to_string(frames) +
+    return Headless("--skip-splash --bot --ads nofill --seed 3 --state --frames " + std::to_string(frames) +
                     " --server " + server + " --name Ada");
   }
 };
