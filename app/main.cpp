@@ -293,8 +293,10 @@ class KeptLeaderboard final : public sc::Leaderboard {
  public:
   explicit KeptLeaderboard(std::unique_ptr<sc::Leaderboard> board) : board_(std::move(board)) {}
   const std::string& name() const override { return board_->name(); }
-  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt) override {
-    const bool kept = board_->RecordGame(score, length, playedAt);
+  using sc::Leaderboard::RecordGame;
+  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds playedAt,
+                  std::string record) override {
+    const bool kept = board_->RecordGame(score, length, playedAt, std::move(record));
     sc::web::SaveStorage();
     return kept;
   }
@@ -344,6 +346,7 @@ std::unique_ptr<sc::RecordUploader> StartUploader(const sc::Options& options, co
   if (!server) return nullptr;
 #ifdef __EMSCRIPTEN__
   // The page has no sockets to send records with (yet): it plays alone.
+  (void)leaderboardFile, (void)board;
   throw StartError("--server: the browser build sends no records to a world leaderboard");
 #else
   std::string why;

@@ -81,7 +81,7 @@ function(snake_web_links)
   # Node, for comparing runs with the desktop build: one .js with the wasm inside, and the
   # machine's own files (NODERAWFS), so --prefs, --leaderboard and the assets are real paths.
   add_executable(snake-climb-node app/main.cpp)
-  target_link_libraries(snake-climb-node PRIVATE game platform-backend desktop-services)
+  target_link_libraries(snake-climb-node PRIVATE game-record game platform-backend desktop-services)
   target_link_options(snake-climb-node PRIVATE ${common} -sENVIRONMENT=node -sSINGLE_FILE=1 -sNODERAWFS=1
     -sEXIT_RUNTIME=1)
   set_target_properties(snake-climb-node PROPERTIES OUTPUT_NAME snake-climb
