@@ -40,6 +40,7 @@
 #include "platform/render/renderer.h"
 #include "platform/ui/virtual_finger.h"
 #include "record/game_recorder.h"
+#include "record/local_ads.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
 #include "scenes/splash_scene.h"
@@ -260,17 +261,8 @@ struct PlayCount {
 // The local ad stand-in with the settings' ids, timing and chances; --ads forces outcomes.
 std::unique_ptr<sc::AdService> MakeAdService(const sc::Settings::Ads& ads, const std::optional<std::string>& mode,
                                              bool interactive) {
-  sc::LocalAdService::Config c;
-  c.ids = ads.ids();
-  c.readyDelay = ads.readyDelay;
-  c.bannerDelay = ads.bannerDelay;
-  c.cardLength = ads.cardLength;
-  c.skipAfter = ads.skipAfter;
-  c.fillChance = ads.fillChance;
-  c.failChance = ads.failChance;
-  c.mode = mode ? sc::ParseAdMode(*mode).value_or(sc::AdMode::Chance) : sc::AdMode::Chance;
-  c.interactive = interactive;
-  return std::make_unique<sc::LocalAdService>(std::move(c));
+  return sc::MakeLocalAds(ads, mode ? sc::ParseAdMode(*mode).value_or(sc::AdMode::Chance) : sc::AdMode::Chance,
+                          interactive);
 }
 
 // The desktop's stand-ins of the phone's services.

@@ -21,9 +21,9 @@
 #include "platform/services/leaderboard.h"
 #include "platform/ui/virtual_finger.h"
 #include "record/game_recorder.h"
+#include "record/local_ads.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
-#include "services/local_ad_service.h"
 
 namespace sc {
 namespace {
@@ -60,21 +60,12 @@ std::vector<RowsKept::Row> BotRows(std::uint64_t seed, AdMode ads, long long fra
                                    int* revives = nullptr) {
   ResetClassWideState();
   const Settings settings = LoadSettings(kSettings);
-  LocalAdService::Config c;
-  c.ids = settings.ads.ids();
-  c.readyDelay = settings.ads.readyDelay;
-  c.bannerDelay = settings.ads.bannerDelay;
-  c.cardLength = settings.ads.cardLength;
-  c.skipAfter = settings.ads.skipAfter;
-  c.fillChance = settings.ads.fillChance;
-  c.failChance = settings.ads.failChance;
-  c.mode = ads;
   const std::string mode = ads == AdMode::Fill ? "fill" : ads == AdMode::NoFill ? "nofill" : "chance";
   GameRecorder recorder({.settingsHash = FileHash(kSettings), .adMode = mode, .window = false});
   WorldServices services;
   services.prefs = std::make_unique<MemoryPrefsStore>();
   services.assets = std::make_shared<Assets>(kAssets);
-  services.ads = std::make_unique<LocalAdService>(std::move(c));
+  services.ads = MakeLocalAds(settings.ads, ads, false);
   services.seed = seed;
   auto kept = std::make_unique<RowsKept>();
   RowsKept* rows = kept.get();

@@ -17,6 +17,7 @@
 #include "platform/services/leaderboard.h"
 #include "platform/ui/virtual_finger.h"
 #include "record/game_record.h"
+#include "record/local_ads.h"
 #include "record/record_start.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
@@ -55,20 +56,6 @@ double ThreadCpuSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-std::unique_ptr<AdService> MakeAds(const Settings::Ads& ads, AdMode mode, bool interactive) {
-  LocalAdService::Config c;
-  c.ids = ads.ids();
-  c.readyDelay = ads.readyDelay;
-  c.bannerDelay = ads.bannerDelay;
-  c.cardLength = ads.cardLength;
-  c.skipAfter = ads.skipAfter;
-  c.fillChance = ads.fillChance;
-  c.failChance = ads.failChance;
-  c.mode = mode;
-  c.interactive = interactive;
-  return std::make_unique<LocalAdService>(std::move(c));
-}
-
 VerifyResult Refused(std::string reason) {
   VerifyResult r;
   r.reason = std::move(reason);
@@ -90,7 +77,7 @@ VerifyResult Replay(const GameRecord& record, const VerifyLimits& limits, const 
   WorldServices services;
   services.prefs = std::move(prefs);
   services.assets = std::make_shared<Assets>(ground.assetsFolder);
-  services.ads = MakeAds(ground.settings->ads, adMode, record.window);
+  services.ads = MakeLocalAds(ground.settings->ads, adMode, record.window);
   services.screenWidth = record.screenWidth;
   services.screenHeight = record.screenHeight;
   services.external.Set(std::unique_ptr<Leaderboard>(std::make_unique<RecordedLeaderboard>(record.leaderboardBest)));
@@ -160,6 +147,20 @@ VerifyResult Replay(const GameRecord& record, const VerifyLimits& limits, const 
 }
 
 }  // namespace
+
+std::unique_ptr<AdService> MakeLocalAds(const Settings::Ads& ads, AdMode mode, bool interactive) {
+  LocalAdService::Config c;
+  c.ids = ads.ids();
+  c.readyDelay = ads.readyDelay;
+  c.bannerDelay = ads.bannerDelay;
+  c.cardLength = ads.cardLength;
+  c.skipAfter = ads.skipAfter;
+  c.fillChance = ads.fillChance;
+  c.failChance = ads.failChance;
+  c.mode = mode;
+  c.interactive = interactive;
+  return std::make_unique<LocalAdService>(std::move(c));
+}
 
 ReplayGround LoadReplayGround(const std::filesystem::path& assetsFolder, const std::filesystem::path& settingsFile) {
   ReplayGround ground;

@@ -11,9 +11,9 @@
 #include "platform/services/leaderboard.h"
 #include "platform/ui/virtual_finger.h"
 #include "record/game_recorder.h"
+#include "record/local_ads.h"
 #include "scenes/game_scene.h"
 #include "scenes/settings.h"
-#include "services/local_ad_service.h"
 
 namespace sc::testing {
 
@@ -44,20 +44,11 @@ class KeptRows final : public Leaderboard {
 std::vector<BotGame> PlayBotGames(std::uint64_t seed, long long frames) {
   ResetClassWideState();
   const Settings settings = LoadSettings(kSettings);
-  LocalAdService::Config c;
-  c.ids = settings.ads.ids();
-  c.readyDelay = settings.ads.readyDelay;
-  c.bannerDelay = settings.ads.bannerDelay;
-  c.cardLength = settings.ads.cardLength;
-  c.skipAfter = settings.ads.skipAfter;
-  c.fillChance = settings.ads.fillChance;
-  c.failChance = settings.ads.failChance;
-  c.mode = AdMode::Chance;
   GameRecorder recorder({.settingsHash = FileHash(kSettings), .adMode = "chance", .window = false});
   WorldServices services;
   services.prefs = std::make_unique<MemoryPrefsStore>();
   services.assets = std::make_shared<Assets>(kAssets);
-  services.ads = std::make_unique<LocalAdService>(std::move(c));
+  services.ads = MakeLocalAds(settings.ads, AdMode::Chance, false);
   services.seed = seed;
   auto kept = std::make_unique<KeptRows>();
   KeptRows* rows = kept.get();
