@@ -50,7 +50,7 @@ test-debug: build-debug
 # Release builds what it runs: the game and the benchmarks (the tests run in debug and asan).
 build-release: build-debug
 	cmake --preset release
-	cmake --build --preset release --target snake-climb snake-climb-bench
+	cmake --build --preset release --target snake-climb snake-climb-bench snake-climb-server-bench
 test-bench: build-release
 	./build/release/snake-climb-bench --benchmark_min_time=0.01
 	./build/release/snake-climb-server-bench --benchmark_min_time=0.01
