@@ -31,9 +31,9 @@ namespace {
 
 constexpr std::uint64_t kTextKeepFrames = 60;  // a string not drawn for this long is dropped
 constexpr std::size_t kTextCacheSoftLimit = 512;
-// Texts of hidden UI rendered ahead per frame: each costs about a millisecond on a software
-// GL, so a panel's worth spread over frames keeps every frame near its median.
-constexpr int kWarmTextsPerFrame = 1;
+// Texts and pictures of hidden UI made ahead per frame: a text costs up to a millisecond on
+// a software GL, so a panel's worth spread over frames keeps every frame near its median.
+constexpr int kWarmPerFrame = 1;
 constexpr int kMaxFontPixels = 512;
 constexpr float kPi = 3.14159265358979f;
 
@@ -255,7 +255,7 @@ void SdlRenderer::Draw(const World& world) {
   if (showProfile) DrawProfile(world);
   batch_.Flush();
   geometryCalls_ = batch_.calls() - callsBefore;
-  WarmHiddenTexts(world);
+  WarmHiddenUi(world);
 
   // Strings not drawn for a while go; a crowded cache keeps only what this frame drew.
   const bool crowded = texts_.size() > kTextCacheSoftLimit;
@@ -731,10 +731,15 @@ int SdlRenderer::UiTextPoints(const World& world, const UiText& text) {
   return static_cast<int>(std::lround(text.fontSize * UiSystem::Scale(world) * text.gameObject().lossyScale().y));
 }
 
-void SdlRenderer::WarmHiddenTexts(const World& world) {
-  int budget = kWarmTextsPerFrame;
+void SdlRenderer::WarmHiddenUi(const World& world) {
+  int budget = kWarmPerFrame;
   const auto warm = [&](auto& self, const GameObject& o) -> void {
     if (o.isTemplate() || o.destroyPending()) return;
+    if (const auto* image = o.GetComponent<UiImage>(); image && budget > 0)
+      if (const Sprite* sprite = image->shownSprite(); sprite && !sprites_.contains(sprite)) {
+        --budget;
+        SpriteTexture(sprite);  // loaded from disk and uploaded: a picture's first show costs as much
+      }
     if (const auto* text = o.GetComponent<UiText>(); text && !text->text.empty()) {
       const int points = UiTextPoints(world, *text);
       if (points >= 1) {

@@ -227,10 +227,10 @@ class SdlRenderer final : public Renderer {
   const TextEntry* RenderText();
   // A UI text's font size in pixels, as drawn.
   static int UiTextPoints(const World& world, const UiText& text);
-  // The texts of UI that is built but not shown (a closed panel, a faded group) are rendered
-  // ahead, a few per frame, and kept while they stay hidden: the frame that opens a panel
-  // draws from textures already made instead of rendering all of its texts at once.
-  void WarmHiddenTexts(const World& world);
+  // The texts and pictures of UI that is built but not shown (a closed panel, a faded group)
+  // are made ahead, one per frame, and the texts kept while they stay hidden: the frame that
+  // opens a panel draws from textures already made instead of making all of them at once.
+  void WarmHiddenUi(const World& world);
 
   Assets& assets_;
   TtfSession ttf_;
