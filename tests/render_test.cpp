@@ -541,6 +541,38 @@ TEST_F(RenderTest, TextAlignsInsideItsBox) {
   }
 }
 
+// A closed panel's texts are rendered ahead, one a frame, and kept while it stays closed:
+// the frame that opens it renders none of them, and draws the same picture as a renderer
+// that renders them then.
+TEST_F(RenderTest, AHiddenPanelsTextsAreRenderedAheadAndKept) {
+  UiImage& panel = Image("Panel", nullptr, {0, 0}, {400, 400}, kGreen);
+  const char* const lines[] = {"GAME OVER", "BEST", "RESTART"};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& o = world_->CreateObject(lines[i], &panel.gameObject());
+    o.localPosition = {0, 100.0f - 100.0f * i, 0};
+    auto& t = o.AddComponent<UiText>();
+    t.text = lines[i];
+    t.fontSize = 40;
+    t.color = kWhite;
+  }
+  panel.gameObject().SetActive(false);
+  const std::size_t first = renderer_->textRenderCount();
+  renderer_->Draw(*world_);
+  EXPECT_EQ(renderer_->textRenderCount(), first + 1) << "a bounded amount a frame";
+  for (int i = 0; i < 200; ++i) renderer_->Draw(*world_);  // well past the cache's keep time
+  EXPECT_EQ(renderer_->textRenderCount(), first + 3);
+  EXPECT_EQ(renderer_->cachedTextCount(), 3u);
+
+  panel.gameObject().SetActive(true);
+  const RgbaImage warmed = Render();
+  EXPECT_EQ(renderer_->textRenderCount(), first + 3) << "opening the panel renders nothing";
+  SdlRenderer fresh(540, 960, world_->assets());
+  fresh.Draw(*world_);
+  const std::optional<RgbaImage> cold = fresh.ReadFrame();
+  ASSERT_TRUE(cold.has_value());
+  EXPECT_TRUE(warmed.pixels == cold->pixels);
+}
+
 TEST_F(RenderTest, SteadyTextIsRenderedOnceAndUnusedTextIsDropped) {
   UiText& score = Text("0", {0, 0}, 40);
   Render();

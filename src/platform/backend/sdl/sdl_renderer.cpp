@@ -31,6 +31,9 @@ namespace {
 
 constexpr std::uint64_t kTextKeepFrames = 60;  // a string not drawn for this long is dropped
 constexpr std::size_t kTextCacheSoftLimit = 512;
+// Texts and pictures of hidden UI made ahead per frame: a text costs up to a millisecond on
+// a software GL, so a panel's worth spread over frames keeps every frame near its median.
+constexpr int kWarmPerFrame = 1;
 constexpr int kMaxFontPixels = 512;
 constexpr float kPi = 3.14159265358979f;
 
@@ -252,6 +255,7 @@ void SdlRenderer::Draw(const World& world) {
   if (showProfile) DrawProfile(world);
   batch_.Flush();
   geometryCalls_ = batch_.calls() - callsBefore;
+  WarmHiddenUi(world);
 
   // Strings not drawn for a while go; a crowded cache keeps only what this frame drew.
   const bool crowded = texts_.size() > kTextCacheSoftLimit;
@@ -487,8 +491,7 @@ void SdlRenderer::DrawUi(const World& world, const GameObject& object, float alp
       ScreenRectQuad(batch_, texture, x, y, w, h, ToSdl(raw->color, alpha));
     } else if (auto* text = ComponentCast<UiText>(c.get()); text && text->enabled && !text->text.empty()) {
       if (!UiSystem::ScreenRect(world, object, text->size, x, y, w, h)) continue;
-      const float scale = UiSystem::Scale(world);
-      const int points = static_cast<int>(std::lround(text->fontSize * scale * object.lossyScale().y));
+      const int points = UiTextPoints(world, *text);
       if (points < 1) continue;
       const int align = static_cast<int>(text->align);
       const Color opaque{text->color.r, text->color.g, text->color.b, 1};
@@ -653,8 +656,8 @@ float SdlRenderer::LineRatio() {
   return lineRatio_;
 }
 
-const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int points, Color color, int align,
-                                                int outline, Color outlineColor) {
+void SdlRenderer::KeyText(const std::string& text, int points, Color color, int align, int outline,
+                          Color outlineColor) {
   points = std::clamp(points, 1, kMaxFontPixels);
   outline = std::clamp(outline, 0, points);
   const SDL_Color c = ToSdl(color);
@@ -668,23 +671,44 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
   key.align = align;
   key.outline = outline;
   key.outlineRgb = outline > 0 ? static_cast<std::uint32_t>(oc.r << 16 | oc.g << 8 | oc.b) : 0u;
-  if (auto it = texts_.find(key); it != texts_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
-  }
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::CachedText() {
+  auto it = texts_.find(lookup_);
+  if (it == texts_.end()) return nullptr;
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int points, Color color, int align,
+                                                int outline, Color outlineColor) {
+  KeyText(text, points, color, align, outline, outlineColor);
+  if (const TextEntry* cached = CachedText()) return cached;
+  return RenderText();
+}
+
+const SdlRenderer::TextEntry* SdlRenderer::RenderText() {
+  const TextKey& key = lookup_;
+  const auto bytes = [](std::uint32_t rgb) {
+    return SDL_Color{static_cast<Uint8>(rgb >> 16), static_cast<Uint8>(rgb >> 8), static_cast<Uint8>(rgb), 255};
+  };
+  const SDL_Color c = bytes(key.rgb);
+  const SDL_Color oc = bytes(key.outlineRgb);
+  const int outline = key.outline;
+  const char* text = key.text.c_str();
   TextEntry entry;
   entry.lastUsed = frame_;
-  if (TTF_Font* font = Font(points)) {
-    TTF_SetFontWrappedAlign(font, align == 0   ? TTF_WRAPPED_ALIGN_LEFT
-                                  : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
-                                               : TTF_WRAPPED_ALIGN_CENTER);
+  if (TTF_Font* font = Font(key.pixels)) {
+    TTF_SetFontWrappedAlign(font, key.align == 0   ? TTF_WRAPPED_ALIGN_LEFT
+                                  : key.align == 2 ? TTF_WRAPPED_ALIGN_RIGHT
+                                                   : TTF_WRAPPED_ALIGN_CENTER);
     ++textRenders_;
-    SurfacePtr s{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{c.r, c.g, c.b, 255}, 0)};
+    SurfacePtr s{TTF_RenderUTF8_Blended_Wrapped(font, text, c, 0)};
     if (s && outline > 0) {
       // The same text rendered with a thick stroke in the outline colour, and the plain text
       // laid over it: the stroke grows each glyph by `outline` pixels on every side.
       TTF_SetFontOutline(font, outline);
-      SurfacePtr ring{TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{oc.r, oc.g, oc.b, 255}, 0)};
+      SurfacePtr ring{TTF_RenderUTF8_Blended_Wrapped(font, text, oc, 0)};
       TTF_SetFontOutline(font, 0);
       if (ring) {
         SDL_SetSurfaceBlendMode(s.get(), SDL_BLENDMODE_BLEND);
@@ -701,6 +725,36 @@ const SdlRenderer::TextEntry* SdlRenderer::Text(const std::string& text, int poi
     }
   }
   return &texts_.emplace(key, std::move(entry)).first->second;
+}
+
+int SdlRenderer::UiTextPoints(const World& world, const UiText& text) {
+  return static_cast<int>(std::lround(text.fontSize * UiSystem::Scale(world) * text.gameObject().lossyScale().y));
+}
+
+void SdlRenderer::WarmHiddenUi(const World& world) {
+  int budget = kWarmPerFrame;
+  const auto warm = [&](auto& self, const GameObject& o) -> void {
+    if (o.isTemplate() || o.destroyPending()) return;
+    if (const auto* image = o.GetComponent<UiImage>(); image && budget > 0)
+      if (const Sprite* sprite = image->shownSprite(); sprite && !sprites_.contains(sprite)) {
+        --budget;
+        SpriteTexture(sprite);  // loaded from disk and uploaded: a picture's first show costs as much
+      }
+    if (const auto* text = o.GetComponent<UiText>(); text && !text->text.empty()) {
+      const int points = UiTextPoints(world, *text);
+      if (points >= 1) {
+        const Color opaque{text->color.r, text->color.g, text->color.b, 1};
+        KeyText(text->text, points, opaque, static_cast<int>(text->align));
+        if (!CachedText() && budget > 0) {
+          --budget;
+          RenderText();
+        }
+      }
+    }
+    for (const GameObject* child : o.children()) self(self, *child);
+  };
+  for (const auto& o : world.objects())
+    if (!o->parent() && o->uiPartsInTree() != 0) warm(warm, *o);
 }
 
 void SdlRenderer::Present() {

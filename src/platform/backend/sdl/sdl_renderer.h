@@ -218,8 +218,19 @@ class SdlRenderer final : public Renderer {
   void NoteGround(SDL_Texture* texture, const std::uint8_t* rgba, int width, int height, int pitch);
   TTF_Font* Font(int pixels);
   float LineRatio();
+  // A text's texture from the cache, rendered into it when missing; the key is lookup_,
+  // which KeyText fills and CachedText finds (touched, so it is kept) or RenderText renders.
   const TextEntry* Text(const std::string& text, int pixels, Color color, int align, int outline = 0,
                         Color outlineColor = {});
+  void KeyText(const std::string& text, int pixels, Color color, int align, int outline = 0, Color outlineColor = {});
+  const TextEntry* CachedText();
+  const TextEntry* RenderText();
+  // A UI text's font size in pixels, as drawn.
+  static int UiTextPoints(const World& world, const UiText& text);
+  // The texts and pictures of UI that is built but not shown (a closed panel, a faded group)
+  // are made ahead, one per frame, and the texts kept while they stay hidden: the frame that
+  // opens a panel draws from textures already made instead of making all of them at once.
+  void WarmHiddenUi(const World& world);
 
   Assets& assets_;
   TtfSession ttf_;
