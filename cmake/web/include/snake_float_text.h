@@ -5,6 +5,8 @@
 // 128-bit integer over a power of ten, so the same digits come from integer arithmetic.
 // Outside the range that fits (tiny, huge, zero, inf, nan) the callers keep the C library.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,18 +15,29 @@ namespace snake_float_text {
 using u128 = unsigned __int128;
 
 inline u128 Pow10(int n) {
-  u128 p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
+  static constexpr auto kTable = [] {
+    std::array<u128, 39> t{};
+    u128 p = 1;
+    for (u128& x : t) {
+      x = p;
+      p *= 10;
+    }
+    return t;
+  }();
+  return kTable[static_cast<std::size_t>(n)];
 }
 
-inline int DigitCount(u128 n) {
-  int d = 1;
-  while (n >= 10) {
-    n /= 10;
-    ++d;
-  }
-  return d;
+inline u128 Pow5(int n) {
+  static constexpr auto kTable = [] {
+    std::array<u128, 41> t{};
+    u128 p = 1;
+    for (u128& x : t) {
+      x = p;
+      p *= 5;
+    }
+    return t;
+  }();
+  return kTable[static_cast<std::size_t>(n)];
 }
 
 // n rounded to a multiple of 10^drop, half to even (as printf rounds), divided by 10^drop.
@@ -38,7 +51,8 @@ inline u128 RoundDrop(u128 n, int drop) {
 }
 
 // Writes n's decimal digits, at least minDigits of them (zeros in front); returns the end.
-inline char* WriteDigits(char* out, u128 n, int minDigits) {
+template <class Unsigned>
+char* WriteDigits(char* out, Unsigned n, int minDigits) {
   char tmp[48];
   int len = 0;
   do {
@@ -56,7 +70,7 @@ struct Shortest {
   bool negative = false;
   u128 exact = 0;  // |value| = exact / 10^scale
   int scale = 0;
-  u128 digits = 0;
+  std::uint64_t digits = 0;
   int count = 0;
   int exponent = 0;
 };
@@ -76,8 +90,7 @@ inline bool FindShortest(float value, Shortest& s) {
     ulp = static_cast<u128>(1) << e;
     s.scale = 0;
   } else {
-    ulp = 1;
-    for (int i = 0; i < -e; ++i) ulp *= 5;
+    ulp = Pow5(-e);
     s.exact = mantissa * ulp;
     s.scale = -e;
   }
@@ -86,17 +99,36 @@ inline bool FindShortest(float value, Shortest& s) {
   // of two); strtof rounds a tie to the even mantissa.
   const u128 value4 = s.exact * 4, above4 = ulp * 2, below4 = (fraction == 0 && biased > 1) ? ulp : ulp * 2;
   const bool tiesIn = (mantissa & 1) == 0;
-  const int total = DigitCount(s.exact);
+  // The exact value's digits once (64-bit halves: wasm has no 128-bit division), so each
+  // rounding below only looks at them.
+  char exact[48];
+  const std::uint64_t high = static_cast<std::uint64_t>(s.exact / Pow10(19));
+  const std::uint64_t low = static_cast<std::uint64_t>(s.exact % Pow10(19));
+  int total = 0;
+  if (high != 0) total = static_cast<int>(WriteDigits(exact, high, 1) - exact);
+  total = static_cast<int>(WriteDigits(exact + total, low, high != 0 ? 19 : 1) - exact);
   for (int p = 1; p <= 9; ++p) {
-    const int drop = total - p;
-    u128 r = RoundDrop(s.exact, drop);
-    const u128 candidate4 = (drop >= 0 ? r * Pow10(drop) : s.exact) * 4;
     int exponent = total - 1 - s.scale;
-    if (drop > 0 && r == Pow10(p)) {  // rounded up to the next power of ten
+    if (p >= total) {  // every digit kept: the value itself
+      std::uint64_t r = 0;
+      for (int i = 0; i < total; ++i) r = r * 10 + static_cast<std::uint64_t>(exact[i] - '0');
+      s.digits = r * static_cast<std::uint64_t>(Pow10(p - total));
+      s.count = p;
+      s.exponent = exponent;
+      return true;
+    }
+    // Half to even, as printf rounds.
+    std::uint64_t r = 0;
+    for (int i = 0; i < p; ++i) r = r * 10 + static_cast<std::uint64_t>(exact[i] - '0');
+    const int next = exact[p] - '0';
+    bool rest = false;
+    for (int i = p + 1; i < total && !rest; ++i) rest = exact[i] != '0';
+    if (next > 5 || (next == 5 && (rest || (r & 1) != 0))) ++r;
+    const u128 candidate4 = static_cast<u128>(r) * Pow10(total - p) * 4;
+    if (r == static_cast<std::uint64_t>(Pow10(p))) {  // rounded up to the next power of ten
       r /= 10;
       ++exponent;
     }
-    if (drop < 0) r = s.exact * Pow10(-drop);
     const bool back = candidate4 >= value4
                           ? (candidate4 - value4 < above4 || (candidate4 - value4 == above4 && tiesIn))
                           : (value4 - candidate4 < below4 || (value4 - candidate4 == below4 && tiesIn));
@@ -113,7 +145,7 @@ inline bool FindShortest(float value, Shortest& s) {
 inline char* WriteExponent(char* out, int exponent) {
   *out++ = 'e';
   *out++ = exponent < 0 ? '-' : '+';
-  return WriteDigits(out, static_cast<u128>(exponent < 0 ? -exponent : exponent), 2);
+  return WriteDigits(out, static_cast<unsigned>(exponent < 0 ? -exponent : exponent), 2);
 }
 
 // As printf's "%.*e" with count - 1 decimals. out has room for 24 characters.
