@@ -50,9 +50,11 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE "${CMAK
 include_directories(SYSTEM "${CMAKE_SOURCE_DIR}/cmake/web/include")
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # The game's errors are exceptions it catches: emscripten leaves catching off unless asked.
+# wasm's own exceptions (Chromium, Firefox, Safari 15.2+, node 17+): with -fexceptions every
+# call that may throw goes out to JS and back through an invoke_ trampoline.
 # -sUSE_SDL=0: no include path of emscripten's own (SDL 1) headers.
-add_compile_options(-fexceptions -sUSE_SDL=0)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -sUSE_SDL=0)
+add_link_options(-fwasm-exceptions)
 add_library(Threads::Threads INTERFACE IMPORTED)  # the page runs no threads
 
 # The links of the game for the browser (snake-climb) and for node (snake-climb-node).

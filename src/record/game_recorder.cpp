@@ -1,6 +1,7 @@
 #include "record/game_recorder.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 
 #include "game/layers.h"
@@ -77,7 +78,12 @@ void GameRecorder::Record(const Input& input, float dt, int screenWidth, int scr
   ++frame_;
   if (events_.size() > kMaxEventBytes) return;  // GameOver refuses from here on
   const std::string f = "frame " + std::to_string(frame_) + " ";
-  events_ += f + "dt " + Number(FrameStep(dt)) + "\n";
+  const float step = FrameStep(dt);
+  if (std::bit_cast<std::uint32_t>(step) != std::bit_cast<std::uint32_t>(stepShown_)) {
+    stepShown_ = step;
+    stepText_ = Number(step);
+  }
+  events_ += f + "dt " + stepText_ + "\n";
   if (screenWidth != width_ || screenHeight != height_) {
     width_ = screenWidth;
     height_ = screenHeight;

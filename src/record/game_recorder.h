@@ -54,6 +54,10 @@ class GameRecorder {
   bool leaderboardAsked_ = false;
   GameRecord start_;  // the start as the load left it; claims filled at GameOver
   std::string events_;
+  // The last frame step and its text: the step rarely changes, and a float's text is slow
+  // to make in the browser build.
+  float stepShown_ = 0;
+  std::string stepText_ = "0";
   long long frame_ = -1;  // the record's frame of the last Record
   bool held_ = false, virtual_ = false;
   Vec2 pos_;

@@ -8,6 +8,10 @@
 #include <cstdlib>
 #include <system_error>
 
+#if !(defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L) && __has_include("snake_float_text.h")
+#include "snake_float_text.h"
+#endif
+
 namespace sc {
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
@@ -34,7 +38,18 @@ std::optional<float> ParseFloat(std::string_view text) {
   return v ? std::optional<float>(static_cast<float>(*v)) : std::nullopt;
 }
 std::optional<double> ParseDouble(std::string_view text) { return detail::ParseDoubleWithC(text, false); }
+#if __has_include("snake_float_text.h")
+// The web build's exact integer version of ShortestTextWithC: its C library's printf and
+// strtof go through software long double, too slow for the numbers written every frame.
+std::string ShortestText(float value) {
+  snake_float_text::Shortest s;
+  if (!snake_float_text::FindShortest(value, s)) return detail::ShortestTextWithC(value);
+  char text[32];
+  return std::string(text, snake_float_text::WriteGeneral(text, s));
+}
+#else
 std::string ShortestText(float value) { return detail::ShortestTextWithC(value); }
+#endif
 #endif
 
 namespace detail {

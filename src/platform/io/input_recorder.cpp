@@ -123,14 +123,17 @@ std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefor
   const std::string f = "frame " + std::to_string(frame) + " ";
   std::vector<std::string> lines;
   // The pointer: lines that give the same edges, held state and final position.
-  const std::string press = f + "press " + At(in), release = f + "release";
+  // The press line only when one is written: most frames have none, and a float's text is
+  // slow to make in the browser build.
+  const auto press = [&] { return f + "press " + At(in); };
+  const std::string release = f + "release";
   const bool moved = in.pointerPosition.x != posBefore.x || in.pointerPosition.y != posBefore.y;
   const bool d = in.pointerDown, u = in.pointerUp, h1 = in.pointerHeld;
   if (!d && !u) {
     if (heldBefore && h1 && moved) lines.push_back(f + "hold " + At(in));
   } else if (d && !u) {
     if (!heldBefore)
-      lines.push_back(press);
+      lines.push_back(press());
     else if (moved)  // a second press while held: scripts cannot say so; keep the position
       lines.push_back(f + "hold " + At(in));
   } else if (!d && u) {
@@ -138,13 +141,13 @@ std::vector<std::string> InputRecorder::LinesFor(long long frame, bool heldBefor
     lines.push_back(release);
   } else if (h1) {  // up and down again
     if (heldBefore) {
-      lines.insert(lines.end(), {release, press});
+      lines.insert(lines.end(), {release, press()});
     } else {
-      lines.insert(lines.end(), {press, release, press});
+      lines.insert(lines.end(), {press(), release, press()});
     }
   } else {  // down and up in the frame: a click
     if (heldBefore) lines.push_back(release);
-    lines.insert(lines.end(), {press, release});
+    lines.insert(lines.end(), {press(), release});
   }
   // Keys: held keys that came up, those that went down and stay held, plain presses.
   for (const std::string& k : keysBefore)
