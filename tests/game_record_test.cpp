@@ -11,95 +11,16 @@
 #include <thread>
 #include <vector>
 
-#include "bot/bot.h"
-#include "flow/class_wide_state.h"
-#include "flow/game_controller.h"
-#include "game/layers.h"
-#include "platform/core/world.h"
-#include "platform/io/input_recorder.h"
-#include "platform/io/prefs_store.h"
-#include "platform/services/leaderboard.h"
-#include "platform/ui/virtual_finger.h"
-#include "record/game_recorder.h"
-#include "record/local_ads.h"
-#include "scenes/game_scene.h"
-#include "scenes/settings.h"
+#include "bot_records.h"
 
 namespace sc {
 namespace {
 
+using testing::BotGame;
+using testing::PlayBotGames;
+
 const char* const kAssets = SNAKE_SOURCE_DIR "/assets";
 const char* const kSettings = SNAKE_SOURCE_DIR "/assets/settings.json";
-
-// Keeps each game's row as the leaderboard gets it, record included.
-class RowsKept final : public Leaderboard {
- public:
-  struct Row {
-    std::int64_t score;
-    std::int32_t length;
-    std::string record;
-  };
-  const std::string& name() const override { return name_; }
-  bool RecordGame(std::int64_t score, std::int32_t length, std::chrono::sys_seconds, std::string record) override {
-    rows.push_back({score, length, std::move(record)});
-    return true;
-  }
-  using Leaderboard::RecordGame;
-  std::optional<LeaderboardEntry> LocalUserScore() override { return std::nullopt; }
-  std::vector<LeaderboardEntry> Top(int) override { return {}; }
-  std::vector<Row> rows;
-
- private:
-  std::string name_ = "kept";
-};
-
-// A headless run as the app makes it, with the bot playing: the rows its game overs leave.
-// `homeAfter`: after that many game overs the back key goes home (the scene loads again).
-// `revives` counts the revives taken.
-std::vector<RowsKept::Row> BotRows(std::uint64_t seed, AdMode ads, long long frames, int homeAfter = -1,
-                                   int* revives = nullptr) {
-  ResetClassWideState();
-  const Settings settings = LoadSettings(kSettings);
-  const std::string mode = ads == AdMode::Fill ? "fill" : ads == AdMode::NoFill ? "nofill" : "chance";
-  GameRecorder recorder({.settingsHash = FileHash(kSettings), .adMode = mode, .window = false});
-  WorldServices services;
-  services.prefs = std::make_unique<MemoryPrefsStore>();
-  services.assets = std::make_shared<Assets>(kAssets);
-  services.ads = MakeLocalAds(settings.ads, ads, false);
-  services.seed = seed;
-  auto kept = std::make_unique<RowsKept>();
-  RowsKept* rows = kept.get();
-  services.external.Set(std::unique_ptr<Leaderboard>(std::move(kept)));
-  services.hooks.gameOver = [&recorder](std::int64_t score, std::int32_t length) {
-    return recorder.GameOver(score, length);
-  };
-  World world(std::move(services));
-  recorder.Attach(world);
-  RegisterScenes(world, settings);
-  world.LoadScene(kGameScene);
-  Bot bot;
-  VirtualFinger finger;
-  bool wentHome = false;
-  for (long long frame = 0; frame < frames; ++frame) {
-    recorder.BeginFrame(world.input());
-    if (!wentHome && static_cast<int>(rows->rows.size()) == homeAfter &&
-        GameController::gameState == GameController::GameState::GAMEOVER) {
-      world.input().backDown = true;
-      wentHome = true;
-    } else {
-      bot.Step(world, world.input());
-    }
-    const float dt = FrameStep(1.0f / 60);
-    recorder.Record(world.input(), dt, world.screenWidth(), world.screenHeight());
-    finger.Step(world, world.input(), dt);
-    const GameController::GameState before = GameController::gameState;
-    world.Frame(dt);
-    if (revives && before == GameController::GameState::REVIVE &&
-        GameController::gameState == GameController::GameState::GAME)
-      ++*revives;
-  }
-  return rows->rows;
-}
 
 class GameRecordTest : public ::testing::Test {
  protected:
@@ -130,9 +51,9 @@ TEST_F(GameRecordTest, EveryBotGameReplaysToItsRow) {
   int revived = 0, games = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed));
-    const std::vector<RowsKept::Row> rows = BotRows(c.seed, c.ads, 9000, -1, &revived);
+    const std::vector<BotGame> rows = PlayBotGames(c.seed, 9000, {.ads = c.ads, .revives = &revived});
     ASSERT_FALSE(rows.empty());
-    for (const RowsKept::Row& row : rows) {
+    for (const BotGame& row : rows) {
       ASSERT_FALSE(row.record.empty());
       const GameRecord record = Parsed(row.record);
       EXPECT_EQ(SerializeGameRecord(record), row.record);
@@ -153,7 +74,7 @@ TEST_F(GameRecordTest, EveryBotGameReplaysToItsRow) {
 // A game after going home starts at the second load of the scene: its record holds only
 // that load on, and replays in a world that never ran the first.
 TEST_F(GameRecordTest, AGameAfterGoingHomeReplaysFromTheNewLoad) {
-  const std::vector<RowsKept::Row> rows = BotRows(4, AdMode::NoFill, 9000, 1);
+  const std::vector<BotGame> rows = PlayBotGames(4, 9000, {.ads = AdMode::NoFill, .homeAfter = 1});
   ASSERT_GE(rows.size(), 2u);
   const GameRecord first = Parsed(rows[0].record), second = Parsed(rows[1].record);
   EXPECT_GT(second.clockTime, 0);
@@ -168,7 +89,7 @@ TEST_F(GameRecordTest, AGameAfterGoingHomeReplaysFromTheNewLoad) {
 TEST_F(GameRecordTest, RecordsVerifySideBySide) {
   std::vector<GameRecord> records;
   for (std::uint64_t seed : {6, 7, 8})
-    for (const RowsKept::Row& row : BotRows(seed, AdMode::NoFill, 9000)) records.push_back(Parsed(row.record));
+    for (const BotGame& row : PlayBotGames(seed, 9000, {.ads = AdMode::NoFill})) records.push_back(Parsed(row.record));
   ASSERT_GE(records.size(), 3u);
   std::vector<VerifyResult> results(records.size());
   {
@@ -184,7 +105,7 @@ TEST_F(GameRecordTest, RecordsVerifySideBySide) {
 
 // What is refused, and why.
 TEST_F(GameRecordTest, AFalseOrDamagedRecordIsRefusedWithAReason) {
-  const std::vector<RowsKept::Row> rows = BotRows(2, AdMode::NoFill, 9000);
+  const std::vector<BotGame> rows = PlayBotGames(2, 9000, {.ads = AdMode::NoFill});
   ASSERT_FALSE(rows.empty());
   const std::string text = rows.front().record;
   const GameRecord good = Parsed(text);

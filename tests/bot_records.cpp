@@ -41,14 +41,15 @@ class KeptRows final : public Leaderboard {
 
 }  // namespace
 
-std::vector<BotGame> PlayBotGames(std::uint64_t seed, long long frames) {
+std::vector<BotGame> PlayBotGames(std::uint64_t seed, long long frames, const BotPlay& play) {
   ResetClassWideState();
   const Settings settings = LoadSettings(kSettings);
-  GameRecorder recorder({.settingsHash = FileHash(kSettings), .adMode = "chance", .window = false});
+  const std::string mode = play.ads == AdMode::Fill ? "fill" : play.ads == AdMode::NoFill ? "nofill" : "chance";
+  GameRecorder recorder({.settingsHash = FileHash(kSettings), .adMode = mode, .window = false});
   WorldServices services;
   services.prefs = std::make_unique<MemoryPrefsStore>();
   services.assets = std::make_shared<Assets>(kAssets);
-  services.ads = MakeLocalAds(settings.ads, AdMode::Chance, false);
+  services.ads = MakeLocalAds(settings.ads, play.ads, false);
   services.seed = seed;
   auto kept = std::make_unique<KeptRows>();
   KeptRows* rows = kept.get();
@@ -62,13 +63,24 @@ std::vector<BotGame> PlayBotGames(std::uint64_t seed, long long frames) {
   world.LoadScene(kGameScene);
   Bot bot;
   VirtualFinger finger;
+  bool wentHome = false;
   for (long long frame = 0; frame < frames; ++frame) {
     recorder.BeginFrame(world.input());
-    bot.Step(world, world.input());
+    if (!wentHome && static_cast<int>(rows->games.size()) == play.homeAfter &&
+        GameController::gameState == GameController::GameState::GAMEOVER) {
+      world.input().backDown = true;
+      wentHome = true;
+    } else {
+      bot.Step(world, world.input());
+    }
     const float dt = FrameStep(1.0f / 60);
     recorder.Record(world.input(), dt, world.screenWidth(), world.screenHeight());
     finger.Step(world, world.input(), dt);
+    const GameController::GameState before = GameController::gameState;
     world.Frame(dt);
+    if (play.revives && before == GameController::GameState::REVIVE &&
+        GameController::gameState == GameController::GameState::GAME)
+      ++*play.revives;
   }
   return rows->games;
 }
