@@ -8,10 +8,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#if !(defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L) && __has_include("snake_float_text.h")
-#include "snake_float_text.h"
-#endif
-
 namespace sc {
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
@@ -39,13 +35,13 @@ std::optional<float> ParseFloat(std::string_view text) {
 }
 std::optional<double> ParseDouble(std::string_view text) { return detail::ParseDoubleWithC(text, false); }
 #if __has_include("snake_float_text.h")
-// The web build's exact integer version of ShortestTextWithC: its C library's printf and
-// strtof go through software long double, too slow for the numbers written every frame.
+// The web build's <charconv> stand-in writes floats as the desktop's C++ library does (and
+// fast, by integer arithmetic), so a recording made in the browser is the desktop's, byte
+// for byte.
 std::string ShortestText(float value) {
-  snake_float_text::Shortest s;
-  if (!snake_float_text::FindShortest(value, s)) return detail::ShortestTextWithC(value);
-  char text[32];
-  return std::string(text, snake_float_text::WriteGeneral(text, s));
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return ec == std::errc{} ? std::string(buf, end) : "0";
 }
 #else
 std::string ShortestText(float value) { return detail::ShortestTextWithC(value); }
