@@ -14,31 +14,20 @@ namespace snake_float_text {
 
 using u128 = unsigned __int128;
 
-inline u128 Pow10(int n) {
-  static constexpr auto kTable = [] {
-    std::array<u128, 39> t{};
-    u128 p = 1;
-    for (u128& x : t) {
-      x = p;
-      p *= 10;
-    }
-    return t;
-  }();
-  return kTable[static_cast<std::size_t>(n)];
-}
+// Base^0 .. Base^(Count-1), every one that fits in 128 bits.
+template <unsigned Base, std::size_t Count>
+inline constexpr std::array<u128, Count> kPowers = [] {
+  std::array<u128, Count> t{};
+  u128 p = 1;
+  for (u128& x : t) {
+    x = p;
+    p *= Base;
+  }
+  return t;
+}();
 
-inline u128 Pow5(int n) {
-  static constexpr auto kTable = [] {
-    std::array<u128, 41> t{};
-    u128 p = 1;
-    for (u128& x : t) {
-      x = p;
-      p *= 5;
-    }
-    return t;
-  }();
-  return kTable[static_cast<std::size_t>(n)];
-}
+inline u128 Pow10(int n) { return kPowers<10, 39>[static_cast<std::size_t>(n)]; }
+inline u128 Pow5(int n) { return kPowers<5, 41>[static_cast<std::size_t>(n)]; }
 
 // n rounded to a multiple of 10^drop, half to even (as printf rounds), divided by 10^drop.
 inline u128 RoundDrop(u128 n, int drop) {
@@ -174,37 +163,6 @@ inline char* WritePlain(char* out, const Shortest& s, int decimals) {
     for (const char* c = point; c != end; ++c) *out++ = *c;
   }
   return out;
-}
-
-// As printf's "%.*g" with the shortest count of digits. out has room for 24 characters.
-inline char* WriteGeneral(char* out, const Shortest& s) {
-  char d[16];
-  char* end = WriteDigits(d, s.digits, s.count);
-  while (end - d > 1 && end[-1] == '0') --end;  // %g drops trailing zeros
-  const int n = static_cast<int>(end - d);
-  if (s.negative) *out++ = '-';
-  const int x = s.exponent;
-  if (x < s.count && x >= -4) {
-    if (x >= 0) {
-      for (int i = 0; i <= x; ++i) *out++ = i < n ? d[i] : '0';
-      if (n > x + 1) {
-        *out++ = '.';
-        for (int i = x + 1; i < n; ++i) *out++ = d[i];
-      }
-    } else {
-      *out++ = '0';
-      *out++ = '.';
-      for (int i = 0; i < -x - 1; ++i) *out++ = '0';
-      for (int i = 0; i < n; ++i) *out++ = d[i];
-    }
-    return out;
-  }
-  *out++ = d[0];
-  if (n > 1) {
-    *out++ = '.';
-    for (int i = 1; i < n; ++i) *out++ = d[i];
-  }
-  return WriteExponent(out, x);
 }
 
 }  // namespace snake_float_text
